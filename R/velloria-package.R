@@ -1,0 +1,4 @@
+#' @keywords internal
+#' @useDynLib velloria, .registration = TRUE
+#' @importFrom Rcpp evalCpp
+"_PACKAGE"

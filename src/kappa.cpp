@@ -1,0 +1,30 @@
+// R glue of the kappa matrices: read the incidence matrix's shape, allocate
+// the result, let the core fill it and carry the compared vectors' names.
+#include "computations.h"
+#include "kappa_core.h"
+#include "r_result.h"
+
+namespace {
+
+SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap,
+              velloria::KappaAxis axis) {
+  // Both extents from "dim": a matrix with no rows has no column count to
+  // derive from its length.
+  const Rcpp::IntegerVector dim(Rf_getAttrib(x, R_DimSymbol));
+  const int n_rows = dim[0];
+  const int n_cols = dim[1];
+  velloria::check_kappa_size(n_rows, n_cols, axis);  // before any allocation
+  const bool by_columns = axis == velloria::KappaAxis::columns;
+  Rcpp::NumericMatrix result =
+      velloria::new_square_matrix(by_columns ? n_cols : n_rows);
+  velloria::kappa_matrix(REAL(x), n_rows, n_cols, axis, min_overlap,
+                         REAL(result));
+  velloria::set_compared_names(x, result, by_columns ? 1 : 0);
+  return result;
+}
+
+}  // namespace
+
+extern "C" SEXP colKappa(Rcpp::NumericMatrix x, int minOverlap) {
+  return kappa_of(x, minOverlap, velloria::KappaAxis::columns);
+}

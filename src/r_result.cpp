@@ -1,0 +1,28 @@
+#include "r_result.h"
+
+namespace velloria {
+
+Rcpp::NumericMatrix new_square_matrix(int k) {
+  return Rcpp::NumericMatrix(
+      Rcpp::unwindProtect([k] { return Rf_allocMatrix(REALSXP, k, k); }));
+}
+
+void set_compared_names(SEXP input, SEXP result, int which) {
+  Rcpp::RObject names_list(Rf_getAttrib(input, R_DimNamesSymbol));
+  if (Rf_isNull(names_list)) return;  // as.list(NULL) is the empty list
+  if (TYPEOF(names_list) != VECSXP) {
+    names_list = Rcpp::Function("as.list")(names_list);
+  }
+  if (Rf_xlength(names_list) <= 1) return;
+  const SEXP names = VECTOR_ELT(names_list, which);
+  Rcpp::unwindProtect([&] {
+    SEXP both = PROTECT(Rf_allocVector(VECSXP, 2));
+    SET_VECTOR_ELT(both, 0, names);
+    SET_VECTOR_ELT(both, 1, names);
+    Rf_setAttrib(result, R_DimNamesSymbol, both);
+    UNPROTECT(1);
+    return R_NilValue;
+  });
+}
+
+}  // namespace velloria

@@ -1,0 +1,4 @@
+library(testthat)
+library(velloria)
+
+test_check("velloria")
