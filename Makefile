@@ -6,6 +6,12 @@ RSCRIPT ?= Rscript
 PKG      = velloria
 VERSION  = $(shell sed -n 's/^Version: *//p' DESCRIPTION)
 TARBALL  = $(PKG)_$(VERSION).tar.gz
+# LIB=/some/dir installs into (and tests from) a private library.
+LIB     ?=
+ifneq ($(LIB),)
+  INSTALL_LIB = --library=$(LIB)
+  export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
+endif
 
 .PHONY: deps install test demo bench check docs clean
 
@@ -13,7 +19,7 @@ deps:
 	@sh tools/install-deps.sh
 
 install: deps
-	@$(R) CMD INSTALL --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
+	@$(if $(LIB),mkdir -p $(LIB) && )$(R) CMD INSTALL $(INSTALL_LIB) --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
 	  || { cat build-install.log; rm -f build-install.log; exit 1; }
 	@rm -f build-install.log src/*.o src/*.so
 	@echo "velloria installed"
