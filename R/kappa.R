@@ -18,3 +18,52 @@
 colKappa <- function(x, minOverlap = 0L) {
   .Call(`_velloria_colKappa`, x, minOverlap)
 }
+
+#' Kappa matrix of the rows of an incidence matrix
+#'
+#' Computes Cohen's kappa between every pair of rows of a 0/1 incidence
+#' matrix. For 0/1 data, `rowKappa(x)` equals `colKappa(t(x))`, dimension
+#' names included.
+#'
+#' @inheritParams colKappa
+#' @param minOverlap A single number, read as an integer: when positive,
+#'   pairs of rows that share fewer than `minOverlap` ones get `NA`.
+#' @return A square, symmetric double matrix with one row and column per row
+#'   of `x`, named by the row names of `x`. Undefined values (a pair of rows
+#'   that are both constant) are 1. Matrices with more than 65535 rows are
+#'   refused.
+#' @examples
+#' m <- rbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
+#' rowKappa(m)
+#' all.equal(rowKappa(m, 2L), colKappa(t(m), 2L))
+#' @export
+rowKappa <- function(x, minOverlap = 0L) {
+  .Call(`_velloria_rowKappa`, x, minOverlap)
+}
+
+#' Kappa matrix of the columns, counted pair by pair
+#'
+#' Computes Cohen's kappa between every pair of columns of an incidence
+#' matrix by counting, for each pair, the rows where both, one or neither
+#' column is present. A cell is present when its value is greater than 0;
+#' zero, negative values, `NA` and `NaN` are absent.
+#'
+#' It differs from [colKappa()] in these points: any positive value counts
+#' like a 1; the diagonal is always 1 (never `NA`); an undefined kappa (two
+#' columns that are both present in every row, or in none, and every pair of
+#' a matrix without rows) stays `NaN`; and there is no size limit besides
+#' the memory that the result needs.
+#'
+#' @inheritParams colKappa
+#' @param x A numeric, integer or logical matrix.
+#' @return A square, symmetric double matrix with one row and column per
+#'   column of `x`, named by the column names of `x`.
+#' @examples
+#' m <- cbind(A = c(1, 1, 1, 0, 0), B = c(1, 1, 0, 0, 0), C = c(0, 1, 1, 1, 0))
+#' colKappaSimp(m)
+#' colKappaSimp(m, minOverlap = 2)
+#' colKappaSimp(cbind(c(1, 1), c(1, 1)))  # undefined: NaN off the diagonal
+#' @export
+colKappaSimp <- function(x, minOverlap = 0L) {
+  .Call(`_velloria_colKappaSimp`, x, minOverlap)
+}

@@ -7,6 +7,10 @@
 
 extern "C" {
 SEXP colKappa(Rcpp::NumericMatrix x, int minOverlap);
+SEXP rowKappa(Rcpp::NumericMatrix x, int minOverlap);
+SEXP colKappaSimp(SEXP x, int minOverlap);
+SEXP cossimVec(SEXP x, SEXP y, SEXP skipNA);
+SEXP empval(SEXP stats, SEXP nullSample);
 }
 
 #endif

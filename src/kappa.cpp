@@ -1,7 +1,10 @@
 // R glue of the kappa matrices: read the incidence matrix's shape, allocate
 // the result, let the core fill it and carry the compared vectors' names.
+// colKappa and rowKappa differ only in the axis; colKappaSimp counts pair by
+// pair and converts its own matrix argument.
 #include "computations.h"
 #include "kappa_core.h"
+#include "kappa_simple_core.h"
 #include "r_result.h"
 
 namespace {
@@ -27,4 +30,20 @@ SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap,
 
 extern "C" SEXP colKappa(Rcpp::NumericMatrix x, int minOverlap) {
   return kappa_of(x, minOverlap, velloria::KappaAxis::columns);
+}
+
+extern "C" SEXP rowKappa(Rcpp::NumericMatrix x, int minOverlap) {
+  return kappa_of(x, minOverlap, velloria::KappaAxis::rows);
+}
+
+extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
+  const Rcpp::NumericMatrix incidence(x);  // type first, then "Not a matrix."
+  const Rcpp::IntegerVector dim(Rf_getAttrib(incidence, R_DimSymbol));
+  const int n_rows = dim[0];
+  const int n_cols = dim[1];
+  Rcpp::NumericMatrix result = velloria::new_square_matrix(n_cols);
+  velloria::simple_kappa_matrix(REAL(incidence), n_rows, n_cols, minOverlap,
+                                REAL(result));
+  velloria::set_compared_names(incidence, result, 1);
+  return result;
 }

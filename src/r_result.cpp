@@ -7,6 +7,11 @@ Rcpp::NumericMatrix new_square_matrix(int k) {
       Rcpp::unwindProtect([k] { return Rf_allocMatrix(REALSXP, k, k); }));
 }
 
+Rcpp::NumericVector new_double_vector(R_xlen_t n) {
+  return Rcpp::NumericVector(
+      Rcpp::unwindProtect([n] { return Rf_allocVector(REALSXP, n); }));
+}
+
 void set_compared_names(SEXP input, SEXP result, int which) {
   Rcpp::RObject names_list(Rf_getAttrib(input, R_DimNamesSymbol));
   if (Rf_isNull(names_list)) return;  // as.list(NULL) is the empty list

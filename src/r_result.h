@@ -12,6 +12,9 @@ namespace velloria {
 // A new k x k double matrix, contents uninitialised.
 Rcpp::NumericMatrix new_square_matrix(int k);
 
+// A new double vector of length n, contents uninitialised.
+Rcpp::NumericVector new_double_vector(R_xlen_t n);
+
 // Gives `result` the names of the compared vectors of `input` on both
 // dimensions: element `which` (0 for row names, 1 for column names) of the
 // input's dimnames, when that list has more than one element.

@@ -15,8 +15,43 @@ extern "C" SEXP _velloria_colKappa(SEXP a1, SEXP a2) {
   });
 }
 
+extern "C" SEXP _velloria_rowKappa(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int min_overlap = Rcpp::as<int>(a2);
+    const Rcpp::NumericMatrix incidence(a1);
+    return rowKappa(incidence, min_overlap);
+  });
+}
+
+// The matrix is converted inside the computation, after minOverlap.
+extern "C" SEXP _velloria_colKappaSimp(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int min_overlap = Rcpp::as<int>(a2);
+    return colKappaSimp(a1, min_overlap);
+  });
+}
+
+// The next two convert their arguments themselves, first to last.
+extern "C" SEXP _velloria_cossimVec(SEXP a1, SEXP a2, SEXP a3) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym,
+                             [&]() -> SEXP { return cossimVec(a1, a2, a3); });
+}
+
+extern "C" SEXP _velloria_empval(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym,
+                             [&]() -> SEXP { return empval(a1, a2); });
+}
+
 static const R_CallMethodDef call_routines[] = {
+    {"_velloria_cossimVec", (DL_FUNC)&_velloria_cossimVec, 3},
+    {"_velloria_empval", (DL_FUNC)&_velloria_empval, 2},
     {"_velloria_colKappa", (DL_FUNC)&_velloria_colKappa, 2},
+    {"_velloria_colKappaSimp", (DL_FUNC)&_velloria_colKappaSimp, 2},
+    {"_velloria_rowKappa", (DL_FUNC)&_velloria_rowKappa, 2},
     {NULL, NULL, 0}};
 
 extern "C" void R_init_velloria(DllInfo* dll) {
