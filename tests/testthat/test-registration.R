@@ -1,0 +1,18 @@
+# The routine table as R sees it.
+
+test_that("routines are registered in order with their argument counts", {
+  expected <- c(
+    `_velloria_cossimVec` = 3L,
+    `_velloria_davidClustering_kappa` = 5L,
+    `_velloria_empval` = 2L,
+    `_velloria_colKappa` = 2L,
+    `_velloria_colKappaSimp` = 2L,
+    `_velloria_rowKappa` = 2L
+  )
+  routines <- getDLLRegisteredRoutines("velloria")$.Call
+  got <- vapply(routines, function(r) r$numParameters, 0L)
+  built <- names(expected) %in% names(got)
+  # the clustering routine lands separately; every other row must be there
+  expect_true(all(built[-2]))
+  expect_identical(got, expected[built])
+})
