@@ -8,21 +8,31 @@ VERSION  = $(shell sed -n 's/^Version: *//p' DESCRIPTION)
 TARBALL  = $(PKG)_$(VERSION).tar.gz
 # LIB=/some/dir installs into (and tests from) a private library.
 LIB     ?=
+# CXX=clang++ on the command line builds the package with that compiler.
+ifeq ($(origin CXX),command line)
+  CXX_MAKEVARS := build/makevars-$(notdir $(CXX)).mk
+  export R_MAKEVARS_USER := $(CURDIR)/$(CXX_MAKEVARS)
+endif
 ifneq ($(LIB),)
   INSTALL_LIB = --library=$(LIB)
   export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
 endif
 
-.PHONY: deps install test demo bench check docs clean
+.PHONY: deps install test demo bench check docs clean \
+        check-valgrind check-asan check-gctorture test-clang check-all
 
 deps:
 	@sh tools/install-deps.sh
 
-install: deps
+install: deps $(CXX_MAKEVARS)
 	@$(if $(LIB),mkdir -p $(LIB) && )$(R) CMD INSTALL $(INSTALL_LIB) --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
 	  || { cat build-install.log; rm -f build-install.log; exit 1; }
 	@rm -f build-install.log src/*.o src/*.so
 	@echo "velloria installed"
+
+build/makevars-%.mk: FORCE
+	@mkdir -p build
+	@printf 'CXX = $(CXX)\nCXX17 = $(CXX)\nSHLIB_CXXLD = $(CXX)\nSHLIB_CXX17LD = $(CXX)\n' >$@
 
 test: install
 	@$(RSCRIPT) tools/run-tests.R
@@ -39,6 +49,41 @@ docs:
 check: deps
 	@rm -rf build && mkdir -p build
 	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(TARBALL)
+
+# ---- reliability ----------------------------------------------------------
+# Each target prints its figures and fails on any report.
+SANITIZER_RUNTIME = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libubsan.so)
+
+check-gctorture: install
+	@$(RSCRIPT) tools/workload.R --torture
+
+check-valgrind: install
+	@mkdir -p build
+	@command -v valgrind >/dev/null 2>&1 || apt-get install -y -qq --no-install-recommends valgrind >/dev/null
+	@echo "valgrind memcheck: workload, then the whole test suite (a few minutes)"
+	@$(R) -d "valgrind --leak-check=full --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
+	@$(R) -d "valgrind --leak-check=full --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
+	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
+
+check-asan: deps
+	@mkdir -p build/lib-asan
+	@R_MAKEVARS_USER=$(CURDIR)/tools/makevars/asan.mk $(R) CMD INSTALL --preclean --no-test-load \
+	  --library=build/lib-asan . >build/asan-install.log 2>&1 || { cat build/asan-install.log; exit 1; }
+	@rm -f src/*.o src/*.so
+	@LD_PRELOAD="$(SANITIZER_RUNTIME)" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  R_LIBS=build/lib-asan $(RSCRIPT) tools/run-tests.R >build/asan-tests.log 2>&1; status=$$?; \
+	  reports=$$(grep -cE 'runtime error:|ERROR: AddressSanitizer' build/asan-tests.log); \
+	  tail -n 1 build/asan-tests.log; echo "sanitizer reports: $$reports"; \
+	  [ $$status -eq 0 ] && [ $$reports -eq 0 ] || { grep -E -A20 'runtime error:|AddressSanitizer' build/asan-tests.log | head -60; exit 1; }
+
+# The package built with clang++ instead of g++; `make test CXX=clang++` does the same.
+test-clang:
+	@command -v clang++ >/dev/null 2>&1 || { apt-get update -qq >/dev/null; apt-get install -y -qq --no-install-recommends clang >/dev/null; }
+	@$(MAKE) --no-print-directory test CXX=clang++ LIB=$(CURDIR)/build/lib-clang
+
+check-all: test check-gctorture check-asan test-clang check-valgrind
+
+FORCE:
 
 clean:
 	@rm -rf build src/*.o src/*.so *.Rcheck $(PKG)_*.tar.gz
