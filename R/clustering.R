@@ -13,7 +13,7 @@
 #' members and whose union has `u` members, with `x = mergeThreshold`:
 #' \describe{
 #'   \item{1}{`k >= x * a` or `k >= x * b` (the shared part covers the
-#'     fraction `x` of either group; DAVID's multiple linkage)}
+#'     fraction `x` of either group)}
 #'   \item{2}{`k >= x * a` and `k >= x * b` (of both groups)}
 #'   \item{3}{`k >= x * u` (of the union)}
 #'   \item{4}{`k^2 / (a * b) >= x^2`}
@@ -21,7 +21,7 @@
 #' }
 #' The defaults are the settings that DAVID's clustering uses by default:
 #' similarity threshold 0.35, initial group membership 3 and multiple
-#' linkage threshold 0.5.
+#' linkage threshold 0.5, applied as merge test 1.
 #'
 #' @param kappaMatrix A square numeric matrix of pairwise kappa values; only
 #'   its values are read. `NA` and `NaN` values never link two items.
@@ -48,6 +48,7 @@
 #' davidClustering_kappa(k)
 #' # Only d and e agree with a kappa of 0.7 or more.
 #' davidClustering_kappa(k, kappaThreshold = 0.7, minSeedSize = 2)
+#' @md
 #' @export
 davidClustering_kappa <- function(kappaMatrix, kappaThreshold = 0.35,
                                   minSeedSize = 3, mergeThreshold = 0.5,

@@ -14,15 +14,15 @@ davidClustering_kappa(
 }
 \arguments{
 \item{kappaMatrix}{A square numeric matrix of pairwise kappa values; only
-its values are read. `NA` and `NaN` values never link two items.}
+its values are read. \code{NA} and \code{NaN} values never link two items.}
 
 \item{kappaThreshold}{A single number: the least kappa at which two items
-count as linked. `NaN` links nothing.}
+count as linked. \code{NaN} links nothing.}
 
 \item{minSeedSize}{A single whole number from 0 to 4294967295 (fractions
 are truncated): the least size of a seed group, the row itself included.}
 
-\item{mergeThreshold}{A single number: the fraction `x` of the merge
+\item{mergeThreshold}{A single number: the fraction \code{x} of the merge
 tests.}
 
 \item{mergeRule}{A single integer from 1 to 5 that selects the merge test.
@@ -30,35 +30,35 @@ Any other value is an error once two groups are compared.}
 }
 \value{
 An unnamed list with one integer vector per cluster, holding the
-  cluster's row (= column) numbers of `kappaMatrix` in increasing order.
-  The clusters stand in lexicographic order of the seed groups, each merged
-  cluster at the place of its earlier part. An empty list when no row
-  yields a seed group.
+cluster's row (= column) numbers of \code{kappaMatrix} in increasing order.
+The clusters stand in lexicographic order of the seed groups, each merged
+cluster at the place of its earlier part. An empty list when no row
+yields a seed group.
 }
 \description{
 Gathers the items of a kappa matrix (for instance gene sets, compared by
-[colKappa()]) into clusters that may overlap, following the functional
+\code{\link[=colKappa]{colKappa()}}) into clusters that may overlap, following the functional
 annotation clustering of DAVID. Every row proposes one seed group: the
-items whose kappa with it reaches `kappaThreshold`, together with the row
-itself, kept when it has at least `minSeedSize` members and at least half
+items whose kappa with it reaches \code{kappaThreshold}, together with the row
+itself, kept when it has at least \code{minSeedSize} members and at least half
 of its other members are linked with one another. Duplicate seed groups
 are removed, and then pairs of groups that overlap enough under
-`mergeRule` are united, one pair at a time, until no pair does.
+\code{mergeRule} are united, one pair at a time, until no pair does.
 }
 \details{
-The merge tests, for two groups of sizes `a` and `b` that share `k`
-members and whose union has `u` members, with `x = mergeThreshold`:
+The merge tests, for two groups of sizes \code{a} and \code{b} that share \code{k}
+members and whose union has \code{u} members, with \code{x = mergeThreshold}:
 \describe{
-  \item{1}{`k >= x * a` or `k >= x * b` (the shared part covers the
-    fraction `x` of either group; DAVID's multiple linkage)}
-  \item{2}{`k >= x * a` and `k >= x * b` (of both groups)}
-  \item{3}{`k >= x * u` (of the union)}
-  \item{4}{`k^2 / (a * b) >= x^2`}
-  \item{5}{`(k / a + k / b) / 2 >= x` (the mean of the two fractions)}
+\item{1}{\code{k >= x * a} or \code{k >= x * b} (the shared part covers the
+fraction \code{x} of either group)}
+\item{2}{\code{k >= x * a} and \code{k >= x * b} (of both groups)}
+\item{3}{\code{k >= x * u} (of the union)}
+\item{4}{\code{k^2 / (a * b) >= x^2}}
+\item{5}{\code{(k / a + k / b) / 2 >= x} (the mean of the two fractions)}
 }
 The defaults are the settings that DAVID's clustering uses by default:
 similarity threshold 0.35, initial group membership 3 and multiple
-linkage threshold 0.5.
+linkage threshold 0.5, applied as merge test 1.
 }
 \examples{
 # Six gene sets over twelve genes: a, b and c share most of their genes,
