@@ -10,23 +10,23 @@ colKappaSimp(x, minOverlap = 0L)
 \item{x}{A numeric, integer or logical matrix.}
 
 \item{minOverlap}{A single number, read as an integer: when positive,
-pairs of columns that share fewer than `minOverlap` ones get `NA`.}
+pairs of columns that share fewer than \code{minOverlap} ones get \code{NA}.}
 }
 \value{
 A square, symmetric double matrix with one row and column per
-  column of `x`, named by the column names of `x`.
+column of \code{x}, named by the column names of \code{x}.
 }
 \description{
 Computes Cohen's kappa between every pair of columns of an incidence
 matrix by counting, for each pair, the rows where both, one or neither
 column is present. A cell is present when its value is greater than 0;
-zero, negative values, `NA` and `NaN` are absent.
+zero, negative values, \code{NA} and \code{NaN} are absent.
 }
 \details{
-It differs from [colKappa()] in these points: any positive value counts
-like a 1; the diagonal is always 1 (never `NA`); an undefined kappa (two
+It differs from \code{\link[=colKappa]{colKappa()}} in these points: any positive value counts
+like a 1; the diagonal is always 1 (never \code{NA}); an undefined kappa (two
 columns that are both present in every row, or in none, and every pair of
-a matrix without rows) stays `NaN`; and there is no size limit besides
+a matrix without rows) stays \code{NaN}; and there is no size limit besides
 the memory that the result needs.
 }
 \examples{

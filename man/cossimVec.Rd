@@ -10,8 +10,8 @@ cossimVec(x, y, skipNA = FALSE)
 \item{x, y}{Numeric, integer or logical vectors of the same length.}
 
 \item{skipNA}{A logical flag; only its first element is used. When it is
-`TRUE` or `NA`, positions where `x` or `y` is `NA` are left out. An
-empty `skipNA` is taken as `NA` (as `skipNA[1]` would give), so `NA`
+\code{TRUE} or \code{NA}, positions where \code{x} or \code{y} is \code{NA} are left out. An
+empty \code{skipNA} is taken as \code{NA} (as \code{skipNA[1]} would give), so \code{NA}
 positions are skipped, and a warning "subscript out of bounds" is issued
 for every position examined.}
 }
@@ -19,13 +19,13 @@ for every position examined.}
 A single double, without names.
 }
 \description{
-The dot product of `x` and `y` divided by the Euclidean norm of `x` and
-then by that of `y`.
+The dot product of \code{x} and \code{y} divided by the Euclidean norm of \code{x} and
+then by that of \code{y}.
 }
 \details{
-Only R's `NA` is skipped, never other `NaN` values, which make the result
-`NaN`. Without skipping, an `NA` in either vector makes the result `NA`.
-A zero vector, or two empty vectors, give `NaN`.
+Only R's \code{NA} is skipped, never other \code{NaN} values, which make the result
+\code{NaN}. Without skipping, an \code{NA} in either vector makes the result \code{NA}.
+A zero vector, or two empty vectors, give \code{NaN}.
 }
 \examples{
 cossimVec(c(1, 2, 3), c(2, 4, 6))

@@ -13,20 +13,20 @@ empval(stats, nullSample)
 under the null hypothesis.}
 }
 \value{
-A double vector of p-values, one per element of `stats`, without
-  names.
+A double vector of p-values, one per element of \code{stats}, without
+names.
 }
 \description{
 For each observed statistic, the share of the null sample at or below it,
-with one added to the count and to the sample size: `(k + 1) / (m + 1)`,
-where `k` is the number of null values less than or equal to the
-statistic and `m` the size of the null sample. The smallest possible
-p-value is therefore `1 / (m + 1)`, never 0.
+with one added to the count and to the sample size: \code{(k + 1) / (m + 1)},
+where \code{k} is the number of null values less than or equal to the
+statistic and \code{m} the size of the null sample. The smallest possible
+p-value is therefore \code{1 / (m + 1)}, never 0.
 }
 \details{
-`NA` and `NaN` values of `nullSample` are left out: they do not count in
-`k` or in `m`. An `NA` or `NaN` statistic gets the p-value 1. The null
-sample is sorted on a copy; `nullSample` itself is never changed.
+\code{NA} and \code{NaN} values of \code{nullSample} are left out: they do not count in
+\code{k} or in \code{m}. An \code{NA} or \code{NaN} statistic gets the p-value 1. The null
+sample is sorted on a copy; \code{nullSample} itself is never changed.
 }
 \examples{
 empval(c(0, 10), c(1, 2, 3))

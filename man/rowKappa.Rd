@@ -11,17 +11,17 @@ rowKappa(x, minOverlap = 0L)
 or 1; they are not checked.}
 
 \item{minOverlap}{A single number, read as an integer: when positive,
-pairs of rows that share fewer than `minOverlap` ones get `NA`.}
+pairs of rows that share fewer than \code{minOverlap} ones get \code{NA}.}
 }
 \value{
 A square, symmetric double matrix with one row and column per row
-  of `x`, named by the row names of `x`. Undefined values (a pair of rows
-  that are both constant) are 1. Matrices with more than 65535 rows are
-  refused.
+of \code{x}, named by the row names of \code{x}. Undefined values (a pair of rows
+that are both constant) are 1. Matrices with more than 65535 rows are
+refused.
 }
 \description{
 Computes Cohen's kappa between every pair of rows of a 0/1 incidence
-matrix. For 0/1 data, `rowKappa(x)` equals `colKappa(t(x))`, dimension
+matrix. For 0/1 data, \code{rowKappa(x)} equals \code{colKappa(t(x))}, dimension
 names included.
 }
 \examples{

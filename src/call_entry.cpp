@@ -38,6 +38,8 @@ unsigned int as_unsigned_scalar(SEXP x, const char* argument) {
       std::snprintf(shown, sizeof shown, "NA");
     } else if (std::isnan(value)) {
       std::snprintf(shown, sizeof shown, "NaN");
+    } else if (std::isinf(value)) {
+      std::snprintf(shown, sizeof shown, value > 0 ? "Inf" : "-Inf");
     } else {
       std::snprintf(shown, sizeof shown, "%.15g", value);
     }

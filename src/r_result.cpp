@@ -1,5 +1,8 @@
 #include "r_result.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace velloria {
 
 Rcpp::NumericMatrix new_square_matrix(int k) {
@@ -28,6 +31,23 @@ void set_compared_names(SEXP input, SEXP result, int which) {
     UNPROTECT(1);
     return R_NilValue;
   });
+}
+
+Rcpp::List new_integer_vector_list(
+    const std::vector<std::vector<int>>& groups) {
+  return Rcpp::List(Rcpp::unwindProtect([&groups] {
+    const R_xlen_t count = static_cast<R_xlen_t>(groups.size());
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, count));
+    for (R_xlen_t g = 0; g < count; ++g) {
+      const std::vector<int>& group = groups[static_cast<std::size_t>(g)];
+      SEXP members =
+          Rf_allocVector(INTSXP, static_cast<R_xlen_t>(group.size()));
+      SET_VECTOR_ELT(list, g, members);  // protected from here on
+      std::copy(group.begin(), group.end(), INTEGER(members));
+    }
+    UNPROTECT(1);
+    return list;
+  }));
 }
 
 }  // namespace velloria

@@ -7,6 +7,8 @@
 
 #include <Rcpp.h>
 
+#include <vector>
+
 namespace velloria {
 
 // A new k x k double matrix, contents uninitialised.
@@ -19,6 +21,9 @@ Rcpp::NumericVector new_double_vector(R_xlen_t n);
 // dimensions: element `which` (0 for row names, 1 for column names) of the
 // input's dimnames, when that list has more than one element.
 void set_compared_names(SEXP input, SEXP result, int which);
+
+// A new unnamed R list holding one integer vector per group, in order.
+Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups);
 
 }  // namespace velloria
 

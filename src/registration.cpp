@@ -46,8 +46,25 @@ extern "C" SEXP _velloria_empval(SEXP a1, SEXP a2) {
                              [&]() -> SEXP { return empval(a1, a2); });
 }
 
+extern "C" SEXP _velloria_davidClustering_kappa(SEXP a1, SEXP a2, SEXP a3,
+                                                SEXP a4, SEXP a5) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int merge_rule = Rcpp::as<int>(a5);
+    const double merge_threshold = Rcpp::as<double>(a4);
+    const unsigned int min_seed_size =
+        velloria::as_unsigned_scalar(a3, "minSeedSize");
+    const double kappa_threshold = Rcpp::as<double>(a2);
+    const Rcpp::NumericMatrix kappa_matrix(a1);
+    return davidClustering_kappa(kappa_matrix, kappa_threshold, min_seed_size,
+                                 merge_threshold, merge_rule);
+  });
+}
+
 static const R_CallMethodDef call_routines[] = {
     {"_velloria_cossimVec", (DL_FUNC)&_velloria_cossimVec, 3},
+    {"_velloria_davidClustering_kappa",
+     (DL_FUNC)&_velloria_davidClustering_kappa, 5},
     {"_velloria_empval", (DL_FUNC)&_velloria_empval, 2},
     {"_velloria_colKappa", (DL_FUNC)&_velloria_colKappa, 2},
     {"_velloria_colKappaSimp", (DL_FUNC)&_velloria_colKappaSimp, 2},

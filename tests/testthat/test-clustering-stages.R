@@ -1,0 +1,170 @@
+# The three clustering stages, called through their exported C++ names.
+
+test_that("seed groups: partners in increasing order, then the row", {
+  st <- native_stages()
+  square <- function(n, links = list(), value = 1) {
+    K <- matrix(0, n, n)
+    for (l in links) K[l[1], l[2]] <- value
+    K
+  }
+  # Item 1 linked with 2, 3 and 4, which share no links (1-based here).
+  star <- square(4, list(c(1, 2), c(1, 3), c(1, 4), c(2, 1), c(3, 1), c(4, 1)))
+  # Row 1 links 2 and 3; their pair is linked above the diagonal only, or
+  # below it only.
+  upper <- square(3, list(c(1, 2), c(1, 3), c(2, 3)))
+  lower <- square(3, list(c(1, 2), c(1, 3), c(3, 2)))
+  pair <- square(2, list(c(1, 2), c(2, 1)), value = 0.8)
+  cases <- list(
+    list(matrix(0, 0, 0), 0.35, 0, list()),
+    list(star, 0.5, 3, list()),                      # density 0 of 3, sizes 2
+    list(star, 0.5, 2, list(c(0L, 1L), c(0L, 2L), c(0L, 3L))),
+    list(upper, 0.5, 3, list(c(1L, 2L, 0L))),
+    list(lower, 0.5, 3, list()),                     # row 1 fails density
+    list(upper, 0.5, 2, list(c(1L, 2L, 0L), c(2L, 1L))),
+    list(lower, 0.5, 2, list(c(1L, 2L))),
+    list(pair, 0.5, 2, list(c(1L, 0L), c(0L, 1L))),  # duplicates stay
+    list(pair, 0.8, 2, list(c(1L, 0L), c(0L, 1L))),  # equal to the threshold
+    list(pair, 0.81, 2, list()),
+    list(pair, 0.81, 1, list(0L, 1L)),
+    list(pair, 0.81, 0, list(0L, 1L)),
+    list(pair, 0.5, 3, list()),                      # larger than n
+    list(square(3), NaN, 1, list(0L, 1L, 2L)),
+    list(square(3) + 1, NaN, 2, list()),
+    list(square(3) + NA, -Inf, 1, list(0L, 1L, 2L)),  # NA never links
+    list(square(3) + NaN, -Inf, 2, list()),
+    list(square(2, value = 1) + 0.5, 0.5, 4294967295, list())
+  )
+  for (case in cases) {
+    got <- st$row_seeds(case[[1]], case[[2]], case[[3]])
+    expect_identical(got, case[[4]], info = deparse(case[1:3]))
+  }
+})
+
+test_that("seed groups: one partner needs no density, the diagonal is ignored", {
+  st <- native_stages()
+  set.seed(11)
+  K <- random_kappa(7, symmetric = FALSE)
+  K[5, ] <- 0
+  K[5, 3] <- 0.9  # row 5's only partner is item 3
+  seeds <- st$row_seeds(K, 0.6, 2)
+  expect_true(any(vapply(seeds, identical, logical(1), c(2L, 4L))))
+  for (diagonal in list(NA, NaN, -1, 1)) {
+    K2 <- K
+    diag(K2) <- diagonal
+    expect_identical(st$row_seeds(K2, 0.35, 3), st$row_seeds(K, 0.35, 3))
+  }
+})
+
+test_that("the square check reads both extents, and comes first", {
+  st <- native_stages()
+  msg <- "The input matrix must be a square matrix, i.e. row numbers must equal to column numbers"
+  for (shape in list(c(2, 3), c(3, 2), c(0, 3), c(3, 0))) {
+    e <- condition_of(st$row_seeds(matrix(0, shape[1], shape[2]), 0.5, 0))
+    expect_identical(conditionMessage(e), msg, info = toString(shape))
+    expect_s3_class(e, "Rcpp::exception")
+  }
+})
+
+test_that("deduplication sorts, numbers from 1 and drops repeats", {
+  st <- native_stages()
+  cases <- list(
+    list(list(), list()),
+    list(list(c(2L, 0L)), list(c(1L, 3L))),
+    list(list(c(2L, 0L, 1L), c(1L, 2L, 0L)), list(1:3)),
+    list(list(1L, c(0L, 2L), c(2L, 1L, 0L), c(1L, 0L)),
+         list(1:2, 1:3, c(1L, 3L), 2L)),
+    list(list(c(4L, 1L), 3L, c(1L, 4L), 3L, c(0L, 9L)),
+         list(c(1L, 10L), c(2L, 5L), 4L))
+  )
+  for (case in cases) {
+    expect_identical(st$unique_seeds(case[[1]]), case[[2]],
+                     info = deparse(case[[1]]))
+  }
+})
+
+test_that("merging: the five tests on their boundaries", {
+  st <- native_stages()
+  g <- function(...) as.integer(c(...))
+  apart <- list(g(1, 2), g(2, 3, 4, 5))
+  cases <- list(
+    # groups, threshold, rule, expected
+    list(list(g(1, 2, 3), g(2, 3, 4)), 0.5, 3, list(g(1, 2, 3, 4))),
+    list(list(g(1, 2, 3), g(2, 3, 4)), 0.51, 3, list(g(1, 2, 3), g(2, 3, 4))),
+    list(list(g(1, 2), g(1:5)), 1, 1, list(g(1:5))),
+    list(list(g(1, 2), g(1:5)), 1, 2, list(g(1, 2), g(1:5))),
+    list(apart, 0.35, 4, list(g(1:5))),
+    list(apart, 0.36, 4, apart),
+    list(apart, 0.375, 5, list(g(1:5))),
+    list(apart, 0.4, 5, apart),
+    list(apart, -1, 4, apart),                 # x * x = 1
+    list(apart, NaN, 1, apart),
+    # a chain: (1, 4, 7) joins only the union of the other two
+    list(list(g(1, 2, 3), g(1, 4, 7), g(2, 3, 4)), 0.4, 3, list(g(1, 2, 3, 4, 7))),
+    # the union keeps the earlier part's place, unsorted after it
+    list(list(g(1, 2), g(1:6), g(2, 9)), 0.5, 2, list(g(1, 2, 9), g(1:6))),
+    # after (2, 3, 5) takes in (2, 3, 6) the next pass starts from the top,
+    # so (1, 5, 6) takes the union before the union can reach (3, 6, 8)
+    list(list(g(1, 5, 6), g(2, 3, 5), g(2, 3, 6), g(3, 6, 8)), 0.4, 3,
+         list(g(1, 2, 3, 5, 6), g(3, 6, 8)))
+  )
+  for (case in cases) {
+    got <- st$merge_seeds(case[[1]], case[[2]], case[[3]])
+    expect_identical(got, case[[4]], info = deparse(case[1:3]))
+    expect_identical(got, r_merge_seeds(case[[1]], case[[2]], case[[3]]))
+  }
+})
+
+test_that("merging: everything or nothing at the extreme thresholds", {
+  st <- native_stages()
+  disjoint <- list(1L, c(2L, 3L), c(5L, 9L), c(4L, 10L, 11L))
+  everything <- list(c(1:5, 9:11))
+  for (rule in 1:5) {
+    for (x in if (rule == 4) 0 else c(-2, -1e-9, 0)) {
+      expect_identical(st$merge_seeds(disjoint, x, rule), everything)
+    }
+    nested <- list(1:3, 1:4, 2:3)
+    expect_identical(st$merge_seeds(nested, 1 + 1e-9, rule), nested)
+    expect_identical(st$merge_seeds(nested, 5, rule), nested)
+  }
+})
+
+test_that("merging: a bad rule fails at the first pair tested, not before", {
+  st <- native_stages()
+  for (rule in c(0L, -1L, 6L, 7L, NA_integer_)) {
+    expect_identical(st$merge_seeds(list(), 0.5, rule), list())
+    expect_identical(st$merge_seeds(list(1:3), 0.5, rule), list(1:3))
+    e <- condition_of(st$merge_seeds(list(1:3, 2:4), 0.5, rule))
+    expect_identical(conditionMessage(e), "should not be here")
+    expect_s3_class(e, "Rcpp::exception")
+  }
+})
+
+test_that("each stage equals its transcription on random seed lists", {
+  st <- native_stages()
+  set.seed(20240613)
+  thresholds <- c(-0.5, 0, 1 / 3, 0.42, 0.5, 0.75, 1, 1.5, NaN)
+  for (iter in 1:300) {
+    items <- sample(c(3, 6, 12, 25), 1)
+    seeds <- random_seed_list(sample(0:14, 1), items)
+    canonical <- st$unique_seeds(seeds)
+    expect_identical(canonical, r_unique_seeds(seeds))
+    x <- sample(thresholds, 1)
+    rule <- sample(1:5, 1)
+    info <- paste("seed", iter, "x", x, "rule", rule)
+    expect_identical(st$merge_seeds(canonical, x, rule),
+                     r_merge_seeds(canonical, x, rule), info = info)
+    # merging does not need the lexicographic order, only sorted groups
+    shuffled <- canonical[sample.int(length(canonical))]
+    expect_identical(st$merge_seeds(shuffled, x, rule),
+                     r_merge_seeds(shuffled, x, rule), info = info)
+  }
+  for (iter in 1:150) {
+    n <- sample(0:12, 1)
+    K <- random_kappa(n, symmetric = iter %% 2 == 0)
+    threshold <- sample(c(-0.5, 0, 0.35, 0.42, 1, 1.5, NaN), 1)
+    size <- sample(c(0:4, n + 1), 1)
+    expect_identical(st$row_seeds(K, threshold, size),
+                     r_row_seeds(K, threshold, size),
+                     info = paste("matrix", iter))
+  }
+})
