@@ -133,6 +133,7 @@ go_incidence <- function() {
 native_stages <- local({
   stages <- NULL
   function() {
+    testthat::skip_on_cran()  # builds a small C++ module at test time
     if (is.null(stages)) {
       env <- new.env()
       old <- Sys.getenv("PKG_LIBS", unset = NA)
