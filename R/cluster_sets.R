@@ -94,7 +94,7 @@ clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
   clusters <- davidClustering_kappa(kappa, kappaThreshold, minSeedSize,
                                     mergeThreshold, mergeRule)
   clusters <- lapply(clusters, function(members) set_names[members])
-  names(clusters) <- paste0("cluster", seq_along(clusters))
+  names(clusters) <- sprintf("cluster%d", seq_along(clusters))
   clusters
 }
 

@@ -7,8 +7,9 @@
 #' A named list or a data frame is read in time linear in the total size of
 #' the sets: the genes are matched against the universe once, and the ones
 #' are written by a single vectorised assignment. A gene listed twice in one
-#' set counts once, and `NA` genes are dropped. A sparse matrix is read
-#' through its slots, so the \pkg{Matrix} package need not be attached.
+#' set counts once, and `NA` genes are dropped. A `dgCMatrix`, `lgCMatrix`
+#' or `ngCMatrix` is read through its slots, so the \pkg{Matrix} package need
+#' not be attached.
 #'
 #' The universe matters: kappa counts the genes that two sets both lack, so
 #' it depends on how many genes there are in all. By default it is every gene
@@ -22,8 +23,9 @@
 #'   * a data frame whose first column names the set and whose second column
 #'     names the gene, one row per (set, gene) pair;
 #'   * a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
-#'     sparse `dgCMatrix`, `lgCMatrix` or `ngCMatrix` of the \pkg{Matrix}
-#'     package; its column names are the set names, its row names the genes.
+#'     matrix of the \pkg{Matrix} package (the sparse `dgCMatrix`,
+#'     `lgCMatrix` and `ngCMatrix` are read without making them dense); its
+#'     column names are the set names, its row names the genes.
 #' @param universe `NULL` (the default), or a character vector of genes: the
 #'   rows of the result, in this order. Genes of the sets that are not in
 #'   `universe` are ignored; duplicated and `NA` entries of `universe` are
@@ -61,6 +63,7 @@
 #' @export
 incidenceMatrix <- function(sets, universe = NULL) {
   if (!is.null(universe)) universe <- check_universe(universe)
+  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets)
   if (is.matrix(sets) && !is.data.frame(sets)) {
     check_dense(sets)
     if (is.null(universe)) {
@@ -155,6 +158,21 @@ named_pairs <- function(gene, set, set_names) {
 # pointers @p, values @x (absent in the pattern class ngCMatrix).
 is_sparse_incidence <- function(x) {
   inherits(x, c("dgCMatrix", "lgCMatrix", "ngCMatrix"))
+}
+
+# Other classes of the Matrix package (triangular, symmetric, dense, triplet)
+# store their cells in ways that the slots alone do not tell simply; they are
+# made dense by the package's own method.
+is_other_matrix_class <- function(x) {
+  isS4(x) && identical(attr(class(x), "package"), "Matrix") && !is_sparse_incidence(x)
+}
+
+dense_from_matrix_package <- function(sets) {
+  if (!requireNamespace("Matrix", quietly = TRUE)) {
+    stop(sprintf("`sets` is a %s, which needs the Matrix package to be read.",
+                 class(sets)[[1L]]), call. = FALSE)
+  }
+  as.matrix(sets)
 }
 
 sparse_pairs <- function(sets) {
