@@ -50,7 +50,7 @@
 #' `clusterSets()`, the errors of [setKappa()] and an error when the sets have
 #' no names.
 #' @seealso [clusterTable()] to tabulate the result, [plotKappaClusters()] to
-#'   draw it, [davidClustering_kappa()] for the underlying routine (item
+#'   draw it, `davidClustering_kappa()` for the underlying routine (item
 #'   numbers instead of names).
 #' @examples
 #' sets <- list(

@@ -15,7 +15,7 @@
 #'   or [colKappa()].
 #' @param clusters A list of clusters: character vectors of set names (as
 #'   [clusterSets()] and [clusterKappa()] return) or integer vectors of row
-#'   numbers of `kappa` (as [davidClustering_kappa()] returns).
+#'   numbers of `kappa` (as `davidClustering_kappa()` returns).
 #' @param file `NULL` to draw on the current device, or the path of a PNG
 #'   file to write (its directory must exist).
 #' @param labels `NULL` to label the sets by the names of `kappa`, or a

@@ -51,9 +51,10 @@
 #'    [clusterSets()]).
 #'
 #' Sets in no seed group belong to no cluster; a set can belong to several
-#' clusters. The defaults match DAVID's "medium" stringency: similarity
-#' (kappa) threshold 0.35, initial group membership 3, multiple linkage
-#' threshold 0.5. Raising `kappaThreshold` or `minSeedSize` gives fewer,
+#' clusters, and every cluster holds at least `minSeedSize` sets. The
+#' defaults are those of the published procedure: similarity (kappa)
+#' threshold 0.35, initial group membership 3, multiple linkage threshold
+#' 0.5. Raising `kappaThreshold` or `minSeedSize` gives fewer,
 #' tighter clusters; raising `mergeThreshold` (or choosing rule 2 or 3) keeps
 #' more clusters apart.
 #'

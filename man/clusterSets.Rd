@@ -25,13 +25,16 @@ clusterKappa(
 }
 \arguments{
 \item{sets}{The gene sets, one of
-* a named list of character vectors (or factors, or numbers such as
-  Entrez gene IDs), one element per set, named by the sets;
-* a data frame whose first column names the set and whose second column
-  names the gene, one row per (set, gene) pair;
-* a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
-  sparse `dgCMatrix`, `lgCMatrix` or `ngCMatrix` of the \pkg{Matrix}
-  package; its column names are the set names, its row names the genes.}
+\itemize{
+\item a named list of character vectors (or factors, or numbers such as
+Entrez gene IDs), one element per set, named by the sets;
+\item a data frame whose first column names the set and whose second column
+names the gene, one row per (set, gene) pair;
+\item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
+matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
+\code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
+column names are the set names, its row names the genes.
+}}
 
 \item{kappaThreshold}{A single number: two sets are linked when their kappa
 is at least this value.}
@@ -39,55 +42,59 @@ is at least this value.}
 \item{minSeedSize}{A single whole number >= 0: the least number of sets in a
 seed group, the proposing set included.}
 
-\item{mergeThreshold}{A single number, the fraction `x` of the merge tests.}
+\item{mergeThreshold}{A single number, the fraction \code{x} of the merge tests.}
 
-\item{mergeRule}{The merge test, one of 1 to 5. With `k` the number of
-sets two groups have in common, `a` and `b` their sizes and `u` the size
+\item{mergeRule}{The merge test, one of 1 to 5. With \code{k} the number of
+sets two groups have in common, \code{a} and \code{b} their sizes and \code{u} the size
 of their union, the groups merge when
-1. `k >= x * a` or `k >= x * b` (DAVID's rule);
-2. `k >= x * a` and `k >= x * b`;
-3. `k >= x * u`;
-4. `k^2 / (a * b) >= x^2`;
-5. `(k / a + k / b) / 2 >= x`.}
+\enumerate{
+\item \code{k >= x * a} or \code{k >= x * b} (DAVID's rule);
+\item \code{k >= x * a} and \code{k >= x * b};
+\item \code{k >= x * u};
+\item \code{k^2 / (a * b) >= x^2};
+\item \code{(k / a + k / b) / 2 >= x}.
+}}
 
 \item{minOverlap}{A single whole number >= 0. When positive, pairs of sets
-that share fewer than `minOverlap` genes get `NA`, and so does the
-diagonal cell of a set with fewer than `minOverlap` genes. The default 0
+that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
+diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{`NULL` (the default), or a character vector of genes: the
+\item{universe}{\code{NULL} (the default), or a character vector of genes: the
 rows of the result, in this order. Genes of the sets that are not in
-`universe` are ignored; duplicated and `NA` entries of `universe` are
-dropped. A matrix given as `sets` must then have row names.}
+\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
+dropped. A matrix given as \code{sets} must then have row names.}
 
 \item{kappa}{A square numeric matrix of kappa values (or of any pairwise
-similarity) whose row or column names name the sets. `NA` cells never
+similarity) whose row or column names name the sets. \code{NA} cells never
 link two sets.}
 }
 \value{
-A list of character vectors, one per cluster, named `"cluster1"`,
-  `"cluster2"`, ...; each holds the names of its member sets in the order
-  of the kappa matrix. The clusters come in the order of their lowest
-  member after sorting (a merged cluster keeps the place of the earlier of
-  its parts); a set may belong to several clusters. An empty list when no
-  set proposes a group.
+A list of character vectors, one per cluster, named \code{"cluster1"},
+\code{"cluster2"}, ...; each holds the names of its member sets in the order
+of the kappa matrix. The clusters come in the order of their lowest
+member after sorting (a merged cluster keeps the place of the earlier of
+its parts); a set may belong to several clusters. An empty list when no
+set proposes a group.
 }
 \description{
 Groups gene sets that share much of their genes, in the manner of DAVID's
-functional annotation clustering: `clusterSets()` starts from the sets,
-`clusterKappa()` from a kappa matrix computed beforehand (for instance by
-[setKappa()] or [colKappa()]). Clusters may overlap, and sets that join no
+functional annotation clustering: \code{clusterSets()} starts from the sets,
+\code{clusterKappa()} from a kappa matrix computed beforehand (for instance by
+\code{\link[=setKappa]{setKappa()}} or \code{\link[=colKappa]{colKappa()}}). Clusters may overlap, and sets that join no
 cluster are left out.
 }
 \details{
-The procedure (see [velloria-package] for the details):
-1. every set whose kappa with at least `minSeedSize - 1` other sets reaches
-   `kappaThreshold`, and whose such partners are themselves linked in at
-   least half of their pairs, proposes a seed group: itself and its
-   partners;
-2. duplicate seed groups are dropped;
-3. two groups are merged while they overlap enough under `mergeRule` and
-   `mergeThreshold`, until no two groups do.
+The procedure (see \link{velloria-package} for the details):
+\enumerate{
+\item every set whose kappa with at least \code{minSeedSize - 1} other sets reaches
+\code{kappaThreshold}, and whose such partners are themselves linked in at
+least half of their pairs, proposes a seed group: itself and its
+partners;
+\item duplicate seed groups are dropped;
+\item two groups are merged while they overlap enough under \code{mergeRule} and
+\code{mergeThreshold}, until no two groups do.
+}
 
 The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
@@ -95,11 +102,11 @@ linkage threshold").
 }
 \section{Errors}{
 
-A message naming the argument when `kappa` is not a square numeric matrix
+A message naming the argument when \code{kappa} is not a square numeric matrix
 with unique set names (row and column names, where both are given, must
-agree), when a threshold is not a single number, when `minSeedSize` is not
-a single whole number >= 0, when `mergeRule` is not one of 1 to 5, and, for
-`clusterSets()`, the errors of [setKappa()] and an error when the sets have
+agree), when a threshold is not a single number, when \code{minSeedSize} is not
+a single whole number >= 0, when \code{mergeRule} is not one of 1 to 5, and, for
+\code{clusterSets()}, the errors of \code{\link[=setKappa]{setKappa()}} and an error when the sets have
 no names.
 }
 
@@ -123,7 +130,7 @@ cl <- clusterSets(goGenes)
 lengths(cl)
 }
 \seealso{
-[clusterTable()] to tabulate the result, [plotKappaClusters()] to
-  draw it, [davidClustering_kappa()] for the underlying routine (item
-  numbers instead of names).
+\code{\link[=clusterTable]{clusterTable()}} to tabulate the result, \code{\link[=plotKappaClusters]{plotKappaClusters()}} to
+draw it, \code{davidClustering_kappa()} for the underlying routine (item
+numbers instead of names).
 }

@@ -8,27 +8,27 @@ clusterTable(clusters, labels = NULL)
 }
 \arguments{
 \item{clusters}{A list of character vectors of set names, such as
-[clusterSets()] returns.}
+\code{\link[=clusterSets]{clusterSets()}} returns.}
 
-\item{labels}{`NULL`, or a named character vector that gives each set a
+\item{labels}{\code{NULL}, or a named character vector that gives each set a
 readable label (for instance the term name of a GO identifier); sets
-without a label keep `NA`.}
+without a label keep \code{NA}.}
 }
 \value{
-A data frame with the integer columns `cluster` (the position in
-  `clusters`) and `size` (its number of members), the character column
-  `set`, and, when `labels` is given, the character column `label`. A set
-  that belongs to several clusters has one row in each.
+A data frame with the integer columns \code{cluster} (the position in
+\code{clusters}) and \code{size} (its number of members), the character column
+\code{set}, and, when \code{labels} is given, the character column \code{label}. A set
+that belongs to several clusters has one row in each.
 }
 \description{
-Lays out clusters of sets, as returned by [clusterSets()], as a data
+Lays out clusters of sets, as returned by \code{\link[=clusterSets]{clusterSets()}}, as a data
 frame with one row per member: easy to print, to filter and to join with
 an enrichment table.
 }
 \section{Errors}{
 
-A message naming the argument when `clusters` is not a list of character
-vectors or `labels` is not a named character vector.
+A message naming the argument when \code{clusters} is not a list of character
+vectors or \code{labels} is not a named character vector.
 }
 
 \examples{

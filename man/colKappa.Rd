@@ -11,12 +11,12 @@ colKappa(x, minOverlap = 0L)
 or 1; they are not checked.}
 
 \item{minOverlap}{A single number, read as an integer: when positive,
-pairs of columns that share fewer than `minOverlap` ones get `NA`.}
+pairs of columns that share fewer than \code{minOverlap} ones get \code{NA}.}
 }
 \value{
 A square, symmetric double matrix with one row and column per
-  column of `x`, named by the column names of `x`. Undefined values (a pair
-  of columns that are both constant) are 1.
+column of \code{x}, named by the column names of \code{x}. Undefined values (a pair
+of columns that are both constant) are 1.
 }
 \description{
 Computes Cohen's kappa between every pair of columns of a 0/1 incidence

@@ -6,29 +6,29 @@
 \alias{goGenes}
 \title{Example enrichment result: GO Biological Process terms}
 \format{
-`goEnrichment`: a data frame with 200 rows, one per term, ordered
-  by p-value, and 5 columns:
-  \describe{
-    \item{id}{GO term identifier, e.g. `"GO:0008203"`.}
-    \item{name}{GO term name.}
-    \item{size}{number of human genes annotated to the term.}
-    \item{count}{number of genes of the list annotated to the term.}
-    \item{pValue}{one-sided hypergeometric p-value of the enrichment.}
-  }
+\code{goEnrichment}: a data frame with 200 rows, one per term, ordered
+by p-value, and 5 columns:
+\describe{
+\item{id}{GO term identifier, e.g. \code{"GO:0008203"}.}
+\item{name}{GO term name.}
+\item{size}{number of human genes annotated to the term.}
+\item{count}{number of genes of the list annotated to the term.}
+\item{pValue}{one-sided hypergeometric p-value of the enrichment.}
+}
 
-`goGenes`: a named list of 200 character vectors, one per term in
-  the order of `goEnrichment` and named by its `id`, holding the gene
-  symbols of the list that the term annotates (sorted).
+\code{goGenes}: a named list of 200 character vectors, one per term in
+the order of \code{goEnrichment} and named by its \code{id}, holding the gene
+symbols of the list that the term annotates (sorted).
 }
 \source{
 Gene Ontology annotations of human genes (gene symbols, all
-  evidence codes, propagated to ancestor terms) from the Bioconductor
-  annotation packages org.Hs.eg.db 3.16.0 and GO.db 3.16.0 as packaged by
-  Debian. Gene Ontology data are licensed under CC BY 4.0 by the Gene
-  Ontology Consortium: Ashburner et al. (2000) Gene Ontology: tool for the
-  unification of biology. Nat Genet 25(1):25-9; The Gene Ontology
-  Consortium (2023) The Gene Ontology knowledgebase in 2023. Genetics
-  224(1):iyad031.
+evidence codes, propagated to ancestor terms) from the Bioconductor
+annotation packages org.Hs.eg.db 3.16.0 and GO.db 3.16.0 as packaged by
+Debian. Gene Ontology data are licensed under CC BY 4.0 by the Gene
+Ontology Consortium: Ashburner et al. (2000) Gene Ontology: tool for the
+unification of biology. Nat Genet 25(1):25-9; The Gene Ontology
+Consortium (2023) The Gene Ontology knowledgebase in 2023. Genetics
+224(1):iyad031.
 }
 \usage{
 goEnrichment
@@ -38,8 +38,8 @@ goGenes
 \description{
 A compact over-representation result on real Gene Ontology annotations:
 the 200 GO Biological Process terms most enriched in a gene list of 258
-human genes (`goEnrichment`), and for each term the genes of the list that
-it holds (`goGenes`), as an enrichment tool would report them.
+human genes (\code{goEnrichment}), and for each term the genes of the list that
+it holds (\code{goGenes}), as an enrichment tool would report them.
 }
 \details{
 The gene list was drawn at random, with a fixed seed, as 40 genes from
@@ -51,7 +51,7 @@ list by a one-sided hypergeometric test against all 16,041 annotated
 genes, and the 200 most significant terms with at least 3 list genes were
 kept. The terms and the gene annotations are real; only the gene list is
 made up, so that the example has a known structure (four themes and their
-sub-themes). The derivation script is `tools/make-data.R` in the package
+sub-themes). The derivation script is \code{tools/make-data.R} in the package
 sources.
 }
 \examples{

@@ -8,25 +8,28 @@ incidenceMatrix(sets, universe = NULL)
 }
 \arguments{
 \item{sets}{The gene sets, one of
-* a named list of character vectors (or factors, or numbers such as
-  Entrez gene IDs), one element per set, named by the sets;
-* a data frame whose first column names the set and whose second column
-  names the gene, one row per (set, gene) pair;
-* a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
-  sparse `dgCMatrix`, `lgCMatrix` or `ngCMatrix` of the \pkg{Matrix}
-  package; its column names are the set names, its row names the genes.}
+\itemize{
+\item a named list of character vectors (or factors, or numbers such as
+Entrez gene IDs), one element per set, named by the sets;
+\item a data frame whose first column names the set and whose second column
+names the gene, one row per (set, gene) pair;
+\item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
+matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
+\code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
+column names are the set names, its row names the genes.
+}}
 
-\item{universe}{`NULL` (the default), or a character vector of genes: the
+\item{universe}{\code{NULL} (the default), or a character vector of genes: the
 rows of the result, in this order. Genes of the sets that are not in
-`universe` are ignored; duplicated and `NA` entries of `universe` are
-dropped. A matrix given as `sets` must then have row names.}
+\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
+dropped. A matrix given as \code{sets} must then have row names.}
 }
 \value{
 A double matrix of 0 and 1 with one row per gene and one column per
-  set. Its row names are the genes (for a matrix without row names given
-  without `universe`: none) and its column names the set names. For a list
-  or data frame the genes stand in the order of first appearance, the sets
-  in the order given (a data frame: order of first appearance).
+set. Its row names are the genes (for a matrix without row names given
+without \code{universe}: none) and its column names the set names. For a list
+or data frame the genes stand in the order of first appearance, the sets
+in the order given (a data frame: order of first appearance).
 }
 \description{
 Turns gene sets, in any of the forms that users commonly hold, into the
@@ -37,25 +40,28 @@ kappa functions take.
 A named list or a data frame is read in time linear in the total size of
 the sets: the genes are matched against the universe once, and the ones
 are written by a single vectorised assignment. A gene listed twice in one
-set counts once, and `NA` genes are dropped. A sparse matrix is read
-through its slots, so the \pkg{Matrix} package need not be attached.
+set counts once, and \code{NA} genes are dropped. A \code{dgCMatrix}, \code{lgCMatrix}
+or \code{ngCMatrix} is read through its slots, so the \pkg{Matrix} package need
+not be attached.
 
 The universe matters: kappa counts the genes that two sets both lack, so
 it depends on how many genes there are in all. By default it is every gene
 that appears in some set (for a list or data frame) or every row (for a
 matrix). Tools such as DAVID take the genes of the user's list; pass that
-list as `universe` to do the same.
+list as \code{universe} to do the same.
 }
 \section{Errors}{
 
-`incidenceMatrix()` stops with a message naming the argument when
-* `sets` is of none of the kinds above;
-* a list has no names, an empty or `NA` name, or the same name twice, or an
-  element that is not a vector of gene names;
-* a data frame has fewer than two columns, or an `NA` set name;
-* a matrix holds values other than 0 and 1, or `NA`;
-* `universe` is not a character vector, or is given for a matrix without
-  row names.
+\code{incidenceMatrix()} stops with a message naming the argument when
+\itemize{
+\item \code{sets} is of none of the kinds above;
+\item a list has no names, an empty or \code{NA} name, or the same name twice, or an
+element that is not a vector of gene names;
+\item a data frame has fewer than two columns, or an \code{NA} set name;
+\item a matrix holds values other than 0 and 1, or \code{NA};
+\item \code{universe} is not a character vector, or is given for a matrix without
+row names.
+}
 }
 
 \examples{
@@ -75,5 +81,5 @@ identical(incidenceMatrix(pairs), incidenceMatrix(sets))
 incidenceMatrix(sets, universe = c("CASP3", "BAX", "FAS", "RPL3", "TP53"))
 }
 \seealso{
-[setKappa()], [clusterSets()]
+\code{\link[=setKappa]{setKappa()}}, \code{\link[=clusterSets]{clusterSets()}}
 }

@@ -17,18 +17,18 @@ plotKappaClusters(
 )
 }
 \arguments{
-\item{kappa}{A square numeric matrix of kappa values, as from [setKappa()]
-or [colKappa()].}
+\item{kappa}{A square numeric matrix of kappa values, as from \code{\link[=setKappa]{setKappa()}}
+or \code{\link[=colKappa]{colKappa()}}.}
 
 \item{clusters}{A list of clusters: character vectors of set names (as
-[clusterSets()] and [clusterKappa()] return) or integer vectors of row
-numbers of `kappa` (as [davidClustering_kappa()] returns).}
+\code{\link[=clusterSets]{clusterSets()}} and \code{\link[=clusterKappa]{clusterKappa()}} return) or integer vectors of row
+numbers of \code{kappa} (as \code{davidClustering_kappa()} returns).}
 
-\item{file}{`NULL` to draw on the current device, or the path of a PNG
+\item{file}{\code{NULL} to draw on the current device, or the path of a PNG
 file to write (its directory must exist).}
 
-\item{labels}{`NULL` to label the sets by the names of `kappa`, or a
-character vector of labels: one per set in the order of `kappa`, or
+\item{labels}{\code{NULL} to label the sets by the names of \code{kappa}, or a
+character vector of labels: one per set in the order of \code{kappa}, or
 named by the sets.}
 
 \item{showLabels}{Whether to write the labels beside the rows; by default
@@ -37,11 +37,11 @@ only when there are at most 60 sets.}
 \item{main}{The title.}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch
-of the PNG file; used only with `file`.}
+of the PNG file; used only with \code{file}.}
 }
 \value{
 Invisibly, the sets in the order drawn from top to bottom (their
-  names, or row numbers of `kappa` when it has no names).
+names, or row numbers of \code{kappa} when it has no names).
 }
 \description{
 Draws the kappa matrix as a heatmap (base graphics) with the sets ordered
@@ -49,18 +49,18 @@ by cluster and each cluster framed, on the current device or into a PNG
 file.
 }
 \details{
-The sets are ordered cluster by cluster, in the order of `clusters`; the
+The sets are ordered cluster by cluster, in the order of \code{clusters}; the
 sets of no cluster come last. A set that belongs to several clusters is
 drawn once, with the first of them, so each cluster's frame holds the sets
 placed with it, and the cluster's number stands beside its frame. Kappa
 runs from blue (-1) through white (0) to red (1); values outside that
-range are drawn as its ends, `NA` cells in grey.
+range are drawn as its ends, \code{NA} cells in grey.
 }
 \section{Errors}{
 
-A message naming the argument when `kappa` is not a square numeric matrix,
-when `clusters` names a set that `kappa` lacks (or a row number out of
-range), when `labels` does not match the sets, or when `file` is not a
+A message naming the argument when \code{kappa} is not a square numeric matrix,
+when \code{clusters} names a set that \code{kappa} lacks (or a row number out of
+range), when \code{labels} does not match the sets, or when \code{file} is not a
 single path in an existing directory.
 }
 
@@ -77,5 +77,5 @@ plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
                   labels = setNames(goEnrichment$name, goEnrichment$id))
 }
 \seealso{
-[clusterSets()]
+\code{\link[=clusterSets]{clusterSets()}}
 }

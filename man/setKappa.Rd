@@ -8,38 +8,41 @@ setKappa(sets, minOverlap = 0L, universe = NULL)
 }
 \arguments{
 \item{sets}{The gene sets, one of
-* a named list of character vectors (or factors, or numbers such as
-  Entrez gene IDs), one element per set, named by the sets;
-* a data frame whose first column names the set and whose second column
-  names the gene, one row per (set, gene) pair;
-* a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
-  sparse `dgCMatrix`, `lgCMatrix` or `ngCMatrix` of the \pkg{Matrix}
-  package; its column names are the set names, its row names the genes.}
+\itemize{
+\item a named list of character vectors (or factors, or numbers such as
+Entrez gene IDs), one element per set, named by the sets;
+\item a data frame whose first column names the set and whose second column
+names the gene, one row per (set, gene) pair;
+\item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
+matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
+\code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
+column names are the set names, its row names the genes.
+}}
 
 \item{minOverlap}{A single whole number >= 0. When positive, pairs of sets
-that share fewer than `minOverlap` genes get `NA`, and so does the
-diagonal cell of a set with fewer than `minOverlap` genes. The default 0
+that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
+diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{`NULL` (the default), or a character vector of genes: the
+\item{universe}{\code{NULL} (the default), or a character vector of genes: the
 rows of the result, in this order. Genes of the sets that are not in
-`universe` are ignored; duplicated and `NA` entries of `universe` are
-dropped. A matrix given as `sets` must then have row names.}
+\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
+dropped. A matrix given as \code{sets} must then have row names.}
 }
 \value{
 A square, symmetric double matrix with one row and one column per
-  set, named by the sets (when they have names). Cells are kappa values
-  between -1 and 1; `NA` where `minOverlap` applies; 1 where kappa is
-  undefined (two sets that both hold every gene, or both none).
+set, named by the sets (when they have names). Cells are kappa values
+between -1 and 1; \code{NA} where \code{minOverlap} applies; 1 where kappa is
+undefined (two sets that both hold every gene, or both none).
 }
 \description{
 Computes Cohen's kappa between every pair of gene sets, from the sets in
-any form that [incidenceMatrix()] reads. It is [colKappa()] applied to the
+any form that \code{\link[=incidenceMatrix]{incidenceMatrix()}} reads. It is \code{\link[=colKappa]{colKappa()}} applied to the
 incidence matrix, with the arguments checked first.
 }
 \section{Errors}{
 
-The errors of [incidenceMatrix()], and an error naming `minOverlap` when it
+The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}, and an error naming \code{minOverlap} when it
 is not a single whole number >= 0.
 }
 
@@ -58,5 +61,5 @@ k <- setKappa(goGenes)
 dim(k)
 }
 \seealso{
-[clusterSets()] to cluster the sets by these values.
+\code{\link[=clusterSets]{clusterSets()}} to cluster the sets by these values.
 }
