@@ -81,8 +81,8 @@ incidenceMatrix <- function(sets, universe = NULL) {
   } else {
     stop(sprintf(paste0(
       "`sets` must be a named list of gene vectors, a data frame of (set, gene) ",
-      "pairs or a genes x sets 0/1 matrix (base, dgCMatrix, lgCMatrix or ",
-      "ngCMatrix), not %s."), describe(sets)), call. = FALSE)
+      "pairs or a genes x sets 0/1 matrix (base or of the Matrix package), ",
+      "not %s."), describe(sets)), call. = FALSE)
   }
   by_name <- is.character(pairs$gene)
   if (is.null(universe)) {

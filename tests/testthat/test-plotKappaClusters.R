@@ -6,6 +6,7 @@ kappa4 <- matrix(c(1, 0.2, 0.1, 0.5,
                    0.5, 0.4, 0.9, 1), 4, dimnames = list(letters[1:4], letters[1:4]))
 
 test_that("sets are drawn cluster by cluster, shared ones once, the rest last", {
+  skip_if_not(capabilities("png"))
   file <- tempfile(fileext = ".png")
   on.exit(unlink(file))
   order <- plotKappaClusters(kappa4, list(c("c", "d"), c("a", "d")), file = file)
