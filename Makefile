@@ -1,6 +1,7 @@
 # Set-up, build and checks of the velloria R package.
 #   make demo   install what is missing, build and install, run the example
 #   make test   the same set-up, then the whole test suite
+#   make check  build the tarball and run R CMD check --no-manual on it
 R       ?= R
 RSCRIPT ?= Rscript
 PKG      = velloria
@@ -49,6 +50,7 @@ docs:
 check: deps
 	@rm -rf build && mkdir -p build
 	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(TARBALL)
+	@grep -q '^Status: OK' build/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
 
 # ---- reliability ----------------------------------------------------------
 # Each target prints its figures and fails on any report.

@@ -1,4 +1,88 @@
-#' @keywords internal
+#' velloria: fast kappa statistics and kappa clustering for gene sets
+#'
+#' Compiled kernels for the usual work after an enrichment analysis: how much
+#' do the reported gene sets overlap, and which of them tell the same story?
+#' The package computes Cohen's kappa between every pair of gene sets, groups
+#' the sets into (possibly overlapping) clusters in the manner of DAVID's
+#' functional annotation clustering, and offers cosine similarity with NA
+#' skipping and empirical p-values.
+#'
+#' @section Starting from gene sets:
+#' [incidenceMatrix()] turns a named list of gene vectors, a data frame of
+#' (set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
+#' incidence matrix; [setKappa()] gives the kappa matrix between the sets;
+#' [clusterSets()] (or [clusterKappa()] on a kappa matrix) returns the
+#' clusters as vectors of set names; [clusterTable()] lays them out as a
+#' data frame and [plotKappaClusters()] draws the kappa matrix ordered by
+#' cluster. The bundled [goEnrichment] / [goGenes] example is a real GO
+#' Biological Process enrichment to try them on.
+#'
+#' @section Kappa:
+#' Two gene sets, seen over a universe of `n` genes, agree on a gene when
+#' both hold it (`a` genes) or both lack it (`d` genes). With `r1`, `r2` the
+#' sizes of the sets and `z1 = n - r1`, `z2 = n - r2`, the observed agreement
+#' is `po = (a + d) / n`, the agreement expected by chance from the sizes
+#' alone is `pe = (r1 * r2 + z1 * z2) / n^2`, and kappa is
+#' `(po - pe) / (1 - pe)`: 1 for identical sets, about 0 for sets that
+#' overlap as much as chance would have them, negative for sets that avoid
+#' each other. Unlike the plain overlap fraction, kappa discounts the
+#' overlap that large sets have by their size alone. It depends on the
+#' universe, through `d`: pass the gene list of the analysis as `universe`
+#' to compute it as DAVID does, over the genes of the list.
+#'
+#' `minOverlap` blanks (sets to `NA`) the pairs that share fewer genes than
+#' it; such pairs never link in the clustering.
+#'
+#' @section Clustering:
+#' The clustering follows DAVID's functional annotation clustering (Huang et
+#' al. 2007), on any kappa matrix:
+#' 1. Seeds. Every set proposes a seed group: itself and its partners, the
+#'    other sets whose kappa with it is at least `kappaThreshold`. The group
+#'    is kept when it holds at least `minSeedSize` sets, the proposing set
+#'    included, and when at least half of the pairs of partners are linked
+#'    among themselves too (kappa at least `kappaThreshold`).
+#' 2. Duplicate seed groups are removed.
+#' 3. Merging. Two groups that share enough members are replaced by their
+#'    union, one pair at a time, until no two groups qualify. Under the
+#'    default `mergeRule = 1` two groups merge when their common members make
+#'    up at least the fraction `mergeThreshold` of either group; rules 2 to 5
+#'    ask for the fraction of both groups, of their union, of the geometric
+#'    mean of their sizes, or on average of the two groups (see
+#'    [clusterSets()]).
+#'
+#' Sets in no seed group belong to no cluster; a set can belong to several
+#' clusters, and every cluster holds at least `minSeedSize` sets. The
+#' defaults are those of the published procedure: similarity (kappa)
+#' threshold 0.35, initial group membership 3, multiple linkage threshold
+#' 0.5. Raising `kappaThreshold` or `minSeedSize` gives fewer,
+#' tighter clusters; raising `mergeThreshold` (or choosing rule 2 or 3) keeps
+#' more clusters apart.
+#'
+#' @section Which kernel:
+#' * `colKappa()` computes all pairs of columns with two matrix
+#'   cross-products through R's BLAS: the fastest for 0/1 matrices of
+#'   typical size (thousands of genes, hundreds to thousands of sets). It
+#'   uses the cell values as numbers, sets undefined values (two constant
+#'   sets) to 1, and handles at most 65535 sets.
+#' * `colKappaSimp()` counts pair by pair and reads a cell as present when it
+#'   is positive, so weighted or messy matrices (values other than 0 and 1,
+#'   `NA`) are read as memberships; it needs no working copy and has no size
+#'   limit beyond R's, and leaves undefined values as `NaN`. It is slower for
+#'   many sets (time grows with sets^2 x genes without the help of BLAS).
+#' * `rowKappa()` is `colKappa()` for matrices that hold the sets in rows.
+#' * `davidClustering_kappa()` is the clustering routine itself: it returns
+#'   item numbers; [clusterKappa()] wraps it with checks and set names.
+#' * `cossimVec()` gives the cosine similarity of two numeric vectors,
+#'   optionally skipping NA positions; `empval()` the empirical p-values of
+#'   statistics against a null sample.
+#'
+#' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+#'   Functional Classification Tool: a novel biological module-centric
+#'   algorithm to functionally analyze large gene lists. Genome Biology
+#'   8:R183.
+#'
+#'   Cohen J (1960) A coefficient of agreement for nominal scales.
+#'   Educational and Psychological Measurement 20:37-46.
 #' @useDynLib velloria, .registration = TRUE
 #' @importFrom Rcpp evalCpp
 "_PACKAGE"

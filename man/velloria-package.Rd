@@ -4,12 +4,106 @@
 \name{velloria-package}
 \alias{velloria}
 \alias{velloria-package}
-\title{velloria: Fast Kappa Statistics, Kappa Clustering and Similarity Kernels for Gene Sets}
+\title{velloria: fast kappa statistics and kappa clustering for gene sets}
 \description{
-Compiled kernels for gene-set work: Cohen's kappa between every pair of columns or rows of a 0/1 incidence matrix, overlapping clustering of a kappa matrix in the manner of the DAVID functional annotation clustering, cosine similarity with optional NA skipping, and empirical p-values against a null sample.
+Compiled kernels for the usual work after an enrichment analysis: how much
+do the reported gene sets overlap, and which of them tell the same story?
+The package computes Cohen's kappa between every pair of gene sets, groups
+the sets into (possibly overlapping) clusters in the manner of DAVID's
+functional annotation clustering, and offers cosine similarity with NA
+skipping and empirical p-values.
+}
+\section{Starting from gene sets}{
+
+\code{\link[=incidenceMatrix]{incidenceMatrix()}} turns a named list of gene vectors, a data frame of
+(set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
+incidence matrix; \code{\link[=setKappa]{setKappa()}} gives the kappa matrix between the sets;
+\code{\link[=clusterSets]{clusterSets()}} (or \code{\link[=clusterKappa]{clusterKappa()}} on a kappa matrix) returns the
+clusters as vectors of set names; \code{\link[=clusterTable]{clusterTable()}} lays them out as a
+data frame and \code{\link[=plotKappaClusters]{plotKappaClusters()}} draws the kappa matrix ordered by
+cluster. The bundled \link{goEnrichment} / \link{goGenes} example is a real GO
+Biological Process enrichment to try them on.
+}
+
+\section{Kappa}{
+
+Two gene sets, seen over a universe of \code{n} genes, agree on a gene when
+both hold it (\code{a} genes) or both lack it (\code{d} genes). With \code{r1}, \code{r2} the
+sizes of the sets and \code{z1 = n - r1}, \code{z2 = n - r2}, the observed agreement
+is \code{po = (a + d) / n}, the agreement expected by chance from the sizes
+alone is \code{pe = (r1 * r2 + z1 * z2) / n^2}, and kappa is
+\code{(po - pe) / (1 - pe)}: 1 for identical sets, about 0 for sets that
+overlap as much as chance would have them, negative for sets that avoid
+each other. Unlike the plain overlap fraction, kappa discounts the
+overlap that large sets have by their size alone. It depends on the
+universe, through \code{d}: pass the gene list of the analysis as \code{universe}
+to compute it as DAVID does, over the genes of the list.
+
+\code{minOverlap} blanks (sets to \code{NA}) the pairs that share fewer genes than
+it; such pairs never link in the clustering.
+}
+
+\section{Clustering}{
+
+The clustering follows DAVID's functional annotation clustering (Huang et
+al. 2007), on any kappa matrix:
+\enumerate{
+\item Seeds. Every set proposes a seed group: itself and its partners, the
+other sets whose kappa with it is at least \code{kappaThreshold}. The group
+is kept when it holds at least \code{minSeedSize} sets, the proposing set
+included, and when at least half of the pairs of partners are linked
+among themselves too (kappa at least \code{kappaThreshold}).
+\item Duplicate seed groups are removed.
+\item Merging. Two groups that share enough members are replaced by their
+union, one pair at a time, until no two groups qualify. Under the
+default \code{mergeRule = 1} two groups merge when their common members make
+up at least the fraction \code{mergeThreshold} of either group; rules 2 to 5
+ask for the fraction of both groups, of their union, of the geometric
+mean of their sizes, or on average of the two groups (see
+\code{\link[=clusterSets]{clusterSets()}}).
+}
+
+Sets in no seed group belong to no cluster; a set can belong to several
+clusters, and every cluster holds at least \code{minSeedSize} sets. The
+defaults are those of the published procedure: similarity (kappa)
+threshold 0.35, initial group membership 3, multiple linkage threshold
+0.5. Raising \code{kappaThreshold} or \code{minSeedSize} gives fewer,
+tighter clusters; raising \code{mergeThreshold} (or choosing rule 2 or 3) keeps
+more clusters apart.
+}
+
+\section{Which kernel}{
+
+\itemize{
+\item \code{colKappa()} computes all pairs of columns with two matrix
+cross-products through R's BLAS: the fastest for 0/1 matrices of
+typical size (thousands of genes, hundreds to thousands of sets). It
+uses the cell values as numbers, sets undefined values (two constant
+sets) to 1, and handles at most 65535 sets.
+\item \code{colKappaSimp()} counts pair by pair and reads a cell as present when it
+is positive, so weighted or messy matrices (values other than 0 and 1,
+\code{NA}) are read as memberships; it needs no working copy and has no size
+limit beyond R's, and leaves undefined values as \code{NaN}. It is slower for
+many sets (time grows with sets^2 x genes without the help of BLAS).
+\item \code{rowKappa()} is \code{colKappa()} for matrices that hold the sets in rows.
+\item \code{davidClustering_kappa()} is the clustering routine itself: it returns
+item numbers; \code{\link[=clusterKappa]{clusterKappa()}} wraps it with checks and set names.
+\item \code{cossimVec()} gives the cosine similarity of two numeric vectors,
+optionally skipping NA positions; \code{empval()} the empirical p-values of
+statistics against a null sample.
+}
+}
+
+\references{
+Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+Functional Classification Tool: a novel biological module-centric
+algorithm to functionally analyze large gene lists. Genome Biology
+8:R183.
+
+Cohen J (1960) A coefficient of agreement for nominal scales.
+Educational and Psychological Measurement 20:37-46.
 }
 \author{
 \strong{Maintainer}: velloria developers \email{velloria-devel@users.noreply.example.org}
 
 }
-\keyword{internal}

@@ -1,5 +1,6 @@
 # Runs the whole testthat suite against the installed package and ends with
 # one line "N passed, N failed"; exits non-zero on any failure or error.
+Sys.setenv(NOT_CRAN = "true")  # run the whole suite, as devtools::test() does
 suppressPackageStartupMessages({
   library(testthat)
   library(velloria)

@@ -1,0 +1,163 @@
+#' Heatmap of a kappa matrix ordered by cluster
+#'
+#' Draws the kappa matrix as a heatmap (base graphics) with the sets ordered
+#' by cluster and each cluster framed, on the current device or into a PNG
+#' file.
+#'
+#' The sets are ordered cluster by cluster, in the order of `clusters`; the
+#' sets of no cluster come last. A set that belongs to several clusters is
+#' drawn once, with the first of them, so each cluster's frame holds the sets
+#' placed with it, and the cluster's number stands beside its frame. Kappa
+#' runs from blue (-1) through white (0) to red (1); values outside that
+#' range are drawn as its ends, `NA` cells in grey.
+#'
+#' @param kappa A square numeric matrix of kappa values, as from [setKappa()]
+#'   or [colKappa()].
+#' @param clusters A list of clusters: character vectors of set names (as
+#'   [clusterSets()] and [clusterKappa()] return) or integer vectors of row
+#'   numbers of `kappa` (as `davidClustering_kappa()` returns).
+#' @param file `NULL` to draw on the current device, or the path of a PNG
+#'   file to write (its directory must exist).
+#' @param labels `NULL` to label the sets by the names of `kappa`, or a
+#'   character vector of labels: one per set in the order of `kappa`, or
+#'   named by the sets.
+#' @param showLabels Whether to write the labels beside the rows; by default
+#'   only when there are at most 60 sets.
+#' @param main The title.
+#' @param width,height,res Size in pixels and resolution in pixels per inch
+#'   of the PNG file; used only with `file`.
+#' @return Invisibly, the sets in the order drawn from top to bottom (their
+#'   names, or row numbers of `kappa` when it has no names).
+#' @section Errors:
+#' A message naming the argument when `kappa` is not a square numeric matrix,
+#' when `clusters` names a set that `kappa` lacks (or a row number out of
+#' range), when `labels` does not match the sets, or when `file` is not a
+#' single path in an existing directory.
+#' @seealso [clusterSets()]
+#' @examples
+#' k <- setKappa(goGenes)
+#' cl <- clusterKappa(k)
+#' png_file <- file.path(tempdir(), "go-kappa.png")
+#' plotKappaClusters(k, cl, file = png_file)
+#' file.exists(png_file)
+#'
+#' # a few sets, with labels, on the current device
+#' first <- unique(unlist(cl))[1:20]
+#' plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
+#'                   labels = setNames(goEnrichment$name, goEnrichment$id))
+#' @importFrom graphics axis box image layout mtext par plot.new plot.window rect
+#'   title
+#' @importFrom grDevices colorRampPalette dev.off png
+#' @export
+plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
+                              showLabels = NULL,
+                              main = "Kappa between sets, ordered by cluster",
+                              width = 1600, height = 1600, res = 150) {
+  if (!is.matrix(kappa) || !(is.numeric(kappa) || is.logical(kappa)) ||
+      nrow(kappa) != ncol(kappa)) {
+    stop("`kappa` must be a square numeric matrix.", call. = FALSE)
+  }
+  n <- nrow(kappa)
+  set_names <- colnames(kappa)
+  if (is.null(set_names)) set_names <- rownames(kappa)
+  members <- cluster_rows(clusters, set_names, n)
+  labels <- set_labels(labels, set_names, n)
+  if (is.null(showLabels)) showLabels <- n <= 60L
+  if (!is.null(file)) {
+    if (!is.character(file) || length(file) != 1L || is.na(file) ||
+        !dir.exists(dirname(file))) {
+      stop("`file` must be the path of a PNG file in an existing directory.",
+           call. = FALSE)
+    }
+    png(file, width = width, height = height, res = res)
+    on.exit(dev.off(), add = TRUE)
+  } else {
+    old <- par(no.readonly = TRUE)
+    on.exit(par(old), add = TRUE)
+  }
+
+  # Each row goes with the first cluster that holds it, the rest at the end.
+  first <- match(seq_len(n), unlist(members))
+  owner <- rep.int(seq_along(members), lengths(members))[first]
+  order <- c(unique(unlist(members)), which(is.na(owner)))
+  owner <- owner[order]
+
+  palette <- colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101)
+  breaks <- seq(-1, 1, length.out = 102)
+  z <- pmin(pmax(kappa[order, order, drop = FALSE], -1), 1)
+  z <- t(z)[, rev(seq_len(n)), drop = FALSE] # row 1 at the top
+
+  layout(matrix(1:2, 1), widths = c(1, 0.12))
+  left <- if (showLabels && n > 0L) min(25, 1 + 0.55 * max(nchar(labels))) else 3
+  cex_labels <- min(0.8, 40 / max(n, 1))
+  par(mar = c(1, left, 3, 1))
+  plot.new()
+  plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
+  rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA) # NA cells
+  if (n > 0L) {
+    image(seq_len(n), seq_len(n), z, col = palette, breaks = breaks, add = TRUE)
+  }
+  title(main)
+  if (showLabels && n > 0L) {
+    axis(2, at = rev(seq_len(n)), labels = labels[order], las = 1, tick = FALSE,
+         cex.axis = cex_labels, line = -0.5)
+  }
+  for (cluster in unique(owner[!is.na(owner)])) {
+    span <- range(which(owner == cluster))
+    rect(span[1] - 0.5, n - span[2] + 0.5, span[2] + 0.5, n - span[1] + 1.5,
+         border = "black", lwd = 1.5)
+    mtext(cluster, side = 3, at = mean(span), line = 0.1, cex = 0.7)
+  }
+  box()
+
+  # colour key
+  par(mar = c(1, 0.5, 3, 3))
+  key <- seq(-1, 1, length.out = 101)
+  image(1, key, matrix(key, 1), col = palette, breaks = breaks, axes = FALSE,
+        xlab = "", ylab = "")
+  axis(4, at = c(-1, -0.5, 0, 0.35, 0.5, 1), las = 1, cex.axis = 0.8)
+  mtext("kappa", side = 3, line = 0.5, cex = 0.8)
+  box()
+
+  invisible(if (is.null(set_names)) order else set_names[order])
+}
+
+# The clusters as lists of row numbers of the kappa matrix.
+cluster_rows <- function(clusters, set_names, n) {
+  if (!is.list(clusters)) {
+    stop("`clusters` must be a list of set names or row numbers.", call. = FALSE)
+  }
+  lapply(clusters, function(members) {
+    rows <- if (is.character(members)) {
+      match(members, set_names)
+    } else if (is.numeric(members)) {
+      ifelse(members == trunc(members) & members >= 1 & members <= n, members, NA)
+    } else {
+      stop("`clusters` must be a list of set names or row numbers.", call. = FALSE)
+    }
+    if (anyNA(rows)) {
+      stop(sprintf("`clusters` holds sets that `kappa` does not have: %s.",
+                   name_list(members[is.na(rows)])), call. = FALSE)
+    }
+    as.integer(rows)
+  })
+}
+
+# One label per row of the kappa matrix.
+set_labels <- function(labels, set_names, n) {
+  if (is.null(labels)) {
+    return(if (is.null(set_names)) as.character(seq_len(n)) else set_names)
+  }
+  if (!is.character(labels)) {
+    stop("`labels` must be a character vector.", call. = FALSE)
+  }
+  if (!is.null(names(labels)) && !is.null(set_names)) {
+    found <- labels[set_names]
+    return(unname(ifelse(is.na(found), set_names, found)))
+  }
+  if (length(labels) != n) {
+    stop(sprintf("`labels` must give one label per set (%d), or be named by the sets.", n),
+         call. = FALSE)
+  }
+  labels
+}
