@@ -6,13 +6,6 @@
 # folder next to the repository when present, otherwise a synthetic stand-in
 # of the same size and sparsity; and a dense random matrix for the
 # bit-counting route.
-suppressPackageStartupMessages(library(velloria))
-
-blas <- extSoftVersion()[["BLAS"]]
-tuned_blas <- grepl("openblas|mkl|blis|atlas|accelerate|veclib", tolower(blas))
-cat("BLAS:", if (nzchar(blas)) blas else "R's internal BLAS",
-    if (tuned_blas) "(tuned)" else "(reference)", "\n")
-have_rows <- exists("rowKappa", asNamespace("velloria"))
 
 # ---- inputs -----------------------------------------------------------------
 
@@ -34,16 +27,42 @@ go_bp_incidence <- function(path) {
   x
 }
 
-# Same shape and sparsity as GO BP: set sizes log-uniform in 10..500, genes
-# drawn with skewed popularity.
+# Same shape and sparsity as GO BP: set sizes from 10 to 500, most of them
+# small, genes drawn with skewed popularity (with replacement, which is fast
+# for weighted draws, then the repeats dropped).
 synthetic_incidence <- function(n_genes = 16041, n_sets = 6482) {
   set.seed(42)
-  sizes <- round(exp(stats::runif(n_sets, log(10), log(500))))
-  weight <- 1 / seq_len(n_genes)^0.7
+  sizes <- round(10 * 50^(stats::runif(n_sets)^2.2))
+  weight <- 1 / seq_len(n_genes)^0.4
   x <- matrix(0, n_genes, n_sets)
-  for (j in seq_len(n_sets)) x[sample.int(n_genes, sizes[j], prob = weight), j] <- 1
+  for (j in seq_len(n_sets)) {
+    genes <- unique(sample.int(n_genes, 2 * sizes[j], replace = TRUE, prob = weight))
+    x[utils::head(genes, sizes[j]), j] <- 1
+  }
   x
 }
+
+# The inputs are built in a child process (this script with --build-input)
+# and read back whole: building them in the measuring process would leave its
+# heap full of freed fragments that later allocations reuse unseen, hiding
+# them from the peak-memory figures.
+build_input <- function() {
+  path <- go_bp_file()
+  if (!is.null(path)) list(x = go_bp_incidence(path), name = "GO BP")
+  else list(x = synthetic_incidence(), name = "synthetic GO BP")
+}
+args <- commandArgs(trailingOnly = TRUE)
+if (length(args) == 2 && args[[1]] == "--build-input") {
+  saveRDS(build_input(), args[[2]], compress = FALSE)
+  quit(save = "no")
+}
+
+suppressPackageStartupMessages(library(velloria))
+blas <- extSoftVersion()[["BLAS"]]
+tuned_blas <- grepl("openblas|mkl|blis|atlas|accelerate|veclib", tolower(blas))
+cat("BLAS:", if (nzchar(blas)) blas else "R's internal BLAS",
+    if (tuned_blas) "(tuned)" else "(reference)", "\n")
+have_rows <- exists("rowKappa", asNamespace("velloria"))
 
 # ---- baseline: the matrix algebra in R --------------------------------------
 
@@ -114,31 +133,31 @@ measure <- function(expr_fun, reps = 1) {
 
 mb <- function(bytes) sprintf("%.1f MB", bytes / 1024^2)
 
-results <- list()
-report <- function(kernel, input, x, ours, base, note = "") {
-  results[[length(results) + 1]] <<- data.frame(
-    kernel = kernel, input = input,
-    size = paste(dim(x), collapse = " x "),
-    ours_s = round(ours$time, 3), base_s = round(base$time, 2),
-    ratio = round(base$time / ours$time, 1),
-    ours_extra = mb(ours$extra), base_extra = mb(base$extra),
-    identical = identical(ours$value, base$value), note = note)
-  cat(sprintf("%-9s %-22s ours %7.3f s  R %8.2f s  ratio %7.1f  extra memory ours %s, R %s  identical %s %s\n",
-              kernel, input, ours$time, base$time, base$time / ours$time,
-              mb(ours$extra), mb(base$extra), identical(ours$value, base$value),
-              note))
+report <- function(kernel, input, x, ours, base = NULL) {
+  cat(sprintf("\n%s on %s (%s; result %s):\n  ours %8.3f s, extra memory %s\n",
+              kernel, input, paste(dim(x), collapse = " x "),
+              mb(object.size(ours$value)), ours$time, mb(ours$extra)))
+  if (is.null(base)) {
+    cat("  R baseline not run on this input\n")
+  } else {
+    cat(sprintf("  R    %8.3f s, extra memory %s\n  ratio %.1f, identical %s\n",
+                base$time, mb(base$extra), base$time / ours$time,
+                identical(ours$value, base$value)))
+  }
 }
 
 # ---- runs ---------------------------------------------------------------------
 
-path <- go_bp_file()
-if (!is.null(path)) {
-  go <- go_bp_incidence(path)
-  source_name <- "GO BP"
-} else {
-  go <- synthetic_incidence()
-  source_name <- "synthetic GO BP"
-}
+this_script <- sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE))
+input_file <- tempfile(fileext = ".rds")
+status <- system2(file.path(R.home("bin"), "Rscript"),
+                  c(shQuote(this_script), "--build-input", shQuote(input_file)))
+if (status != 0) stop("building the benchmark input failed")
+input <- readRDS(input_file)
+unlink(input_file)
+go <- input$x
+source_name <- input$name
+rm(input)
 cat(sprintf("%s incidence: %d genes x %d sets, %.2f%% ones, input %s\n",
             source_name, nrow(go), ncol(go), 100 * mean(go), mb(object.size(go))))
 min_overlap <- 3L
@@ -166,15 +185,12 @@ invisible(gc())
 if (length(sets) < ncol(go)) {
   # Ours alone on the whole collection, to show how it scales.
   whole <- measure(function() colKappa(go, min_overlap), reps = 2)
-  cat(sprintf("%-9s %-22s ours %7.3f s  (R baseline not run)  extra memory ours %s\n",
-              "colKappa", source_name, whole$time, mb(whole$extra)))
+  report("colKappa", source_name, go, whole)
   rm(whole)
   if (have_rows) {
     go_t <- t(go)
     whole <- measure(function() rowKappa(go_t, min_overlap), reps = 2)
-    cat(sprintf("%-9s %-22s ours %7.3f s  (R baseline not run)  extra memory ours %s\n",
-                "rowKappa", paste0(source_name, ", sets x genes"), whole$time,
-                mb(whole$extra)))
+    report("rowKappa", paste0(source_name, ", sets x genes"), go_t, whole)
     rm(whole, go_t)
   }
 }
@@ -194,7 +210,7 @@ if (have_rows) {
   report("rowKappa", "dense random 30%", dense_t, ours, base)
 }
 
-cat("\nExtra memory: peak resident memory above the input, less the result;",
+cat("\nTimes: the fastest of the runs. Extra memory: peak resident memory",
+    "above what was resident before the call, less the result;",
     if (can_reset_peak) "from /proc/self/status (VmHWM)." else
       "from R's gc() max used (R allocations only).", "\n")
-print(do.call(rbind, results), row.names = FALSE)
