@@ -138,9 +138,11 @@ __attribute__((target("popcnt"))) void count_pairs_popcnt(
 }  // namespace
 
 bool has_hardware_popcount() {
-#ifdef VELLORIA_POPCNT_DISPATCH
+#if defined(VELLORIA_POPCNT_DISPATCH)
   __builtin_cpu_init();
   return __builtin_cpu_supports("popcnt");
+#elif defined(__GNUC__) && defined(__aarch64__)
+  return true;  // the builtin becomes the vector unit's bit count
 #else
   return false;
 #endif
