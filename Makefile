@@ -41,8 +41,12 @@ test: install
 demo: install
 	@$(RSCRIPT) tools/demo.R
 
+# glibc's malloc otherwise keeps freed memory resident and hides
+# allocations from the peak-memory figures; other C libraries ignore this.
+BENCH_MALLOC = GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072
+
 bench: install
-	@$(RSCRIPT) tools/bench.R
+	@$(BENCH_MALLOC) $(RSCRIPT) tools/bench.R
 
 docs:
 	@$(RSCRIPT) -e 'roxygen2::roxygenise()'

@@ -3,6 +3,12 @@
 #' Computes Cohen's kappa between every pair of columns of a 0/1 incidence
 #' matrix (for gene sets: genes in rows, sets in columns).
 #'
+#' When `x` holds nothing but 0 and 1, the counts of every pair are taken
+#' exactly from the ones (or from bit-packed columns, whichever is cheaper)
+#' instead of by matrix products: the result is the same to the last bit, in
+#' a fraction of the time and without intermediate matrices. Any other value
+#' (including `NA`) sends the computation through the matrix products.
+#'
 #' @param x A numeric, integer or logical matrix. Values are meant to be 0
 #'   or 1; they are not checked.
 #' @param minOverlap A single number, read as an integer: when positive,

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kappa_binary.h"
 #include "kappa_finish.h"
 #include "kappa_products.h"
 
@@ -29,7 +30,10 @@ void kappa_matrix(const double* x, std::int64_t n_rows, std::int64_t n_cols,
   const std::int64_t len = axis == KappaAxis::columns ? n_rows : n_cols;
   if (k == 0) return;
 
-  // General values: co-presence and co-absence from the two cross-products.
+  // 0/1 data: exact counts without products.
+  if (binary_kappa_matrix(x, n_rows, n_cols, axis, min_overlap, out)) return;
+
+  // Any other values: co-presence and co-absence from the two cross-products.
   std::vector<double> a(static_cast<std::size_t>(k * k));
   std::vector<double> d(static_cast<std::size_t>(k * k));
   cross_products(x, n_rows, n_cols, axis, a.data(), d.data());
