@@ -23,11 +23,11 @@ Computes Cohen's kappa between every pair of columns of a 0/1 incidence
 matrix (for gene sets: genes in rows, sets in columns).
 }
 \details{
-When `x` holds nothing but 0 and 1, the counts of every pair are taken
+When \code{x} holds nothing but 0 and 1, the counts of every pair are taken
 exactly from the ones (or from bit-packed columns, whichever is cheaper)
 instead of by matrix products: the result is the same to the last bit, in
 a fraction of the time and without intermediate matrices. Any other value
-(including `NA`) sends the computation through the matrix products.
+(including \code{NA}) sends the computation through the matrix products.
 }
 \examples{
 m <- cbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
