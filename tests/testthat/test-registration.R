@@ -11,8 +11,5 @@ test_that("routines are registered in order with their argument counts", {
   )
   routines <- getDLLRegisteredRoutines("velloria")$.Call
   got <- vapply(routines, function(r) r$numParameters, 0L)
-  built <- names(expected) %in% names(got)
-  # the clustering routine lands separately; every other row must be there
-  expect_true(all(built[-2]))
-  expect_identical(got, expected[built])
+  expect_identical(got, expected)
 })
