@@ -115,3 +115,23 @@ test_that("random vectors equal the R transcription bit for bit", {
     expect_length(got$warnings, if (length(skip) == 0) attr(want, "examined") else 0)
   }
 })
+
+test_that("long vectors with rare special values equal the transcription", {
+  # Most positions take the path for a product that is no NaN; the rare
+  # NA, NaN and Inf-times-0 positions take the one that tests for NA.
+  set.seed(31)
+  expect_identical(cossimVec(c(Inf, 2), c(0, 1), TRUE), NaN)  # not skipped
+  for (trial in 1:12) {
+    n <- sample(c(1000, 3000), 1)
+    x <- rnorm(n)
+    y <- rnorm(n)
+    specials <- c(NA, NaN, Inf, -Inf, 0)
+    x[sample(n, 5)] <- sample(specials, 5, replace = TRUE)
+    y[sample(n, 5)] <- sample(specials, 5, replace = TRUE)
+    if (trial %% 3 == 0) x <- suppressWarnings(as.integer(round(x * 100)))  # NaN, Inf: NA
+    for (skip in list(TRUE, FALSE)) {
+      expect_identical(cossimVec(x, y, skip), as.vector(cossim_transcribed(x, y, skip)),
+                       info = sprintf("trial %d, skipNA %s", trial, skip))
+    }
+  }
+})
