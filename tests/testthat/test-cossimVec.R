@@ -36,6 +36,17 @@ test_that("integer, logical and named vectors equal the plain doubles", {
   }
   expect_identical(cossimVec(c(a = 1, b = 2), c(c = 2, d = 1), FALSE),
                    0.7999999999999999)
+  # Integer and logical vectors are read in place, also compact sequences
+  # that have no memory of their own until then.
+  big <- c(.Machine$integer.max, -.Machine$integer.max, 46341L, NA)
+  for (skip in list(TRUE, FALSE)) {
+    expect_identical(cossimVec(big, rev(big), skip),
+                     cossimVec(as.double(big), as.double(rev(big)), skip))
+    expect_identical(cossimVec(c(TRUE, NA, FALSE), c(2, 3, NA), skip),
+                     cossimVec(c(1, NA, 0), c(2, 3, NA), skip))
+  }
+  expect_identical(cossimVec(1:1000, 1000:1, FALSE),
+                   cossimVec(as.double(1:1000), as.double(1000:1), FALSE))
 })
 
 test_that("inputs are read in place and left unchanged", {
@@ -43,6 +54,11 @@ test_that("inputs are read in place and left unchanged", {
   y <- c(1, 5, NaN)
   snapshot <- serialize(list(x, y), NULL)
   cossimVec(x, y, TRUE)
+  expect_identical(serialize(list(x, y), NULL), snapshot)
+  x <- c(a = 1L, b = NA, c = 3L)
+  y <- c(TRUE, NA, FALSE)
+  snapshot <- serialize(list(x, y), NULL)
+  cossimVec(x, y, FALSE)
   expect_identical(serialize(list(x, y), NULL), snapshot)
 })
 
