@@ -1,6 +1,7 @@
 # Set-up, build and checks of the velloria R package.
 #   make demo   install what is missing, build and install, run the example
 #   make test   the same set-up, then the whole test suite
+#   make bench  the same set-up, then every benchmark tools/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it
 R       ?= R
 RSCRIPT ?= Rscript
@@ -46,7 +47,7 @@ demo: install
 BENCH_MALLOC = GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072
 
 bench: install
-	@$(BENCH_MALLOC) $(RSCRIPT) tools/bench.R
+	@for f in tools/bench*.R; do echo "== $$f"; $(BENCH_MALLOC) $(RSCRIPT) $$f || exit 1; done
 
 docs:
 	@$(RSCRIPT) -e 'roxygen2::roxygenise()'

@@ -1,12 +1,43 @@
-// R glue of the cosine similarity: convert the three arguments in order,
-// check the lengths, let the core compute, and issue the bounds warnings of
-// an empty skipNA.
+// R glue of the cosine similarity: read the three arguments in order, check
+// the lengths, let the core compute, and issue the bounds warnings of an
+// empty skipNA.
 #include "call_entry.h"
 #include "computations.h"
 #include "cosine_core.h"
 #include "r_result.h"
 
 namespace {
+
+// A numeric argument as the core reads it.  An integer or logical vector is
+// read in place, the core taking each element as the double that R's
+// coercion would make of it: this spares a converted copy, whose fresh
+// memory costs more than the whole walk.  Any other type goes through the
+// numeric conversion (a double vector passes as it is).
+struct NumericArgument {
+  Rcpp::RObject held;  // the vector read, a converted copy if one was made
+  velloria::NumericElements elements;
+  R_xlen_t size = 0;
+};
+
+NumericArgument read_numeric(SEXP x) {
+  NumericArgument argument;
+  if (TYPEOF(x) == INTSXP || TYPEOF(x) == LGLSXP) {
+    argument.held = x;
+    // Under unwind protection: a compact sequence such as 1:n is given its
+    // memory only now, and that allocation can fail.
+    Rcpp::unwindProtect([&] {
+      argument.elements.integers = TYPEOF(x) == LGLSXP ? LOGICAL(x) : INTEGER(x);
+      return R_NilValue;
+    });
+    argument.size = Rf_xlength(x);
+    return argument;
+  }
+  const Rcpp::NumericVector converted(x);
+  argument.held = converted;
+  argument.elements.doubles = REAL(converted);
+  argument.size = converted.size();
+  return argument;
+}
 
 // One R warning per call, each under unwind protection: with
 // options(warn = 2) a warning is an error, and its jump must not cross the
@@ -23,10 +54,10 @@ void warn_times(const char* message, std::int64_t times) {
 }  // namespace
 
 extern "C" SEXP cossimVec(SEXP x, SEXP y, SEXP skipNA) {
-  const Rcpp::NumericVector xs(x);
-  const Rcpp::NumericVector ys(y);
+  const NumericArgument xs = read_numeric(x);
+  const NumericArgument ys = read_numeric(y);
   const Rcpp::LogicalVector skip(skipNA);
-  if (xs.size() != ys.size()) {
+  if (xs.size != ys.size) {
     throw velloria::deferred_r_error("incompatible dimensions");
   }
   // An empty skipNA has no first element: it is taken as R's skipNA[1]
@@ -36,7 +67,7 @@ extern "C" SEXP cossimVec(SEXP x, SEXP y, SEXP skipNA) {
   const bool skip_na = flag_missing || skip[0] != 0;  // NA counts as true
   Rcpp::NumericVector result = velloria::new_double_vector(1);
   const velloria::CosineOutcome outcome =
-      velloria::cosine_similarity(REAL(xs), REAL(ys), xs.size(), skip_na);
+      velloria::cosine_similarity(xs.elements, ys.elements, xs.size, skip_na);
   result[0] = outcome.similarity;
   if (flag_missing) {
     warn_times("subscript out of bounds (index 0 >= vector size 0)",

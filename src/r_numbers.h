@@ -1,4 +1,4 @@
-// R's missing value for doubles, without R: NA is a NaN whose low word is
+// R's missing values without R: the double NA is a NaN whose low word is
 // 1954, and R keeps it apart from every other NaN by that payload.
 #ifndef VELLORIA_R_NUMBERS_H
 #define VELLORIA_R_NUMBERS_H
@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace velloria {
 
@@ -21,6 +22,13 @@ inline bool is_na_real(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return (bits & 0xFFFFFFFFULL) == 1954;
+}
+
+// An element of an R integer or logical vector as R's coercion makes it a
+// double: the smallest int is their NA and becomes the double NA.
+inline double integer_as_double(int value) {
+  return value == std::numeric_limits<int>::min() ? na_real()
+                                                  : static_cast<double>(value);
 }
 
 // NaN that is not NA: the "undefined" values of a kappa computation.

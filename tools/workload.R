@@ -13,6 +13,7 @@ inc <- matrix(as.double(runif(12 * 6) < 0.4), 12, 6,
 inc_int <- inc; storage.mode(inc_int) <- "integer"
 general <- inc; general[2, 3] <- 0.5; general[4, 1] <- NA
 kap <- colKappa(inc, 0L)
+null_long <- c(seq(-3, 3, length.out = 300), NA, -0)  # radix sorted
 
 calls <- list(
   colKappa = quote(colKappa(inc, 1L)),
@@ -35,7 +36,9 @@ calls <- list(
   cossimVec_len = quote(cossimVec(1:2, 1:3, TRUE)),
   cossimVec_chr = quote(cossimVec("a", 1:3, TRUE)),
   cossimVec_empty_flag = quote(suppressWarnings(cossimVec(1:3, 3:1, logical(0)))),
+  cossimVec_logical = quote(cossimVec(1:300, rep(c(TRUE, NA, FALSE), 100), TRUE)),
   empval = quote(empval(c(0, 5, 10, NA), c(7, 5, 1, 5, NaN))),
+  empval_long = quote(empval(c(-1, 0, 2.5, NA, -Inf, 1:20), null_long)),
   empval_chr = quote(empval("a", 1)),
   clustering = quote(davidClustering_kappa(kap, 0.2, 2, 0.5, 1L)),
   clustering_rules = quote(lapply(1:5, function(r) davidClustering_kappa(kap, 0, 1, 0.3, r))),

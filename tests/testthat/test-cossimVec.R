@@ -36,6 +36,17 @@ test_that("integer, logical and named vectors equal the plain doubles", {
   }
   expect_identical(cossimVec(c(a = 1, b = 2), c(c = 2, d = 1), FALSE),
                    0.7999999999999999)
+  # Integer and logical vectors are read in place, also compact sequences
+  # that have no memory of their own until then.
+  big <- c(.Machine$integer.max, -.Machine$integer.max, 46341L, NA)
+  for (skip in list(TRUE, FALSE)) {
+    expect_identical(cossimVec(big, rev(big), skip),
+                     cossimVec(as.double(big), as.double(rev(big)), skip))
+    expect_identical(cossimVec(c(TRUE, NA, FALSE), c(2, 3, NA), skip),
+                     cossimVec(c(1, NA, 0), c(2, 3, NA), skip))
+  }
+  expect_identical(cossimVec(1:1000, 1000:1, FALSE),
+                   cossimVec(as.double(1:1000), as.double(1000:1), FALSE))
 })
 
 test_that("inputs are read in place and left unchanged", {
@@ -43,6 +54,11 @@ test_that("inputs are read in place and left unchanged", {
   y <- c(1, 5, NaN)
   snapshot <- serialize(list(x, y), NULL)
   cossimVec(x, y, TRUE)
+  expect_identical(serialize(list(x, y), NULL), snapshot)
+  x <- c(a = 1L, b = NA, c = 3L)
+  y <- c(TRUE, NA, FALSE)
+  snapshot <- serialize(list(x, y), NULL)
+  cossimVec(x, y, FALSE)
   expect_identical(serialize(list(x, y), NULL), snapshot)
 })
 
@@ -113,5 +129,25 @@ test_that("random vectors equal the R transcription bit for bit", {
     got <- with_warnings(cossimVec(x, y, skip))
     expect_identical(got$value, as.vector(want), info = deparse(list(x, y, skip)))
     expect_length(got$warnings, if (length(skip) == 0) attr(want, "examined") else 0)
+  }
+})
+
+test_that("long vectors with rare special values equal the transcription", {
+  # Most positions take the path for a product that is no NaN; the rare
+  # NA, NaN and Inf-times-0 positions take the one that tests for NA.
+  set.seed(31)
+  expect_identical(cossimVec(c(Inf, 2), c(0, 1), TRUE), NaN)  # not skipped
+  for (trial in 1:12) {
+    n <- sample(c(1000, 3000), 1)
+    x <- rnorm(n)
+    y <- rnorm(n)
+    specials <- c(NA, NaN, Inf, -Inf, 0)
+    x[sample(n, 5)] <- sample(specials, 5, replace = TRUE)
+    y[sample(n, 5)] <- sample(specials, 5, replace = TRUE)
+    if (trial %% 3 == 0) x <- suppressWarnings(as.integer(round(x * 100)))  # NaN, Inf: NA
+    for (skip in list(TRUE, FALSE)) {
+      expect_identical(cossimVec(x, y, skip), as.vector(cossim_transcribed(x, y, skip)),
+                       info = sprintf("trial %d, skipNA %s", trial, skip))
+    }
   }
 })

@@ -72,3 +72,39 @@ test_that("random inputs equal the R transcription bit for bit", {
                      info = deparse(list(stats, null)))
   }
 })
+
+test_that("large and tied samples equal the R transcription bit for bit", {
+  # Null samples from 256 values on are radix sorted, shorter ones compared;
+  # statistics are searched 16 at a time, the rest one group short.
+  set.seed(23)
+  tiny <- 4.9406564584124654e-324
+  pools <- list(
+    specials = c(-Inf, -2, -0, 0, tiny, -tiny, 1, 1, 3, .Machine$double.xmax,
+                 -.Machine$double.xmax, Inf, NA, NaN),
+    continuous = NULL,  # rnorm: every digit of the keys differs
+    integers = as.double(-3:3),
+    one_value = -0
+  )
+  for (pool_name in names(pools)) {
+    for (m in c(255, 256, 257, 1000, 5000)) {
+      pool <- pools[[pool_name]]
+      null <- if (is.null(pool)) rnorm(m) else draw_from(pool, m)
+      for (n in c(1, 15, 16, 17, 100)) {
+        stats <- c(sample(null, n - 1, replace = TRUE),
+                   sample(c(0, -0, Inf, -Inf, NA, NaN, 0.5), 1))
+        snapshot <- serialize(list(stats, null), NULL)
+        expect_identical(empval(stats, null), empval_transcribed(stats, null),
+                         info = sprintf("%s, m = %d, n = %d", pool_name, m, n))
+        expect_identical(serialize(list(stats, null), NULL), snapshot)
+      }
+    }
+  }
+})
+
+test_that("-0 and 0 are the same value on either side", {
+  tiny <- 4.9406564584124654e-324
+  null <- c(rep(c(-0, 0), 200), -1, 1)  # long enough for the radix sort
+  expect_identical(empval(c(-0, 0, -tiny, tiny), null),
+                   c(402, 402, 2, 402) / 403)
+  expect_identical(empval(c(-0, 0), c(0, -0, 1)), c(3, 3) / 4)
+})
