@@ -64,11 +64,11 @@
 #'   typical size (thousands of genes, hundreds to thousands of sets). It
 #'   uses the cell values as numbers, sets undefined values (two constant
 #'   sets) to 1, and handles at most 65535 sets.
-#' * `colKappaSimp()` counts pair by pair and reads a cell as present when it
-#'   is positive, so weighted or messy matrices (values other than 0 and 1,
-#'   `NA`) are read as memberships; it needs no working copy and has no size
-#'   limit beyond R's, and leaves undefined values as `NaN`. It is slower for
-#'   many sets (time grows with sets^2 x genes without the help of BLAS).
+#' * `colKappaSimp()` counts the 2 x 2 table of every pair and reads a cell
+#'   as present when it is positive, so weighted or messy matrices (values
+#'   other than 0 and 1, `NA`) are read as memberships; it counts them as
+#'   fast as `colKappa()` counts 0/1 data, needs no working copy, has no size
+#'   limit beyond R's, and leaves undefined values as `NaN`.
 #' * `rowKappa()` is `colKappa()` for matrices that hold the sets in rows.
 #' * `davidClustering_kappa()` is the clustering routine itself: it returns
 #'   item numbers; [clusterKappa()] wraps it with checks and set names.

@@ -23,6 +23,13 @@ column is present. A cell is present when its value is greater than 0;
 zero, negative values, \code{NA} and \code{NaN} are absent.
 }
 \details{
+Whatever values \code{x} holds, it is read as a 0/1 membership matrix, so the
+counts of every pair are taken exactly from the present cells (or from
+bit-packed columns, whichever is cheaper): the time grows with the pairs
+of present cells rather than with sets^2 x rows, and the working memory
+stays a small fraction of the input. Integer and logical matrices are read
+as they are, without a double copy.
+
 It differs from \code{\link[=colKappa]{colKappa()}} in these points: any positive value counts
 like a 1; the diagonal is always 1 (never \code{NA}); an undefined kappa (two
 columns that are both present in every row, or in none, and every pair of

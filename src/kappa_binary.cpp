@@ -2,6 +2,7 @@
 
 #include "kappa_bit_counts.h"
 #include "kappa_finish.h"
+#include "kappa_membership.h"
 #include "kappa_sparse_counts.h"
 
 namespace velloria {
@@ -17,48 +18,59 @@ constexpr double kWordCostHardware = 0.45;
 constexpr double kWordCostPortable = 4.0;
 
 // The sparse route may use at most this share of the input's bytes; the bit
-// route takes 1/64 of them.
+// route takes 1/64 of a double input's (one word per vector when vectors are
+// shorter than 64, which the k x k result dwarfs).
 constexpr std::uint64_t kSparseShare = 8;
 
-template <bool kCountRows>
-bool tally_columns(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-                   std::uint32_t* per_row, std::uint32_t* per_col) {
+// Members of each row and of each column; a vector left empty was not asked
+// for.
+struct OnesTally {
+  std::vector<std::uint32_t> per_row;
+  std::vector<std::uint32_t> per_col;
+};
+
+template <typename Cells, bool kCountRows>
+bool tally_columns(const typename Cells::value_type* x, std::int64_t n_rows,
+                   std::int64_t n_cols, std::uint32_t* per_row,
+                   std::uint32_t* per_col) {
   for (std::int64_t j = 0; j < n_cols; ++j) {
-    const double* col = x + j * n_rows;
-    // Counting the zeros as well keeps the loop free of branches: the
-    // column is 0/1 exactly when they add up (NaN equals neither).
+    const typename Cells::value_type* col = x + j * n_rows;
+    // Counting the non-members as well keeps the loop free of branches: a
+    // checked column is admitted exactly when they add up.
     std::uint32_t ones = 0;
     std::uint32_t zeros = 0;
     for (std::int64_t i = 0; i < n_rows; ++i) {
-      const double v = col[i];
-      const std::uint32_t one = v == 1.0;
+      const auto v = col[i];
+      const std::uint32_t one = Cells::member(v);
       ones += one;
-      zeros += v == 0.0;
+      if (Cells::kChecked) zeros += Cells::non_member(v);
       if (kCountRows) per_row[i] += one;
     }
-    if (static_cast<std::int64_t>(ones) + zeros != n_rows) return false;
+    if (Cells::kChecked && static_cast<std::int64_t>(ones) + zeros != n_rows) {
+      return false;
+    }
     if (per_col != nullptr) per_col[j] = ones;
   }
   return true;
 }
 
-std::uint64_t input_bytes(std::int64_t n_rows, std::int64_t n_cols) {
-  return static_cast<std::uint64_t>(n_rows) *
-         static_cast<std::uint64_t>(n_cols) * sizeof(double);
-}
-
-}  // namespace
-
-bool tally_ones(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-                bool count_rows, bool count_cols, OnesTally& tally) {
+// One pass over `x` (n_rows x n_cols, column-major).  For a checked rule,
+// returns false as soon as a column holds a cell that is neither a member
+// nor a non-member; otherwise fills the tallies asked for and returns true.
+template <typename Cells>
+bool tally_ones(const typename Cells::value_type* x, std::int64_t n_rows,
+                std::int64_t n_cols, bool count_rows, bool count_cols,
+                OnesTally& tally) {
   tally.per_row.assign(count_rows ? static_cast<std::size_t>(n_rows) : 0, 0);
   tally.per_col.assign(count_cols ? static_cast<std::size_t>(n_cols) : 0, 0);
   std::uint32_t* per_col = count_cols ? tally.per_col.data() : nullptr;
-  return count_rows
-             ? tally_columns<true>(x, n_rows, n_cols, tally.per_row.data(),
-                                   per_col)
-             : tally_columns<false>(x, n_rows, n_cols, nullptr, per_col);
+  return count_rows ? tally_columns<Cells, true>(x, n_rows, n_cols,
+                                                 tally.per_row.data(), per_col)
+                    : tally_columns<Cells, false>(x, n_rows, n_cols, nullptr,
+                                                  per_col);
 }
+
+}  // namespace
 
 CountRoute choose_count_route(const std::vector<std::uint32_t>& position_ones,
                               std::int64_t k, std::int64_t len,
@@ -79,13 +91,19 @@ CountRoute choose_count_route(const std::vector<std::uint32_t>& position_ones,
              : CountRoute::bits;
 }
 
-bool binary_kappa_matrix(const double* x, std::int64_t n_rows,
-                         std::int64_t n_cols, KappaAxis axis, int min_overlap,
-                         double* out) {
+template <typename Cells>
+bool count_co_presence(const typename Cells::value_type* x,
+                       std::int64_t n_rows, std::int64_t n_cols,
+                       KappaAxis axis, double* out, PairCounts& counts) {
   const bool by_columns = axis == KappaAxis::columns;
   const std::int64_t k = by_columns ? n_cols : n_rows;
   const std::int64_t len = by_columns ? n_rows : n_cols;
-  const std::uint64_t budget = input_bytes(n_rows, n_cols) / kSparseShare;
+  // Divided before it is scaled to bytes, so that no extent R allows can
+  // overflow it.
+  const std::uint64_t budget = static_cast<std::uint64_t>(n_rows) *
+                               static_cast<std::uint64_t>(n_cols) /
+                               kSparseShare *
+                               sizeof(typename Cells::value_type);
   // Tallying the positions costs 4 bytes each: skip it where even an empty
   // sparse index would exceed the budget (very long, very few vectors).
   const std::uint64_t tally_bytes =
@@ -94,43 +112,61 @@ bool binary_kappa_matrix(const double* x, std::int64_t n_rows,
       tally_bytes + sparse_index_bytes(n_rows, n_cols, 0) <= budget;
 
   OnesTally tally;
-  if (!tally_ones(x, n_rows, n_cols, !by_columns || sparse_possible,
-                  by_columns || sparse_possible, tally)) {
+  if (!tally_ones<Cells>(x, n_rows, n_cols, !by_columns || sparse_possible,
+                         by_columns || sparse_possible, tally)) {
     return false;
   }
-  const std::vector<std::uint32_t>& vector_ones =
-      by_columns ? tally.per_col : tally.per_row;
   std::uint64_t ones = 0;
-  for (std::uint32_t c : vector_ones) ones += c;
+  for (std::uint32_t c : by_columns ? tally.per_col : tally.per_row) ones += c;
   const bool sparse_fits =
-      sparse_possible &&
+      sparse_possible && ones <= kMaxSparseMembers &&
       tally_bytes + sparse_index_bytes(n_rows, n_cols, ones) <= budget;
   const CountRoute route = choose_count_route(
       by_columns ? tally.per_row : tally.per_col, k, len, sparse_fits);
-
-  // Co-presence of pair i <= j lands in out[j + i * k]; the finish reads it
-  // there and overwrites it with the pair's kappa.
   if (route == CountRoute::sparse) {
-    sparse_co_presence(x, n_rows, n_cols, axis, tally.per_row, tally.per_col,
-                       out);
+    sparse_co_presence<Cells>(x, n_rows, n_cols, axis, tally.per_row,
+                              tally.per_col, out);
   } else {
-    bit_co_presence(x, n_rows, n_cols, axis, out);
+    bit_co_presence<Cells>(x, n_rows, n_cols, axis, out);
   }
-  std::vector<double> r(static_cast<std::size_t>(k));
-  std::vector<double> z(static_cast<std::size_t>(k));
+
+  counts.k = k;
+  counts.len = len;
+  counts.ones = std::move(by_columns ? tally.per_col : tally.per_row);
+  counts.r.resize(static_cast<std::size_t>(k));
+  counts.z.resize(static_cast<std::size_t>(k));
   for (std::int64_t i = 0; i < k; ++i) {
-    r[i] = static_cast<double>(vector_ones[i]);
-    z[i] = static_cast<double>(len - static_cast<std::int64_t>(vector_ones[i]));
+    const std::int64_t members = counts.ones[i];
+    counts.r[i] = static_cast<double>(members);
+    counts.z[i] = static_cast<double>(len - members);
   }
-  const std::uint32_t* ones_of = vector_ones.data();
+  counts.co_presence_of = out;
+  return true;
+}
+
+#define VELLORIA_INSTANTIATE(Cells)                                  \
+  template bool count_co_presence<Cells>(                            \
+      const Cells::value_type*, std::int64_t, std::int64_t, KappaAxis, \
+      double*, PairCounts&);
+VELLORIA_EACH_MEMBERSHIP_RULE(VELLORIA_INSTANTIATE)
+#undef VELLORIA_INSTANTIATE
+
+bool binary_kappa_matrix(const double* x, std::int64_t n_rows,
+                         std::int64_t n_cols, KappaAxis axis, int min_overlap,
+                         double* out) {
+  PairCounts counts;
+  if (!count_co_presence<ExactBinaryCells>(x, n_rows, n_cols, axis, out,
+                                           counts)) {
+    return false;
+  }
+  // The finish reads each pair's counts in place before it overwrites them.
   fill_kappa(
-      k, len, r.data(), z.data(),
-      [out, k](std::int64_t i, std::int64_t j) { return out[j + i * k]; },
-      [out, k, len, ones_of](std::int64_t i, std::int64_t j) {
-        // Both absent: len minus the positions where either is present.
-        const std::int64_t a = static_cast<std::int64_t>(out[j + i * k]);
-        return static_cast<double>(len - static_cast<std::int64_t>(ones_of[i]) -
-                                   static_cast<std::int64_t>(ones_of[j]) + a);
+      counts.k, counts.len, counts.r.data(), counts.z.data(),
+      [&counts](std::int64_t i, std::int64_t j) {
+        return counts.co_presence(i, j);
+      },
+      [&counts](std::int64_t i, std::int64_t j) {
+        return static_cast<double>(counts.co_absence(i, j));
       },
       min_overlap, out);
   return true;

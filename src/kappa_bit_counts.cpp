@@ -1,11 +1,14 @@
-// Each compared vector is packed into 64-bit words, one bit per position;
+// Each compared vector is packed into 64-bit words, one bit per member;
 // the co-presence of two vectors is the number of bits set in the AND of
-// their words.  Packing takes 1/64 of the input's size, and the work is
-// k^2 / 2 word pairs of ceil(len / 64) words, which suits dense data.
+// their words.  Packing takes 1/64 of a double input's size (or one word per
+// vector, for vectors shorter than 64), and the work is k^2 / 2 word pairs
+// of ceil(len / 64) words, which suits dense data.
 #include "kappa_bit_counts.h"
 
 #include <algorithm>
 #include <vector>
+
+#include "kappa_membership.h"
 
 namespace velloria {
 
@@ -48,16 +51,18 @@ std::int64_t words_for(std::int64_t len) {
 
 // Vector i's words are bits[i * words, (i + 1) * words); bit b of word w is
 // position 64 w + b.  Columns are contiguous in the input: pack each in turn.
-void pack_columns(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-                  std::int64_t words, std::uint64_t* bits) {
+template <typename Cells>
+void pack_columns(const typename Cells::value_type* x, std::int64_t n_rows,
+                  std::int64_t n_cols, std::int64_t words,
+                  std::uint64_t* bits) {
   for (std::int64_t j = 0; j < n_cols; ++j) {
-    const double* col = x + j * n_rows;
+    const typename Cells::value_type* col = x + j * n_rows;
     for (std::int64_t w = 0; w < words; ++w) {
       const std::int64_t first = w * kWordBits;
       const std::int64_t count = std::min(kWordBits, n_rows - first);
       std::uint64_t word = 0;
       for (std::int64_t b = 0; b < count; ++b) {
-        word |= static_cast<std::uint64_t>(col[first + b] == 1.0) << b;
+        word |= static_cast<std::uint64_t>(Cells::member(col[first + b])) << b;
       }
       bits[j * words + w] = word;
     }
@@ -67,16 +72,18 @@ void pack_columns(const double* x, std::int64_t n_rows, std::int64_t n_cols,
 // Rows are strided in the input: take 64 columns at a time and walk down
 // them together, so that each row's word is built once from 64 sequential
 // streams instead of gathered bit by bit.
-void pack_rows(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-               std::int64_t words, std::uint64_t* bits) {
+template <typename Cells>
+void pack_rows(const typename Cells::value_type* x, std::int64_t n_rows,
+               std::int64_t n_cols, std::int64_t words, std::uint64_t* bits) {
   for (std::int64_t w = 0; w < words; ++w) {
     const std::int64_t first = w * kWordBits;
     const std::int64_t count = std::min(kWordBits, n_cols - first);
-    const double* block = x + first * n_rows;
+    const typename Cells::value_type* block = x + first * n_rows;
     for (std::int64_t i = 0; i < n_rows; ++i) {
       std::uint64_t word = 0;
       for (std::int64_t b = 0; b < count; ++b) {
-        word |= static_cast<std::uint64_t>(block[i + b * n_rows] == 1.0) << b;
+        word |= static_cast<std::uint64_t>(Cells::member(block[i + b * n_rows]))
+                << b;
       }
       bits[i * words + w] = word;
     }
@@ -148,8 +155,9 @@ bool has_hardware_popcount() {
 #endif
 }
 
-void bit_co_presence(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-                     KappaAxis axis, double* out) {
+template <typename Cells>
+void bit_co_presence(const typename Cells::value_type* x, std::int64_t n_rows,
+                     std::int64_t n_cols, KappaAxis axis, double* out) {
   const bool by_columns = axis == KappaAxis::columns;
   const std::int64_t k = by_columns ? n_cols : n_rows;
   const std::int64_t words = words_for(by_columns ? n_rows : n_cols);
@@ -162,9 +170,9 @@ void bit_co_presence(const double* x, std::int64_t n_rows, std::int64_t n_cols,
   const std::int64_t padded = (k + kBlock - 1) / kBlock * kBlock;
   std::vector<std::uint64_t> bits(static_cast<std::size_t>(padded * words));
   if (by_columns) {
-    pack_columns(x, n_rows, n_cols, words, bits.data());
+    pack_columns<Cells>(x, n_rows, n_cols, words, bits.data());
   } else {
-    pack_rows(x, n_rows, n_cols, words, bits.data());
+    pack_rows<Cells>(x, n_rows, n_cols, words, bits.data());
   }
 #ifdef VELLORIA_POPCNT_DISPATCH
   if (has_hardware_popcount()) {
@@ -174,5 +182,12 @@ void bit_co_presence(const double* x, std::int64_t n_rows, std::int64_t n_cols,
 #endif
   count_pairs_portable(bits.data(), k, words, out);
 }
+
+#define VELLORIA_INSTANTIATE(Cells)                                     \
+  template void bit_co_presence<Cells>(const Cells::value_type*,        \
+                                       std::int64_t, std::int64_t,      \
+                                       KappaAxis, double*);
+VELLORIA_EACH_MEMBERSHIP_RULE(VELLORIA_INSTANTIATE)
+#undef VELLORIA_INSTANTIATE
 
 }  // namespace velloria

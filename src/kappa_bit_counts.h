@@ -1,4 +1,5 @@
-// Co-presence counts of 0/1 data from bit-packed vectors (popcount).
+// Co-presence counts of a membership matrix from bit-packed vectors
+// (popcount).
 #ifndef VELLORIA_KAPPA_BIT_COUNTS_H
 #define VELLORIA_KAPPA_BIT_COUNTS_H
 
@@ -11,11 +12,13 @@ namespace velloria {
 // Whether this processor counts bits in one instruction.
 bool has_hardware_popcount();
 
-// For 0/1 data `x` (n_rows x n_cols, column-major): writes the co-presence of
-// every pair i <= j of compared vectors, as a double, into out[j + i * k]
-// (column i of `out` from row i down).  The rest of `out` is not written.
-void bit_co_presence(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-                     KappaAxis axis, double* out);
+// For `x` (n_rows x n_cols, column-major) read by the membership rule
+// `Cells` (kappa_membership.h): writes the co-presence of every pair i <= j
+// of compared vectors, as a double, into out[j + i * k] (column i of `out`
+// from row i down).  The rest of `out` is not written.
+template <typename Cells>
+void bit_co_presence(const typename Cells::value_type* x, std::int64_t n_rows,
+                     std::int64_t n_cols, KappaAxis axis, double* out);
 
 }  // namespace velloria
 

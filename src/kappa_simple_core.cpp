@@ -1,56 +1,46 @@
+// The counts come from the routes of the 0/1 kappa matrices (kappa_binary.h)
+// under the positive-cell rule, so any input is counted like a 0/1 matrix:
+// the sparse route for sparse memberships, the bit route for dense ones.
 #include "kappa_simple_core.h"
 
+#include "kappa_binary.h"
 #include "kappa_finish.h"
+#include "kappa_membership.h"
 #include "r_numbers.h"
 
 namespace velloria {
 
-namespace {
-
-// The 2 x 2 agreement table of two columns of length n.
-struct PairCounts {
-  int a = 0;  // both present
-  int b = 0;  // first only
-  int c = 0;  // second only
-  int d = 0;  // neither
-};
-
-PairCounts count_pair(const double* first, const double* second, int n) {
-  PairCounts t;
-  for (int k = 0; k < n; ++k) {
-    const bool p = first[k] > 0.0;  // false for NA and NaN
-    const bool q = second[k] > 0.0;
-    t.a += p && q;
-    t.b += p && !q;
-    t.c += !p && q;
-  }
-  t.d = n - t.a - t.b - t.c;
-  return t;
-}
-
-}  // namespace
-
-void simple_kappa_matrix(const double* x, int n_rows, int n_cols,
+template <typename T>
+void simple_kappa_matrix(const T* x, std::int64_t n_rows, std::int64_t n_cols,
                          int min_overlap, double* out) {
-  const std::int64_t n = n_rows;
-  const std::int64_t m = n_cols;
-  const double len = static_cast<double>(n_rows);
-  const double len2 = len * len;
+  if (n_cols == 0) return;
+  PairCounts counts;
+  // Every cell is a member or not: the rule admits any input.
+  count_co_presence<PositiveCells<T>>(x, n_rows, n_cols, KappaAxis::columns,
+                                      out, counts);
+  const double n = static_cast<double>(n_rows);
+  const double n2 = n * n;  // exact as the rounding of the 64-bit square
   const double na = na_real();
-  for (std::int64_t i = 0; i < m; ++i) {
-    out[i + i * m] = 1.0;
-    for (std::int64_t j = i + 1; j < m; ++j) {
-      const PairCounts t = count_pair(x + i * n, x + j * n, n_rows);
-      double value = na;
-      if (t.a >= min_overlap) {
-        // Row and column totals from the table; products taken in double.
-        value = kappa_from_counts(t.a, t.d, t.a + t.b, t.a + t.c, t.c + t.d,
-                                  t.b + t.d, len, len2);
-      }
-      out[i + j * m] = value;
-      out[j + i * m] = value;
-    }
-  }
+  // The counts a, d and the margins are exact integers, in doubles; the
+  // statistic takes them in the documented order and nothing replaces an
+  // undefined 0/0.
+  fill_symmetric(
+      counts.k,
+      [&](std::int64_t i, std::int64_t j) {
+        if (i == j) return 1.0;
+        const std::int64_t a = static_cast<std::int64_t>(counts.co_presence(i, j));
+        if (a < min_overlap) return na;
+        return kappa_from_counts(static_cast<double>(a),
+                                 static_cast<double>(counts.co_absence(i, j)),
+                                 counts.r[i], counts.r[j], counts.z[i],
+                                 counts.z[j], n, n2);
+      },
+      out);
 }
+
+template void simple_kappa_matrix<double>(const double*, std::int64_t,
+                                          std::int64_t, int, double*);
+template void simple_kappa_matrix<int>(const int*, std::int64_t, std::int64_t,
+                                       int, double*);
 
 }  // namespace velloria

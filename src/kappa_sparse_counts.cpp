@@ -1,17 +1,20 @@
-// Each compared vector meets its partners only where it has a one: for
-// vector i, every position p holding a one of i adds 1 to the count of each
-// vector j >= i that also has a one at p.  The work is the number of pairs
-// of ones sharing a position, far below k^2 * len for sparse data.
+// Each compared vector meets its partners only where it has a member: for
+// vector i, every position p holding a member of i adds 1 to the count of
+// each vector j >= i that also has one at p.  The work is the number of
+// pairs of members sharing a position, far below k^2 * len for sparse data.
 #include "kappa_sparse_counts.h"
 
 #include <algorithm>
+
+#include "kappa_membership.h"
 
 namespace velloria {
 
 namespace {
 
 // Lists of indices, one per group: group g holds items[begin[g], end[g]),
-// ascending.  Offsets fit 32 bits since no input has more cells than that.
+// ascending.  Offsets fit 32 bits: callers keep the members within
+// kMaxSparseMembers, and indices are below 2^31 as R's extents are.
 struct OnesLists {
   std::vector<std::uint32_t> items;
   std::vector<std::uint32_t> begin;
@@ -35,14 +38,16 @@ OnesLists lists_sized_by(const std::vector<std::uint32_t>& counts,
   return lists;
 }
 
-// One scan of the column-major input fills the rows holding a one of each
-// column and the columns holding a one of each row, both ascending.
-void index_ones(const double* x, std::int64_t n_rows, std::int64_t n_cols,
-                OnesLists& rows_of_col, OnesLists& cols_of_row) {
+// One scan of the column-major input fills the rows holding a member of
+// each column and the columns holding a member of each row, both ascending.
+template <typename Cells>
+void index_ones(const typename Cells::value_type* x, std::int64_t n_rows,
+                std::int64_t n_cols, OnesLists& rows_of_col,
+                OnesLists& cols_of_row) {
   for (std::int64_t j = 0; j < n_cols; ++j) {
-    const double* col = x + j * n_rows;
+    const typename Cells::value_type* col = x + j * n_rows;
     for (std::int64_t i = 0; i < n_rows; ++i) {
-      if (col[i] == 1.0) {
+      if (Cells::member(col[i])) {
         rows_of_col.items[rows_of_col.end[j]++] = static_cast<std::uint32_t>(i);
         cols_of_row.items[cols_of_row.end[i]++] = static_cast<std::uint32_t>(j);
       }
@@ -80,8 +85,10 @@ std::uint64_t sparse_index_bytes(std::int64_t n_rows, std::int64_t n_cols,
   return 2 * sizeof(std::uint32_t) * (ones + groups);
 }
 
-void sparse_co_presence(const double* x, std::int64_t n_rows,
-                        std::int64_t n_cols, KappaAxis axis,
+template <typename Cells>
+void sparse_co_presence(const typename Cells::value_type* x,
+                        std::int64_t n_rows, std::int64_t n_cols,
+                        KappaAxis axis,
                         const std::vector<std::uint32_t>& row_ones,
                         const std::vector<std::uint32_t>& col_ones,
                         double* out) {
@@ -89,12 +96,20 @@ void sparse_co_presence(const double* x, std::int64_t n_rows,
   for (std::uint32_t c : col_ones) total += c;
   OnesLists rows_of_col = lists_sized_by(col_ones, total);
   OnesLists cols_of_row = lists_sized_by(row_ones, total);
-  index_ones(x, n_rows, n_cols, rows_of_col, cols_of_row);
+  index_ones<Cells>(x, n_rows, n_cols, rows_of_col, cols_of_row);
   if (axis == KappaAxis::columns) {
     count_pairs(rows_of_col, cols_of_row, n_cols, out);
   } else {
     count_pairs(cols_of_row, rows_of_col, n_rows, out);
   }
 }
+
+#define VELLORIA_INSTANTIATE(Cells)                                        \
+  template void sparse_co_presence<Cells>(                                 \
+      const Cells::value_type*, std::int64_t, std::int64_t, KappaAxis,     \
+      const std::vector<std::uint32_t>&, const std::vector<std::uint32_t>&, \
+      double*);
+VELLORIA_EACH_MEMBERSHIP_RULE(VELLORIA_INSTANTIATE)
+#undef VELLORIA_INSTANTIATE
 
 }  // namespace velloria

@@ -70,27 +70,47 @@ have_rows <- exists("rowKappa", asNamespace("velloria"))
 # products and element-wise steps, on the input as it is.  The tests keep a
 # transcription of their own that first coerces the input, which here would
 # add a copy to the baseline's time and memory.
-kappa_algebra <- function(x, minOverlap, by = c("columns", "rows")) {
-  by <- match.arg(by)
+kappa_products <- function(x, by) {
   if (by == "columns") {
     n <- nrow(x)
     A <- crossprod(x)
     D <- crossprod(1 - x)
-    names <- dimnames(x)[[2]]
   } else {
     n <- ncol(x)
     A <- tcrossprod(x)
     D <- tcrossprod(1 - x)
-    names <- dimnames(x)[[1]]
   }
   Po <- (A + D) / n
   r <- diag(A)
   z <- diag(D)
   Pe <- (outer(r, r) + outer(z, z)) / (as.double(n) * n)
-  K <- (Po - Pe) / (1 - Pe)
-  if (minOverlap > 0) K[!is.na(A) & A < minOverlap] <- NA
+  list(A = A, K = (Po - Pe) / (1 - Pe))
+}
+
+kappa_algebra <- function(x, minOverlap, by = c("columns", "rows")) {
+  by <- match.arg(by)
+  p <- kappa_products(x, by)
+  K <- p$K
+  if (minOverlap > 0) K[!is.na(p$A) & p$A < minOverlap] <- NA
+  names <- dimnames(x)[[if (by == "columns") 2 else 1]]
   if (length(dimnames(x)) > 1) dimnames(K) <- list(names, names)
   K[is.nan(K)] <- 1
+  K
+}
+
+# colKappaSimp's contract: the memberships (value > 0; NA is not one) as a
+# double matrix, the same algebra, NA below minOverlap whatever its sign,
+# undefined values left NaN and the diagonal 1.
+kappa_simple_algebra <- function(x, minOverlap) {
+  X <- !is.na(x) & x > 0
+  storage.mode(X) <- "double"
+  p <- kappa_products(X, "columns")
+  rm(X)
+  K <- p$K
+  K[p$A < minOverlap] <- NA
+  diag(K) <- 1
+  names <- dimnames(x)[[2]]
+  if (length(dimnames(x)) > 1) dimnames(K) <- list(names, names)
   K
 }
 
@@ -172,6 +192,9 @@ slice_name <- if (length(sets) == ncol(go)) source_name else
 ours <- measure(function() colKappa(slice, min_overlap), reps = 3)
 base <- measure(function() kappa_algebra(slice, min_overlap, "columns"))
 report("colKappa", slice_name, slice, ours, base)
+ours <- measure(function() colKappaSimp(slice, min_overlap), reps = 3)
+base <- measure(function() kappa_simple_algebra(slice, min_overlap))
+report("colKappaSimp", slice_name, slice, ours, base)
 if (have_rows) {
   slice_t <- t(slice)
   ours <- measure(function() rowKappa(slice_t, min_overlap), reps = 3)
@@ -186,6 +209,8 @@ if (length(sets) < ncol(go)) {
   # Ours alone on the whole collection, to show how it scales.
   whole <- measure(function() colKappa(go, min_overlap), reps = 2)
   report("colKappa", source_name, go, whole)
+  whole <- measure(function() colKappaSimp(go, min_overlap), reps = 2)
+  report("colKappaSimp", source_name, go, whole)
   rm(whole)
   if (have_rows) {
     go_t <- t(go)
@@ -203,6 +228,9 @@ dense <- matrix(as.double(stats::runif(5000 * 1000) < 0.3), 5000, 1000)
 ours <- measure(function() colKappa(dense, min_overlap), reps = 3)
 base <- measure(function() kappa_algebra(dense, min_overlap, "columns"))
 report("colKappa", "dense random 30%", dense, ours, base)
+ours <- measure(function() colKappaSimp(dense, min_overlap), reps = 3)
+base <- measure(function() kappa_simple_algebra(dense, min_overlap))
+report("colKappaSimp", "dense random 30%", dense, ours, base)
 if (have_rows) {
   dense_t <- t(dense)
   ours <- measure(function() rowKappa(dense_t, min_overlap), reps = 3)

@@ -29,6 +29,8 @@ calls <- list(
   rowKappa_chr = quote(rowKappa(matrix("a", 2, 2), 0L)),
   colKappaSimp = quote(colKappaSimp(inc, 1L)),
   colKappaSimp_general = quote(colKappaSimp(general, 0L)),
+  colKappaSimp_int = quote(colKappaSimp(inc_int, 2L)),
+  colKappaSimp_lgl = quote(colKappaSimp(general > 0, 0L)),
   colKappaSimp_list = quote(colKappaSimp(list(1, 2), 0L)),
   colKappaSimp_vec = quote(colKappaSimp(1:4, 0L)),
   cossimVec = quote(cossimVec(c(1, NA, 3), c(1, 5, 3), TRUE)),

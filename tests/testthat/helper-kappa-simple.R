@@ -1,24 +1,22 @@
-# Simple column kappa by counting the 2 x 2 table of every pair: a cell is
-# present when > 0 (NA and NaN are absent); NA below minOverlap, NaN kept,
-# diagonal 1.
+# Simple column kappa by counting the 2 x 2 table of every pair i < j and
+# mirroring it: a cell is present when > 0 (NA and NaN are absent); NA below
+# minOverlap, NaN kept, diagonal 1.
 kappa_counted_cols <- function(x, minOverlap) {
   if (is.na(minOverlap)) minOverlap <- -.Machine$integer.max - 1
   P <- matrix(as.double(x) > 0, nrow(x), ncol(x))
   P[is.na(P)] <- FALSE
   n <- as.double(nrow(P))
   m <- ncol(P)
-  K <- matrix(0, m, m)
-  for (i in seq_len(m)) {
-    for (j in seq_len(m)) {
-      if (i == j) {
-        K[i, j] <- 1
-        next
-      }
-      a <- as.double(sum(P[, i] & P[, j]))
-      b <- as.double(sum(P[, i] & !P[, j]))
-      c <- as.double(sum(!P[, i] & P[, j]))
-      d <- as.double(sum(!P[, i] & !P[, j]))
-      K[i, j] <- if (a < minOverlap) {
+  K <- diag(1, m)
+  for (i in seq_len(max(m - 1, 0))) {
+    for (j in (i + 1):m) {
+      pi <- P[, i]
+      pj <- P[, j]
+      a <- as.double(sum(pi & pj))
+      b <- as.double(sum(pi & !pj))
+      c <- as.double(sum(!pi & pj))
+      d <- as.double(sum(!pi & !pj))
+      K[i, j] <- K[j, i] <- if (a < minOverlap) {
         NA_real_
       } else {
         po <- (a + d) / n

@@ -67,6 +67,7 @@ test_that("types, untouched input and conversion errors in order", {
   chr <- "Not compatible with requested type: [type=character; target=double]."
   expect_failures(colKappaSimp, list(
     list(1:3, 0L, "Not a matrix.", "Rcpp::not_a_matrix"),
+    list(c(TRUE, NA), 0L, "Not a matrix.", "Rcpp::not_a_matrix"),
     list(matrix("a", 2, 2), 0L, chr, "Rcpp::not_compatible"),
     list("a", 0L, chr, "Rcpp::not_compatible"),
     list(data.frame(a = 1), 0L, "Not compatible with requested type: [type=list; target=double].", "Rcpp::not_compatible"),
