@@ -19,8 +19,8 @@
 //     overall, since every pair before it starts with a settled group;
 //     c takes in g and is settled again;
 //   - otherwise c is settled.
-// When the threshold is positive a pair without common members fails every
-// test, so only the groups that share a member with c are examined, found
+// Unless every pair passes (see merge_seeds), a pair without common members
+// fails, so only the groups that share a member with c are examined, found
 // through an index of the groups that hold each item; the same walk counts
 // the common members of every such pair.
 #include "clustering_core.h"
