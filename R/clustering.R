@@ -9,6 +9,12 @@
 #' are removed, and then pairs of groups that overlap enough under
 #' `mergeRule` are united, one pair at a time, until no pair does.
 #'
+#' The work grows with the links and overlaps rather than with the square of
+#' the number of groups: when `mergeThreshold` is positive only groups that
+#' share a member can merge, and only those are compared. Clustering the
+#' kappa matrix of all 6,482 human GO biological-process terms takes a small
+#' fraction of the time that computing that matrix takes.
+#'
 #' The merge tests, for two groups of sizes `a` and `b` that share `k`
 #' members and whose union has `u` members, with `x = mergeThreshold`:
 #' \describe{

@@ -46,6 +46,12 @@ are removed, and then pairs of groups that overlap enough under
 \code{mergeRule} are united, one pair at a time, until no pair does.
 }
 \details{
+The work grows with the links and overlaps rather than with the square of
+the number of groups: when \code{mergeThreshold} is positive only groups that
+share a member can merge, and only those are compared. Clustering the
+kappa matrix of all 6,482 human GO biological-process terms takes a small
+fraction of the time that computing that matrix takes.
+
 The merge tests, for two groups of sizes \code{a} and \code{b} that share \code{k}
 members and whose union has \code{u} members, with \code{x = mergeThreshold}:
 \describe{

@@ -39,7 +39,8 @@ void unique_seeds(SeedList& seeds);
 // Unites pairs of groups that pass the overlap test `rule` (1 to 5) with
 // fraction `threshold`, one merge per pass, restarting from the first group
 // after every merge, until a whole pass merges nothing.  The union takes the
-// place of the earlier group.  Groups must be strictly increasing.
+// place of the earlier group.  Groups must be non-empty and strictly
+// increasing.
 void merge_seeds(SeedList& seeds, double threshold, int rule);
 
 }  // namespace velloria

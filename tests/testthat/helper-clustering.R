@@ -120,6 +120,34 @@ random_seed_list <- function(groups, items) {
   })
 }
 
+# A random n x n kappa-like matrix with the items in blocks: a pair within a
+# block reaches 0.35 with probability `within`, any other pair with 0.01, so
+# that partner sets have about the size of a block and a density near
+# `within`, on either side of one half.  NA and NaN sprinkled.
+block_kappa <- function(n, blocks, within, symmetric) {
+  block <- sample.int(blocks, n, replace = TRUE)
+  chance <- ifelse(outer(block, block, "=="), within, 0.01)
+  K <- matrix(sample(c(-0.2, 0, 0.2, 0.34), n * n, replace = TRUE), n, n)
+  high <- runif(n * n) < chance
+  K[high] <- sample(c(0.35, 0.5, 0.9, 1), sum(high), replace = TRUE)
+  K[sample.int(n * n, n %/% 2)] <- rep_len(c(NA, NaN), n %/% 2)
+  if (symmetric) K[lower.tri(K)] <- t(K)[lower.tri(K)]
+  K
+}
+
+# A random list of strictly increasing groups that overlap often: each group
+# takes up to 10 members near a random centre of `values` (sorted, distinct),
+# so chains of merges and repeated groups are common.
+random_overlapping_groups <- function(groups, values, spread) {
+  n <- length(values)
+  lapply(seq_len(groups), function(g) {
+    centre <- sample.int(n, 1)
+    near <- max(1, centre - spread):min(n, centre + spread)
+    size <- sample.int(min(length(near), 10), 1)
+    values[sort(near[sample.int(length(near), size)])]
+  })
+}
+
 # The gene sets of the real-data fixture as a 0/1 incidence matrix, genes in
 # rows and GO terms in columns.
 go_incidence <- function() {

@@ -65,6 +65,26 @@ test_that("the square check reads both extents, and comes first", {
   }
 })
 
+test_that("seed groups equal the transcription on matrices wider than a word", {
+  st <- native_stages()
+  set.seed(20240901)
+  for (iter in 1:16) {
+    # partners on both sides of the 64-item word boundaries
+    n <- sample(c(63, 64, 65, 127, 128, 129, 150), 1)
+    K <- block_kappa(n, blocks = sample(4:8, 1),
+                     within = sample(c(0.6, 0.75, 0.9, 1), 1),
+                     symmetric = iter %% 2 == 0)
+    threshold <- sample(c(0.35, 0.35, 0.5, 0.5, NaN), 1)
+    size <- sample(c(0, 2, 3, 12), 1)
+    expected <- r_row_seeds(K, threshold, size)
+    expect_identical(st$row_seeds(K, threshold, size), expected,
+                     info = paste("matrix", iter, n, threshold, size))
+  }
+  # every row linked to every other: the densest case
+  K <- matrix(0.5, 70, 70)
+  expect_identical(st$row_seeds(K, 0.5, 3), r_row_seeds(K, 0.5, 3))
+})
+
 test_that("deduplication sorts, numbers from 1 and drops repeats", {
   st <- native_stages()
   cases <- list(
@@ -105,7 +125,11 @@ test_that("merging: the five tests on their boundaries", {
     # after (2, 3, 5) takes in (2, 3, 6) the next pass starts from the top,
     # so (1, 5, 6) takes the union before the union can reach (3, 6, 8)
     list(list(g(1, 5, 6), g(2, 3, 5), g(2, 3, 6), g(3, 6, 8)), 0.4, 3,
-         list(g(1, 2, 3, 5, 6), g(3, 6, 8)))
+         list(g(1, 2, 3, 5, 6), g(3, 6, 8))),
+    # (1, 5) takes in (1, 3); the union passes with both earlier groups, and
+    # the first of them takes it, then the second
+    list(list(g(3, 5, 6), g(1:5), g(1, 5), g(1, 3), g(7, 8)), 0.5, 2,
+         list(g(1:6), g(7, 8)))
   )
   for (case in cases) {
     got <- st$merge_seeds(case[[1]], case[[2]], case[[3]])
@@ -122,6 +146,16 @@ test_that("merging: everything or nothing at the extreme thresholds", {
     for (x in if (rule == 4) 0 else c(-2, -1e-9, 0)) {
       expect_identical(st$merge_seeds(disjoint, x, rule), everything)
     }
+    # x * x is 0 here for rule 4; a tiny x > 0 still keeps disjoint groups
+    # apart under the other rules, and never merges (1) with (4, 10, 11)
+    if (rule == 4) {
+      for (x in c(-0, 1e-200, -1e-200)) {
+        expect_identical(st$merge_seeds(disjoint, x, rule), everything)
+      }
+    } else {
+      expect_identical(st$merge_seeds(disjoint, -0, rule), everything)
+      expect_identical(st$merge_seeds(disjoint, 1e-200, rule), disjoint)
+    }
     nested <- list(1:3, 1:4, 2:3)
     expect_identical(st$merge_seeds(nested, 1 + 1e-9, rule), nested)
     expect_identical(st$merge_seeds(nested, 5, rule), nested)
@@ -133,9 +167,14 @@ test_that("merging: a bad rule fails at the first pair tested, not before", {
   for (rule in c(0L, -1L, 6L, 7L, NA_integer_)) {
     expect_identical(st$merge_seeds(list(), 0.5, rule), list())
     expect_identical(st$merge_seeds(list(1:3), 0.5, rule), list(1:3))
-    e <- condition_of(st$merge_seeds(list(1:3, 2:4), 0.5, rule))
-    expect_identical(conditionMessage(e), "should not be here")
-    expect_s3_class(e, "Rcpp::exception")
+    # two groups fail whatever the threshold and whether they overlap
+    for (case in list(list(list(1:3, 2:4), 0.5), list(list(1L, 2L), 0.5),
+                      list(list(1L, 2L), NaN), list(list(1L, 2L), -1),
+                      list(list(1:3, 1:3, 5L), 2))) {
+      e <- condition_of(st$merge_seeds(case[[1]], case[[2]], rule))
+      expect_identical(conditionMessage(e), "should not be here")
+      expect_s3_class(e, "Rcpp::exception")
+    }
   }
 })
 
@@ -167,4 +206,33 @@ test_that("each stage equals its transcription on random seed lists", {
                      r_row_seeds(K, threshold, size),
                      info = paste("matrix", iter))
   }
+})
+
+test_that("merging equals its transcription on long lists with many merges", {
+  st <- native_stages()
+  set.seed(20240902)
+  extremes <- c(-.Machine$integer.max, -7L, 0L, .Machine$integer.max)
+  thresholds <- c(-0.5, 0, 0.2, 1 / 3, 0.5, 0.5, 0.6, 0.75, 0.9, 1, NaN)
+  merges <- integer(0)
+  for (iter in 1:60) {
+    items <- sample(c(20, 60, 150), 1)
+    # members are any integers, not only item numbers from 1
+    values <- if (iter %% 3 == 0) {
+      sort(unique(c(extremes, sample(-1e6:1e6, items))))
+    } else {
+      seq_len(items)
+    }
+    seeds <- random_overlapping_groups(sample(20:60, 1), as.integer(values),
+                                       spread = sample(c(3, 8, 20), 1))
+    # in the order deduplication leaves, or as drawn
+    if (iter %% 3 == 1) seeds <- st$unique_seeds(lapply(seeds, `-`, 1L))
+    x <- sample(thresholds, 1)
+    rule <- sample(1:5, 1)
+    got <- st$merge_seeds(seeds, x, rule)
+    expect_identical(got, r_merge_seeds(seeds, x, rule),
+                     info = paste("list", iter, "x", x, "rule", rule))
+    merges <- c(merges, length(seeds) - length(got))
+  }
+  # the lists do reach long chains of merges
+  expect_gt(max(merges), 20)
 })

@@ -146,3 +146,18 @@ test_that("the routine equals the transcription on kappa matrices of GO terms", 
     }
   }
 })
+
+test_that("the routine equals the transcription on the bundled GO example", {
+  K <- setKappa(goGenes)
+  cases <- list(
+    # kappaThreshold, minSeedSize, mergeThreshold, mergeRule
+    list(0.35, 3, 0.5, 1), list(0.2, 2, 0.5, 3), list(0.5, 2, 0.35, 4),
+    list(0.35, 2, 0.6, 5), list(0.25, 3, 0.7, 2)
+  )
+  for (case in cases) {
+    got <- do.call(davidClustering_kappa, c(list(K), case))
+    expect_identical(got, do.call(r_david_clustering, c(list(K), case)),
+                     info = deparse(case))
+    expect_true(length(got) > 5)
+  }
+})
