@@ -80,11 +80,6 @@ SEXP run_entry(SEXP stop_sym, Body&& body) {
   return result;
 }
 
-// Unsigned scalar conversion: a single value read as a double (the same
-// length and type checks as Rcpp's scalar `as`), then truncated toward zero.
-// Values that have no unsigned 32-bit counterpart are refused by name rather
-// than cast, since such a cast is undefined.
-unsigned int as_unsigned_scalar(SEXP x, const char* argument);
 
 }  // namespace velloria
 

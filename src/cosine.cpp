@@ -3,6 +3,7 @@
 // empty skipNA.
 #include "call_entry.h"
 #include "computations.h"
+#include "conversions.h"
 #include "cosine_core.h"
 #include "r_result.h"
 
@@ -32,7 +33,7 @@ NumericArgument read_numeric(SEXP x) {
     argument.size = Rf_xlength(x);
     return argument;
   }
-  const Rcpp::NumericVector converted(x);
+  const Rcpp::NumericVector converted = velloria::as_numeric_vector(x);
   argument.held = converted;
   argument.elements.doubles = REAL(converted);
   argument.size = converted.size();
@@ -56,7 +57,7 @@ void warn_times(const char* message, std::int64_t times) {
 extern "C" SEXP cossimVec(SEXP x, SEXP y, SEXP skipNA) {
   const NumericArgument xs = read_numeric(x);
   const NumericArgument ys = read_numeric(y);
-  const Rcpp::LogicalVector skip(skipNA);
+  const Rcpp::LogicalVector skip = velloria::as_logical_vector(skipNA);
   if (xs.size != ys.size) {
     throw velloria::deferred_r_error("incompatible dimensions");
   }

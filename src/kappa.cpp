@@ -3,6 +3,7 @@
 // colKappa and rowKappa differ only in the axis; colKappaSimp converts its
 // own matrix argument.
 #include "computations.h"
+#include "conversions.h"
 #include "kappa_core.h"
 #include "kappa_simple_core.h"
 #include "r_result.h"
@@ -64,6 +65,7 @@ extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
     });
     return simple_kappa_of(x, cells, minOverlap);
   }
-  const Rcpp::NumericMatrix incidence(x);  // type first, then "Not a matrix."
+  // type first, then "Not a matrix."
+  const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);
   return simple_kappa_of(incidence, REAL(incidence), minOverlap);
 }

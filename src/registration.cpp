@@ -5,12 +5,13 @@
 
 #include "call_entry.h"
 #include "computations.h"
+#include "conversions.h"
 
 extern "C" SEXP _velloria_colKappa(SEXP a1, SEXP a2) {
   static SEXP stop_sym = Rf_install("stop");
   return velloria::run_entry(stop_sym, [&]() -> SEXP {
-    const int min_overlap = Rcpp::as<int>(a2);
-    const Rcpp::NumericMatrix incidence(a1);
+    const int min_overlap = velloria::as_int_scalar(a2);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(a1);
     return colKappa(incidence, min_overlap);
   });
 }
@@ -18,8 +19,8 @@ extern "C" SEXP _velloria_colKappa(SEXP a1, SEXP a2) {
 extern "C" SEXP _velloria_rowKappa(SEXP a1, SEXP a2) {
   static SEXP stop_sym = Rf_install("stop");
   return velloria::run_entry(stop_sym, [&]() -> SEXP {
-    const int min_overlap = Rcpp::as<int>(a2);
-    const Rcpp::NumericMatrix incidence(a1);
+    const int min_overlap = velloria::as_int_scalar(a2);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(a1);
     return rowKappa(incidence, min_overlap);
   });
 }
@@ -28,7 +29,7 @@ extern "C" SEXP _velloria_rowKappa(SEXP a1, SEXP a2) {
 extern "C" SEXP _velloria_colKappaSimp(SEXP a1, SEXP a2) {
   static SEXP stop_sym = Rf_install("stop");
   return velloria::run_entry(stop_sym, [&]() -> SEXP {
-    const int min_overlap = Rcpp::as<int>(a2);
+    const int min_overlap = velloria::as_int_scalar(a2);
     return colKappaSimp(a1, min_overlap);
   });
 }
@@ -50,12 +51,12 @@ extern "C" SEXP _velloria_davidClustering_kappa(SEXP a1, SEXP a2, SEXP a3,
                                                 SEXP a4, SEXP a5) {
   static SEXP stop_sym = Rf_install("stop");
   return velloria::run_entry(stop_sym, [&]() -> SEXP {
-    const int merge_rule = Rcpp::as<int>(a5);
-    const double merge_threshold = Rcpp::as<double>(a4);
+    const int merge_rule = velloria::as_int_scalar(a5);
+    const double merge_threshold = velloria::as_double_scalar(a4);
     const unsigned int min_seed_size =
         velloria::as_unsigned_scalar(a3, "minSeedSize");
-    const double kappa_threshold = Rcpp::as<double>(a2);
-    const Rcpp::NumericMatrix kappa_matrix(a1);
+    const double kappa_threshold = velloria::as_double_scalar(a2);
+    const Rcpp::NumericMatrix kappa_matrix = velloria::as_numeric_matrix(a1);
     return davidClustering_kappa(kappa_matrix, kappa_threshold, min_seed_size,
                                  merge_threshold, merge_rule);
   });

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Sums memcheck's findings over the given logs: errors, and bytes definitely
-# lost in blocks allocated through the package's own library.  Exits non-zero
+# Sums memcheck's findings over the given logs: memory errors (leaks are not
+# counted as errors there), and definite-loss records whose stack passes
+# through the package's own library.  Exits non-zero
 # when either is above zero.
 errors=0; leaks=0
 for log in "$@"; do

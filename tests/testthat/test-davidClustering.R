@@ -85,7 +85,7 @@ test_that("errors: square check, unknown merge rule, minSeedSize range", {
   shown <- c("-1", "-0.5", "NA", "NA", "NaN", "4294967296", "1e+300")
   for (i in seq_along(refused)) {
     expect_condition(davidClustering_kappa(two_groups, 0.5, refused[[i]]),
-                     sprintf("minSeedSize must be a whole number from 0 to 4294967295, not %s.", shown[i]),
+                     sprintf("minSeedSize must be a number from 0 to 4294967295, not %s.", shown[i]),
                      "Rcpp::not_compatible")
   }
 })
@@ -96,7 +96,7 @@ test_that("arguments are converted from the last to the first", {
   expected <- c(
     "Not compatible with requested type: [type=character; target=double].",
     "Expecting a single value: [extent=2].",
-    "minSeedSize must be a whole number from 0 to 4294967295, not -1.",
+    "minSeedSize must be a number from 0 to 4294967295, not -1.",
     "Expecting a single value: [extent=0].",
     "Not compatible with requested type: [type=character; target=integer]."
   )

@@ -65,3 +65,23 @@ test_that("too few or too many arguments are refused by R", {
     }
   }
 })
+
+test_that("an R error inside a coercion releases what the call held", {
+  # Under warn = 2 the coercion of the complex argument fails with an R
+  # error while the first argument's coerced copy is held; that copy must be
+  # released, not kept alive for the rest of the session.
+  big <- seq_len(1e6) %% 7L
+  live_cells <- function() { gc(); sum(gc()[, "used"]) }
+  op <- options(warn = 2)
+  on.exit(options(op), add = TRUE)
+  calls <- list(
+    function() empval(big, c(1 + 1i, 2)),
+    function() cossimVec(big, c(1 + 1i, 2), TRUE)
+  )
+  for (call in calls) {
+    expect_error(call(), "imaginary parts discarded")
+    before <- live_cells()
+    for (i in 1:10) try(call(), silent = TRUE)
+    expect_lt(live_cells() - before, 5e5)  # one leaked copy is 1e6 cells
+  }
+})
