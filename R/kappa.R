@@ -15,7 +15,10 @@
 #'   pairs of columns that share fewer than `minOverlap` ones get `NA`.
 #' @return A square, symmetric double matrix with one row and column per
 #'   column of `x`, named by the column names of `x`. Undefined values (a pair
-#'   of columns that are both constant) are 1.
+#'   of columns that are both constant) are 1. Matrices with more than 65535
+#'   columns (or more than 4294967295 cells) are refused with the error
+#'   "Mat::init(): requested size is too large; suggest to enable
+#'   ARMA_64BIT_WORD", before anything is allocated.
 #' @examples
 #' m <- cbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
 #' colKappa(m)

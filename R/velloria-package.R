@@ -59,11 +59,12 @@
 #' more clusters apart.
 #'
 #' @section Which kernel:
-#' * `colKappa()` computes all pairs of columns with two matrix
-#'   cross-products through R's BLAS: the fastest for 0/1 matrices of
-#'   typical size (thousands of genes, hundreds to thousands of sets). It
-#'   uses the cell values as numbers, sets undefined values (two constant
-#'   sets) to 1, and handles at most 65535 sets.
+#' * `colKappa()` computes all pairs of columns at once: for 0/1 matrices by
+#'   exact counting from the ones or from bit-packed columns (under a second
+#'   for the whole GO Biological Process collection), for other values by two
+#'   matrix cross-products through R's BLAS. It uses the cell values as
+#'   numbers, sets undefined values (two constant sets) to 1, and handles at
+#'   most 65535 sets.
 #' * `colKappaSimp()` counts the 2 x 2 table of every pair and reads a cell
 #'   as present when it is positive, so weighted or messy matrices (values
 #'   other than 0 and 1, `NA`) are read as memberships; it counts them as

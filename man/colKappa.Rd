@@ -16,7 +16,10 @@ pairs of columns that share fewer than \code{minOverlap} ones get \code{NA}.}
 \value{
 A square, symmetric double matrix with one row and column per
 column of \code{x}, named by the column names of \code{x}. Undefined values (a pair
-of columns that are both constant) are 1.
+of columns that are both constant) are 1. Matrices with more than 65535
+columns (or more than 4294967295 cells) are refused with the error
+"Mat::init(): requested size is too large; suggest to enable
+ARMA_64BIT_WORD", before anything is allocated.
 }
 \description{
 Computes Cohen's kappa between every pair of columns of a 0/1 incidence

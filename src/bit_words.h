@@ -6,11 +6,19 @@
 
 namespace velloria {
 
+// Always inlined, so that a caller compiled for a processor with a popcount
+// instruction gets that instruction.
+#if defined(__GNUC__) || defined(__clang__)
+#define VELLORIA_BIT_INLINE inline __attribute__((always_inline))
+#else
+#define VELLORIA_BIT_INLINE inline
+#endif
+
 using BitWord = std::uint64_t;
 constexpr int kBitsPerWord = 64;
 
 // Number of set bits.
-inline int count_bits(BitWord w) {
+VELLORIA_BIT_INLINE int count_bits(BitWord w) {
 #if defined(__GNUC__) || defined(__clang__)
   return __builtin_popcountll(w);
 #else

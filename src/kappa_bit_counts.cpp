@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "bit_words.h"
 #include "kappa_membership.h"
 
 namespace velloria {
 
 namespace {
 
-constexpr std::int64_t kWordBits = 64;
+constexpr std::int64_t kWordBits = kBitsPerWord;
 
 // Counting is blocked by this many vectors, so that each word of a partner
 // vector is loaded once for all of them.
@@ -30,18 +31,11 @@ constexpr std::int64_t kBlock = 4;
 #define VELLORIA_POPCNT_DISPATCH 1
 #endif
 
-// Bits set in a word: the compiler's builtin (one instruction where the
-// target has it), or the classic sideways addition elsewhere.
+// Bits set in a word, as a functor so that the counting loops can be
+// compiled once more for processors with a popcount instruction.
 struct WordPopcount {
   VELLORIA_ALWAYS_INLINE std::uint64_t operator()(std::uint64_t w) const {
-#if defined(__GNUC__)
-    return static_cast<std::uint64_t>(__builtin_popcountll(w));
-#else
-    w = w - ((w >> 1) & 0x5555555555555555ULL);
-    w = (w & 0x3333333333333333ULL) + ((w >> 2) & 0x3333333333333333ULL);
-    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return (w * 0x0101010101010101ULL) >> 56;
-#endif
+    return static_cast<std::uint64_t>(count_bits(w));
   }
 };
 
