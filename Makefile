@@ -21,7 +21,7 @@ ifneq ($(LIB),)
 endif
 
 .PHONY: deps install test demo bench check docs clean \
-        check-valgrind check-asan check-gctorture test-clang check-all
+        check-valgrind check-asan check-gctorture test-clang check-all check-core
 
 deps:
 	@sh tools/install-deps.sh
@@ -29,7 +29,7 @@ deps:
 install: deps $(CXX_MAKEVARS)
 	@$(if $(LIB),mkdir -p $(LIB) && )$(R) CMD INSTALL $(INSTALL_LIB) --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
 	  || { cat build-install.log; rm -f build-install.log; exit 1; }
-	@rm -f build-install.log src/*.o src/*.so
+	@rm -f build-install.log src/*.o src/core/*.o src/*.so
 	@echo "velloria installed"
 
 build/makevars-%.mk: FORCE
@@ -58,6 +58,17 @@ check: deps
 	@grep -q '^Status: OK' build/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
 
 # ---- reliability ----------------------------------------------------------
+# The core compiles on its own: no R or Rcpp header on the include path, and
+# every core source is part of the package build.
+CORE_CXX ?= g++
+check-core:
+	@for h in src/core/*.h; do env -u CPATH -u CPLUS_INCLUDE_PATH $(CORE_CXX) -std=c++17 -Wall -Wextra -Werror -fsyntax-only -x c++ $$h || exit 1; done
+	@for f in src/core/*.cpp; do \
+	  env -u CPATH -u CPLUS_INCLUDE_PATH $(CORE_CXX) -std=c++17 -Wall -Wextra -Werror -fsyntax-only $$f || exit 1; \
+	  grep -q "$$(basename $$f .cpp)\.o" src/Makevars || { echo "$$f is not in src/Makevars"; exit 1; }; \
+	done
+	@echo "core: $$(ls src/core/*.cpp | wc -l) sources compile without R"
+
 # Each target prints its figures and fails on any report.
 SANITIZER_RUNTIME = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libubsan.so)
 
@@ -77,7 +88,7 @@ check-asan: deps
 	@mkdir -p build/lib-asan
 	@R_MAKEVARS_USER=$(CURDIR)/tools/makevars/asan.mk $(R) CMD INSTALL --preclean --no-test-load \
 	  --library=build/lib-asan . >build/asan-install.log 2>&1 || { cat build/asan-install.log; exit 1; }
-	@rm -f src/*.o src/*.so
+	@rm -f src/*.o src/core/*.o src/*.so
 	@LD_PRELOAD="$(SANITIZER_RUNTIME)" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  R_LIBS=build/lib-asan $(RSCRIPT) tools/run-tests.R >build/asan-tests.log 2>&1; status=$$?; \
 	  reports=$$(grep -cE 'runtime error:|ERROR: AddressSanitizer' build/asan-tests.log); \
@@ -94,4 +105,4 @@ check-all: test check-gctorture check-asan test-clang check-valgrind
 FORCE:
 
 clean:
-	@rm -rf build src/*.o src/*.so *.Rcheck $(PKG)_*.tar.gz
+	@rm -rf build src/*.o src/core/*.o src/*.so *.Rcheck $(PKG)_*.tar.gz

@@ -2,28 +2,42 @@
 # with a message that names the argument, so that users see which argument
 # is wrong rather than a conversion error from the compiled code.
 
-check_number <- function(x, name, lower = -Inf) {
+# Stops with an error of class "velloria_error" (then "error", "condition")
+# whose call is the user's call of the exported function whose frame is
+# `env`, so scripts can catch the package's errors and users see which
+# function complained. The message is `sprintf(...)`.
+abort <- function(..., env = parent.frame()) {
+  stop(errorCondition(sprintf(...), class = "velloria_error", call = frame_call(env)))
+}
+
+# The call that created the frame `env`, or NULL when it is not on the stack.
+frame_call <- function(env) {
+  frames <- sys.frames()
+  for (i in rev(seq_along(frames))) {
+    if (identical(frames[[i]], env)) return(sys.call(i))
+  }
+  NULL
+}
+
+check_number <- function(x, name, lower = -Inf, env = parent.frame()) {
   if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < lower) {
     bound <- if (is.finite(lower)) sprintf(" >= %s", format(lower)) else ""
-    stop(sprintf("`%s` must be a single number%s, not %s.", name, bound, describe(x)),
-         call. = FALSE)
+    abort("`%s` must be a single number%s, not %s.", name, bound, describe(x), env = env)
   }
   as.double(x)
 }
 
-check_count <- function(x, name) {
+check_count <- function(x, name, env = parent.frame()) {
   if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0 || x != trunc(x) ||
       x > .Machine$integer.max) {
-    stop(sprintf("`%s` must be a single whole number >= 0, not %s.", name, describe(x)),
-         call. = FALSE)
+    abort("`%s` must be a single whole number >= 0, not %s.", name, describe(x), env = env)
   }
   as.integer(x)
 }
 
-check_merge_rule <- function(x) {
+check_merge_rule <- function(x, env = parent.frame()) {
   if (!is.numeric(x) || length(x) != 1L || is.na(x) || !(x %in% 1:5)) {
-    stop(sprintf("`mergeRule` must be one of 1, 2, 3, 4 or 5, not %s.", describe(x)),
-         call. = FALSE)
+    abort("`mergeRule` must be one of 1, 2, 3, 4 or 5, not %s.", describe(x), env = env)
   }
   as.integer(x)
 }

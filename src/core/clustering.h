@@ -1,0 +1,48 @@
+// The three stages of the kappa clustering on plain memory: seed groups
+// from a kappa matrix, their canonical form without duplicates, and their
+// merging under one of five overlap tests.  Nothing here knows about R.
+#ifndef VELLORIA_CORE_CLUSTERING_H
+#define VELLORIA_CORE_CLUSTERING_H
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace velloria {
+
+// One candidate cluster: item numbers, distinct within the group.
+using SeedGroup = std::vector<int>;
+// The ordered list of candidate clusters; its order decides the order of
+// merging and of the result.
+using SeedList = std::vector<SeedGroup>;
+
+// Raised by merge_seeds when the first pair is tested under a rule other
+// than 1 to 5.
+class unknown_merge_rule : public std::exception {
+public:
+  const char* what() const noexcept override { return "unknown merge rule"; }
+};
+
+// One seed group per qualifying row of the n x n column-major matrix
+// `kappa`, in row order: the row's partners (the other items whose value in
+// that row is >= `threshold`) in increasing order, then the row itself, all
+// 0-based.  A row qualifies when the group has at least `min_seed_size`
+// members and at least half of the partner pairs are linked in the upper
+// triangle.  NaN values and a NaN threshold link nothing.
+SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
+                         std::uint32_t min_seed_size);
+
+// Sorts every group and numbers its members from 1, sorts the list
+// lexicographically (stable) and drops groups equal to the one before.
+void unique_seeds(SeedList& seeds);
+
+// Unites pairs of groups that pass the overlap test `rule` (1 to 5) with
+// fraction `threshold`, one merge per pass, restarting from the first group
+// after every merge, until a whole pass merges nothing.  The union takes the
+// place of the earlier group.  Groups must be non-empty and strictly
+// increasing.
+void merge_seeds(SeedList& seeds, double threshold, int rule);
+
+}  // namespace velloria
+
+#endif

@@ -1,0 +1,124 @@
+// Seed groups of the kappa clustering.  Every link the stage asks about is
+// "value at row a, column b reaches the threshold", so the matrix is first
+// read once, in storage order, into one bit per cell.  Then a row's partners
+// are its set bits, and the density test of a row with p partners costs at
+// most p words per partner (AND with the partner set, count the bits)
+// instead of p * p / 2 reads scattered over the matrix.
+#include "bit_words.h"
+#include "clustering.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace velloria {
+
+namespace {
+
+// Bit b of row a is set when kappa[a, b] >= threshold.  `>=` is false when
+// either side is NaN, so NA and NaN never link and a NaN threshold links
+// nothing.  The bits take 1/64 of the matrix's memory.
+class LinkBits {
+public:
+  LinkBits(const double* kappa, std::int64_t n, double threshold)
+      : words_((n + kBitsPerWord - 1) / kBitsPerWord),
+        bits_(static_cast<std::size_t>(n * words_), 0) {
+    // One word column at a time: the 64 matrix columns it covers are read
+    // down their contiguous storage into a word per row, then stored.
+    std::vector<BitWord> block(static_cast<std::size_t>(n));
+    for (std::int64_t w = 0; w < words_; ++w) {
+      std::fill(block.begin(), block.end(), BitWord{0});
+      const std::int64_t first = w * kBitsPerWord;
+      const std::int64_t last = std::min(n, first + kBitsPerWord);
+      for (std::int64_t col = first; col < last; ++col) {
+        const double* values = kappa + col * n;
+        const int shift = static_cast<int>(col - first);
+        for (std::int64_t row = 0; row < n; ++row) {
+          block[row] |= static_cast<BitWord>(values[row] >= threshold) << shift;
+        }
+      }
+      for (std::int64_t row = 0; row < n; ++row) {
+        bits_[row * words_ + w] = block[row];
+      }
+    }
+  }
+
+  std::int64_t words() const { return words_; }
+  const BitWord* row(std::int64_t a) const { return &bits_[a * words_]; }
+
+private:
+  std::int64_t words_;
+  std::vector<BitWord> bits_;
+};
+
+// The partners of one row: as a bit set, as the item numbers in increasing
+// order, and as the list of the set's non-zero words, which bounds the work
+// of the density test by the number of partners rather than the matrix size.
+struct Partners {
+  std::vector<BitWord> set;
+  std::vector<int> items;
+  std::vector<std::int64_t> busy_words;
+
+  void read(const LinkBits& links, std::int64_t row) {
+    const BitWord* bits = links.row(row);
+    set.assign(bits, bits + links.words());
+    set[row / kBitsPerWord] &= ~(BitWord{1} << (row % kBitsPerWord));
+    items.clear();
+    busy_words.clear();
+    for (std::int64_t w = 0; w < links.words(); ++w) {
+      BitWord left = set[w];
+      if (left == 0) continue;
+      busy_words.push_back(w);
+      for (; left != 0; left &= left - 1) {
+        items.push_back(static_cast<int>(w * kBitsPerWord + lowest_bit(left)));
+      }
+    }
+  }
+};
+
+// Whether at least half of the partner pairs (a, b), a < b, are linked at
+// row a, column b.  Stops as soon as the count reaches the bound.
+bool dense_enough(const LinkBits& links, const Partners& partners) {
+  const std::int64_t p = static_cast<std::int64_t>(partners.items.size());
+  if (p <= 1) return true;
+  const double bound = 0.5 * static_cast<double>(p * (p - 1) / 2);
+  std::int64_t linked = 0;
+  std::size_t from = 0;  // first busy word at or after the current partner
+  for (const int a : partners.items) {
+    const BitWord* bits = links.row(a);
+    const std::int64_t own = a / kBitsPerWord;
+    while (partners.busy_words[from] < own) ++from;
+    // Partners b > a only: in a's own word, the bits above a.
+    linked += count_bits(bits[own] & partners.set[own] &
+                         bits_above(static_cast<int>(a % kBitsPerWord)));
+    for (std::size_t i = from + 1; i < partners.busy_words.size(); ++i) {
+      const std::int64_t w = partners.busy_words[i];
+      linked += count_bits(bits[w] & partners.set[w]);
+    }
+    if (static_cast<double>(linked) >= bound) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
+                         std::uint32_t min_seed_size) {
+  SeedList seeds;
+  if (n == 0) return seeds;
+  const LinkBits links(kappa, n, threshold);
+  Partners partners;
+  for (std::int64_t i = 0; i < n; ++i) {
+    partners.read(links, i);
+    const std::uint64_t size = partners.items.size() + 1;  // partners and i
+    if (size < min_seed_size) continue;
+    if (!dense_enough(links, partners)) continue;
+    SeedGroup group = partners.items;
+    group.push_back(static_cast<int>(i));
+    seeds.push_back(std::move(group));
+  }
+  return seeds;
+}
+
+}  // namespace velloria

@@ -1,0 +1,19 @@
+// Canonical form of the seed list: sorted, 1-based groups in lexicographic
+// order, without repeats.
+#include "clustering.h"
+
+#include <algorithm>
+
+namespace velloria {
+
+void unique_seeds(SeedList& seeds) {
+  for (SeedGroup& group : seeds) {
+    std::sort(group.begin(), group.end());
+    for (int& member : group) ++member;  // 0-based to 1-based
+  }
+  // std::vector's operator< is the lexicographic order, a prefix first.
+  std::stable_sort(seeds.begin(), seeds.end());
+  seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+}
+
+}  // namespace velloria

@@ -1,0 +1,49 @@
+// R glue of the kappa clustering: read the kappa matrix's shape, run the
+// three stages of the core on the seed list, and return the clusters as an
+// R list of integer vectors.
+#include "core/clustering.h"
+#include "r_computations.h"
+#include "r_result.h"
+
+std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
+                                               double kappaThreshold,
+                                               unsigned int minSeedSize) {
+  // Both extents from "dim": with no rows the length tells nothing about
+  // the column count.
+  const SEXP dim = Rf_getAttrib(kappaMatrix, R_DimSymbol);
+  if (TYPEOF(dim) != INTSXP || Rf_xlength(dim) != 2) {
+    throw Rcpp::not_a_matrix();
+  }
+  const int n_rows = INTEGER(dim)[0];
+  const int n_cols = INTEGER(dim)[1];
+  if (n_rows != n_cols) {
+    Rcpp::stop("The input matrix must be a square matrix, i.e. row numbers "
+               "must equal to column numbers");
+  }
+  return velloria::kappa_row_seeds(REAL(kappaMatrix), n_rows, kappaThreshold,
+                                   minSeedSize);
+}
+
+void dc_uniqueSeeds(std::vector<std::vector<int>>& seeds) {
+  velloria::unique_seeds(seeds);
+}
+
+void dc_mergeSeeds(std::vector<std::vector<int>>& seeds, double mergeThreshold,
+                   int mergeRule) {
+  try {
+    velloria::merge_seeds(seeds, mergeThreshold, mergeRule);
+  } catch (const velloria::unknown_merge_rule&) {
+    Rcpp::stop("should not be here");
+  }
+}
+
+Rcpp::List davidClustering_kappa(Rcpp::NumericMatrix kappaMatrix,
+                                 double kappaThreshold,
+                                 unsigned int minSeedSize,
+                                 double mergeThreshold, int mergeRule) {
+  std::vector<std::vector<int>> seeds =
+      dc_kappaRowSeeds(kappaMatrix, kappaThreshold, minSeedSize);
+  dc_uniqueSeeds(seeds);
+  dc_mergeSeeds(seeds, mergeThreshold, mergeRule);
+  return velloria::new_integer_vector_list(seeds);
+}

@@ -1,0 +1,42 @@
+// The argument conversions of every routine: R objects to scalars, vectors
+// and matrices, with Rcpp's checks and messages ("Expecting a single value:
+// [extent=%i].", "Not compatible with requested type: [type=%s; target=%s].",
+// "Not a matrix.").  R's coercion runs under unwind protection, so an R error
+// raised inside it (a warning turned into an error, an allocation failure)
+// reaches R only after the call has released what it held.
+#ifndef VELLORIA_R_CONVERSIONS_H
+#define VELLORIA_R_CONVERSIONS_H
+
+#include <Rcpp.h>
+
+namespace velloria {
+
+// A vector of R type `target` (REALSXP or LGLSXP here): the object itself
+// when it already is one, else R's coercion of a logical, integer, double,
+// complex or raw vector into a new one.
+SEXP as_vector_of(SEXP x, int target);
+
+inline Rcpp::NumericVector as_numeric_vector(SEXP x) {
+  return Rcpp::NumericVector(as_vector_of(x, REALSXP));
+}
+
+inline Rcpp::LogicalVector as_logical_vector(SEXP x) {
+  return Rcpp::LogicalVector(as_vector_of(x, LGLSXP));
+}
+
+// The numeric-vector conversion, then a dim attribute of length 2.
+Rcpp::NumericMatrix as_numeric_matrix(SEXP x);
+
+// A single value read as an int (truncated toward zero; NA stays NA) or a
+// double.
+int as_int_scalar(SEXP x);
+double as_double_scalar(SEXP x);
+
+// A single value read as a double and truncated toward zero.  Values that
+// have no unsigned 32-bit counterpart (negative, NA, NaN, 2^32 or more) are
+// refused by name rather than cast, since such a cast is undefined.
+unsigned int as_unsigned_scalar(SEXP x, const char* argument);
+
+}  // namespace velloria
+
+#endif

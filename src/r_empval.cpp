@@ -1,0 +1,18 @@
+// R glue of the empirical p-values: convert the statistics, then the null
+// sample, and let the core fill a new vector.  The core sorts its own copy,
+// so the caller's null sample is never reordered.
+#include "r_computations.h"
+#include "r_conversions.h"
+#include "core/empval.h"
+#include "r_result.h"
+
+extern "C" SEXP empval(SEXP stats, SEXP nullSample) {
+  const Rcpp::NumericVector observed = velloria::as_numeric_vector(stats);
+  const Rcpp::NumericVector null_values =
+      velloria::as_numeric_vector(nullSample);
+  Rcpp::NumericVector result = velloria::new_double_vector(observed.size());
+  velloria::empirical_pvalues(REAL(observed), observed.size(),
+                              REAL(null_values), null_values.size(),
+                              REAL(result));
+  return result;
+}

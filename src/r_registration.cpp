@@ -1,0 +1,78 @@
+// The registered .Call routines and their table.  Each entry converts its
+// arguments from the last to the first, one full statement each, so the
+// order never depends on how a compiler evaluates function arguments.
+#include <R_ext/Rdynload.h>
+
+#include "r_call_entry.h"
+#include "r_computations.h"
+#include "r_conversions.h"
+
+extern "C" SEXP _velloria_colKappa(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(a2);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(a1);
+    return colKappa(incidence, min_overlap);
+  });
+}
+
+extern "C" SEXP _velloria_rowKappa(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(a2);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(a1);
+    return rowKappa(incidence, min_overlap);
+  });
+}
+
+// The matrix is converted inside the computation, after minOverlap.
+extern "C" SEXP _velloria_colKappaSimp(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(a2);
+    return colKappaSimp(a1, min_overlap);
+  });
+}
+
+// The next two convert their arguments themselves, first to last.
+extern "C" SEXP _velloria_cossimVec(SEXP a1, SEXP a2, SEXP a3) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym,
+                             [&]() -> SEXP { return cossimVec(a1, a2, a3); });
+}
+
+extern "C" SEXP _velloria_empval(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym,
+                             [&]() -> SEXP { return empval(a1, a2); });
+}
+
+extern "C" SEXP _velloria_davidClustering_kappa(SEXP a1, SEXP a2, SEXP a3,
+                                                SEXP a4, SEXP a5) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const int merge_rule = velloria::as_int_scalar(a5);
+    const double merge_threshold = velloria::as_double_scalar(a4);
+    const unsigned int min_seed_size =
+        velloria::as_unsigned_scalar(a3, "minSeedSize");
+    const double kappa_threshold = velloria::as_double_scalar(a2);
+    const Rcpp::NumericMatrix kappa_matrix = velloria::as_numeric_matrix(a1);
+    return davidClustering_kappa(kappa_matrix, kappa_threshold, min_seed_size,
+                                 merge_threshold, merge_rule);
+  });
+}
+
+static const R_CallMethodDef call_routines[] = {
+    {"_velloria_cossimVec", (DL_FUNC)&_velloria_cossimVec, 3},
+    {"_velloria_davidClustering_kappa",
+     (DL_FUNC)&_velloria_davidClustering_kappa, 5},
+    {"_velloria_empval", (DL_FUNC)&_velloria_empval, 2},
+    {"_velloria_colKappa", (DL_FUNC)&_velloria_colKappa, 2},
+    {"_velloria_colKappaSimp", (DL_FUNC)&_velloria_colKappaSimp, 2},
+    {"_velloria_rowKappa", (DL_FUNC)&_velloria_rowKappa, 2},
+    {NULL, NULL, 0}};
+
+extern "C" void R_init_velloria(DllInfo* dll) {
+  R_registerRoutines(dll, NULL, call_routines, NULL, NULL);
+  R_useDynamicSymbols(dll, FALSE);
+}
