@@ -4,7 +4,8 @@
 #' functional annotation clustering: `clusterSets()` starts from the sets,
 #' `clusterKappa()` from a kappa matrix computed beforehand (for instance by
 #' [setKappa()] or [colKappa()]). Clusters may overlap, and sets that join no
-#' cluster are left out.
+#' cluster are left out. [annotationClusters()] starts from an enrichment
+#' result instead and ranks the clusters as DAVID reports them.
 #'
 #' The procedure (see [velloria-package] for the details):
 #' 1. every set whose kappa with at least `minSeedSize - 1` other sets reaches
@@ -13,11 +14,23 @@
 #'    partners;
 #' 2. duplicate seed groups are dropped;
 #' 3. two groups are merged while they overlap enough under `mergeRule` and
-#'    `mergeThreshold`, until no two groups do.
+#'    `mergeThreshold`, until no two groups do;
+#' 4. clusters of fewer than `finalGroupMembership` sets are dropped.
 #'
-#' The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
-#' 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
-#' linkage threshold").
+#' @section Where the defaults come from:
+#' `kappaThreshold = 0.35`, `minSeedSize = 3` and `mergeThreshold = 0.5` under
+#' rule 1 are the settings of DAVID's gene functional classification study
+#' (Huang et al. 2007), and 0.35 is also the kappa threshold that pathfindR
+#' and GeneTonic use by default. They are not DAVID's defaults for annotation
+#' clustering: there DAVID links terms at kappa 0.50, only when they share
+#' at least 3 genes ("similarity term overlap"), and keeps clusters of at
+#' least 3 terms ("final group membership"); [annotationClusters()] uses those.
+#' These functions keep their earlier defaults so that existing results do not
+#' change: `minOverlap = 0` blanks no pair, and `finalGroupMembership`
+#' defaults to `minSeedSize`, which drops nothing, since every seed group
+#' already holds `minSeedSize` sets and merging only makes groups larger.
+#' For DAVID's annotation clustering defaults, pass `kappaThreshold = 0.5,
+#' minOverlap = 3, finalGroupMembership = 3`.
 #'
 #' @inheritParams setKappa
 #' @param kappa A square numeric matrix of kappa values (or of any pairwise
@@ -36,6 +49,9 @@
 #'   3. `k >= x * u`;
 #'   4. `k^2 / (a * b) >= x^2`;
 #'   5. `(k / a + k / b) / 2 >= x`.
+#' @param finalGroupMembership A single whole number >= 0: clusters of fewer
+#'   sets after merging are dropped (DAVID's "final group membership"). The
+#'   default, `minSeedSize`, drops nothing.
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -45,12 +61,18 @@
 #' @section Errors:
 #' A message naming the argument when `kappa` is not a square numeric matrix
 #' with unique set names (row and column names, where both are given, must
-#' agree), when a threshold is not a single number, when `minSeedSize` is not
-#' a single whole number >= 0, when `mergeRule` is not one of 1 to 5, and, for
+#' agree), when a threshold is not a single number, when `minSeedSize` or
+#' `finalGroupMembership` is not a single whole number >= 0, when `mergeRule`
+#' is not one of 1 to 5, and, for
 #' `clusterSets()`, the errors of [setKappa()] and an error when the sets have
 #' no names.
+#' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+#'   Functional Classification Tool: a novel biological module-centric
+#'   algorithm to functionally analyze large gene lists. Genome Biology
+#'   8:R183.
 #' @seealso [clusterTable()] to tabulate the result, [plotKappaClusters()] to
-#'   draw it, `davidClustering_kappa()` for the underlying routine (item
+#'   draw it, [annotationClusters()] for ranked clusters of an enrichment
+#'   result, `davidClustering_kappa()` for the underlying routine (item
 #'   numbers instead of names).
 #' @examples
 #' sets <- list(
@@ -67,32 +89,90 @@
 #' # the same from a kappa matrix, with a looser merge test
 #' clusterKappa(setKappa(sets), mergeRule = 3, mergeThreshold = 0.3)
 #'
+#' # DAVID's annotation clustering settings
+#' clusterSets(sets, kappaThreshold = 0.5, minOverlap = 3,
+#'             finalGroupMembership = 3)
+#'
 #' # the bundled enrichment example
 #' cl <- clusterSets(goGenes)
 #' lengths(cl)
 #' @export
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
-                        universe = NULL) {
-  kappa <- setKappa(sets, minOverlap, universe)
-  if (is.null(colnames(kappa)) && ncol(kappa) > 0L) {
-    stop("`sets` must name its sets (list names, or column names of a matrix).",
-         call. = FALSE)
-  }
-  clusterKappa(kappa, kappaThreshold, minSeedSize, mergeThreshold, mergeRule)
+                        universe = NULL, finalGroupMembership = minSeedSize) {
+  minOverlap <- check_count(minOverlap, "minOverlap")
+  found <- cluster_gene_sets(sets, universe, minOverlap, kappaThreshold,
+                             minSeedSize, mergeThreshold, mergeRule,
+                             finalGroupMembership, env = environment())
+  name_clusters(found$clusters, found$names)
 }
 
 #' @rdname clusterSets
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
-                         mergeThreshold = 0.5, mergeRule = 1) {
+                         mergeThreshold = 0.5, mergeRule = 1,
+                         finalGroupMembership = minSeedSize) {
   set_names <- kappa_names(kappa)
-  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
-  minSeedSize <- check_count(minSeedSize, "minSeedSize")
-  mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
-  mergeRule <- check_merge_rule(mergeRule)
-  clusters <- davidClustering_kappa(kappa, kappaThreshold, minSeedSize,
-                                    mergeThreshold, mergeRule)
+  rules <- check_clustering_rules(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, finalGroupMembership, environment())
+  name_clusters(kappa_clusters(kappa, rules), set_names)
+}
+
+# The clustering arguments, checked, as one list.
+check_clustering_rules <- function(kappaThreshold, minSeedSize, mergeThreshold,
+                                   mergeRule, finalGroupMembership, env) {
+  list(kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
+       minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
+       mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
+       mergeRule = check_merge_rule(mergeRule, env = env),
+       finalGroupMembership = check_count(finalGroupMembership,
+                                          "finalGroupMembership", env = env))
+}
+
+# Every clustering of gene sets goes through here: the sets are compared by
+# kappa over `universe` (pairs sharing fewer than `minOverlap` genes never
+# link) and clustered. The result holds the clusters as item numbers of
+# `sets` (increasing within a cluster, clusters in the clustering's order),
+# the set names, the genes the kappa counted over and, with `links = TRUE`,
+# the pairs of sets whose kappa reaches the threshold (`from < to`, item
+# numbers, and their `kappa`). Callers need nothing else from the kappa
+# values, so the route to the clusters may change with the size of the input.
+cluster_gene_sets <- function(sets, universe, minOverlap, kappaThreshold,
+                              minSeedSize, mergeThreshold, mergeRule,
+                              finalGroupMembership, links = FALSE,
+                              env = parent.frame()) {
+  rules <- check_clustering_rules(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, finalGroupMembership, env)
+  incidence <- incidenceMatrix(sets, universe)
+  set_names <- colnames(incidence)
+  if (is.null(set_names) && ncol(incidence) > 0L) {
+    abort("`sets` must name its sets (list names, or column names of a matrix).",
+          env = env)
+  }
+  kappa <- colKappa(incidence, minOverlap)
+  list(clusters = kappa_clusters(kappa, rules), names = set_names,
+       universe = rownames(incidence),
+       links = if (links) kappa_links(kappa, rules$kappaThreshold))
+}
+
+# Clusters of a kappa matrix as item numbers, the small ones dropped.
+kappa_clusters <- function(kappa, rules) {
+  clusters <- davidClustering_kappa(kappa, rules$kappaThreshold, rules$minSeedSize,
+                                    rules$mergeThreshold, rules$mergeRule)
+  clusters[lengths(clusters) >= rules$finalGroupMembership]
+}
+
+# The pairs of a kappa matrix that reach `threshold`, each once (from < to).
+kappa_links <- function(kappa, threshold) {
+  n <- nrow(kappa)
+  cells <- which(kappa >= threshold) - 1
+  from <- as.integer(cells %% n) + 1L
+  to <- as.integer(cells %/% n) + 1L
+  upper <- from < to
+  data.frame(from = from[upper], to = to[upper], kappa = kappa[cells[upper] + 1])
+}
+
+name_clusters <- function(clusters, set_names) {
   clusters <- lapply(clusters, function(members) set_names[members])
   names(clusters) <- sprintf("cluster%d", seq_along(clusters))
   clusters
