@@ -169,10 +169,11 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   score <- vapply(clusters, function(rows) mean(overall[rows]), 0)
   rank <- order(-score, seq_along(score))
   clusters <- clusters[rank]
-  scores <- matrix(vapply(clusters, function(rows) {
-    colMeans(strength[rows, , drop = FALSE], na.rm = TRUE)
-  }, numeric(ncol(strength))), nrow = length(clusters), byrow = TRUE,
-  dimnames = list(NULL, names(results) %||% "score"))
+  scores <- matrix(NA_real_, length(clusters), ncol(strength),
+                   dimnames = list(NULL, names(results) %||% "score"))
+  for (k in seq_along(clusters)) {
+    scores[k, ] <- colMeans(strength[clusters[[k]], , drop = FALSE], na.rm = TRUE)
+  }
   scores[is.nan(scores)] <- NA_real_
 
   structure(list(
@@ -361,8 +362,8 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
     print_terms(x, k, terms, width)
   }
   if (n > clusters) {
-    cat(sprintf("\n... and %d more clusters (print(x, clusters = Inf) shows them)\n",
-                n - clusters))
+    cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows them)\n",
+                n - clusters, if (n - clusters == 1) "cluster" else "clusters"))
   }
   if (n > 0L) cat("\n* representative term\n")
   invisible(x)
@@ -403,6 +404,7 @@ print_terms <- function(x, k, terms, width) {
                   "  ", count)
   cat(sub("[[:space:]]+$", "", lines), sep = "\n")
   if (length(rows) > length(shown)) {
-    cat(sprintf("    ... and %d more terms\n", length(rows) - length(shown)))
+    more <- length(rows) - length(shown)
+    cat(sprintf("    ... and %d more %s\n", more, if (more == 1) "term" else "terms"))
   }
 }

@@ -79,7 +79,7 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   if (length(from)) {
     strength <- pmin(pmax(links$kappa, 0), 1)
     graphics::segments(xy[from, 1L], xy[from, 2L], xy[to, 1L], xy[to, 2L],
-                       col = grDevices::adjustcolor("grey40", 0.25 + 0.35 * strength),
+                       col = grDevices::rgb(0.25, 0.25, 0.25, 0.2 + 0.4 * strength),
                        lwd = 0.5 + 1.5 * strength)
   }
   # large nodes first, so that small ones stay visible on top
@@ -92,7 +92,9 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   at <- match(rep_rows, nodes)
   if (length(shown)) {
     text <- sprintf("%d  %s", shown, shorten(x$terms$description[rep_rows], 40L))
-    place_labels(xy[at, 1L], xy[at, 2L], text, colours[shown])
+    # a circle of pch 21 has the radius 0.375 * cex character heights
+    radius <- graphics::yinch(0.375 * size * par("cin")[2L]) * 0.6
+    place_labels(xy[at, 1L], xy[at, 2L], text, colours[shown], xy[, 1L], xy[, 2L], radius)
   }
   invisible(data.frame(id = x$terms$id[nodes], x = xy[, 1L], y = xy[, 2L],
                        cluster = best[nodes], stringsAsFactors = FALSE))
@@ -130,33 +132,36 @@ shorten <- function(text, room) {
   text
 }
 
-# Writes labels near their points, pushed apart until no two overlap, on a
-# white box, with a line to the point when a label moved away from it.
-place_labels <- function(px, py, text, colours, cex = 0.75) {
+# Writes labels near their points on a white box, each at the nearest place
+# (above or below, then shifted sideways) where it covers no node (circles at
+# `nx`, `ny` of radius `nr`, user units) and no label placed before it, with
+# a line to the point when it had to move away. Labels are placed in order,
+# so the first clusters get the nearest places.
+place_labels <- function(px, py, text, colours, nx, ny, nr, cex = 0.75) {
   w <- graphics::strwidth(text, cex = cex) * 1.1
   h <- graphics::strheight("Mg", cex = cex) * 1.8
+  box <- graphics::par("usr")
   lx <- px
   ly <- py + h
-  box <- graphics::par("usr")
-  for (step in seq_len(300L)) {
-    moved <- FALSE
-    for (i in seq_along(lx)) for (j in seq_along(lx)) {
-      if (j <= i) next
-      dx <- (w[i] + w[j]) / 2 - abs(lx[i] - lx[j])
-      dy <- h - abs(ly[i] - ly[j])
-      if (dx > 0 && dy > 0) {
-        # push apart vertically: labels are wide and short
-        direction <- if (ly[i] == ly[j]) (if (i < j) 1 else -1) else sign(ly[i] - ly[j])
-        ly[i] <- ly[i] + direction * (dy / 2 + h * 0.01)
-        ly[j] <- ly[j] - direction * (dy / 2 + h * 0.01)
-        moved <- TRUE
+  steps <- seq(0.6, 30, by = 0.4) * h
+  for (i in seq_along(px)) {
+    shifts <- c(0, -0.5, 0.5) * w[i]
+    candidates <- expand.grid(dy = c(rbind(steps, -steps)), dx = shifts)
+    cx <- pmin(pmax(px[i] + candidates$dx, box[1L] + w[i] / 2), box[2L] - w[i] / 2)
+    cy <- py[i] + candidates$dy
+    inside <- cy > box[3L] + h / 2 & cy < box[4L] - h / 2
+    for (k in which(inside)) {
+      free <- !any(abs(cx[k] - nx) < w[i] / 2 + nr & abs(cy[k] - ny) < h / 2 + nr) &&
+        !any(abs(cx[k] - lx[seq_len(i - 1L)]) < (w[i] + w[seq_len(i - 1L)]) / 2 &
+               abs(cy[k] - ly[seq_len(i - 1L)]) < h)
+      if (free) {
+        lx[i] <- cx[k]
+        ly[i] <- cy[k]
+        break
       }
     }
-    lx <- pmin(pmax(lx, box[1L] + w / 2), box[2L] - w / 2)
-    ly <- pmin(pmax(ly, box[3L] + h / 2), box[4L] - h / 2)
-    if (!moved) break
   }
-  far <- sqrt((lx - px)^2 + (ly - py)^2) > h * 1.2
+  far <- abs(ly - py) > h * 0.7 | abs(lx - px) > w / 2
   graphics::segments(px[far], py[far], lx[far], ly[far], col = "grey20", lwd = 0.8)
   graphics::rect(lx - w / 2, ly - h / 2.2, lx + w / 2, ly + h / 2.2,
                  col = grDevices::adjustcolor("white", 0.85), border = colours, lwd = 1.2)
