@@ -154,7 +154,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   results <- read_results(x, list(...), env)
   combined <- combine_results(results)
   terms <- combined$terms
-  found <- cluster_gene_sets(stats::setNames(terms$genes, terms$id), universe,
+  found <- cluster_gene_sets(term_sets(terms), universe,
                              minOverlap, rules$kappaThreshold, rules$minSeedSize,
                              rules$mergeThreshold, rules$mergeRule,
                              rules$finalGroupMembership, links = TRUE, env = env)
@@ -223,7 +223,8 @@ read_results <- function(x, options, env) {
     read_one(if (is_gost_result(result)) result$result else result,
              sprintf("result \"%s\"", label))
   })
-  stats::setNames(results, labels)
+  names(results) <- labels
+  results
 }
 
 # The list that g:Profiler's gost() returns: the table is its `result`.
@@ -270,14 +271,20 @@ combine_results <- function(results) {
   list(terms = terms, pColumns = p_columns)
 }
 
+# The genes of the terms `rows`, named by their ids.
+term_sets <- function(terms, rows = seq_len(nrow(terms))) {
+  sets <- terms$genes[rows]
+  names(sets) <- terms$id[rows]
+  sets
+}
+
 # The representative row of a cluster whose rows stand in significance order.
 pick_representative <- function(rows, terms, rule, universe) {
   if (rule == "significant" || length(rows) == 1L) return(rows[[1L]])
   if (rule == "largest") {
     return(rows[order(-terms$nGenes[rows], seq_along(rows), method = "radix")[[1L]]])
   }
-  kappa <- colKappa(incidenceMatrix(stats::setNames(terms$genes[rows], terms$id[rows]),
-                                    universe))
+  kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), universe))
   centrality <- (rowSums(kappa) - diag(kappa)) / (length(rows) - 1L)
   rows[order(-centrality, seq_along(rows), method = "radix")[[1L]]]
 }

@@ -51,11 +51,12 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   owner <- owner[first]
   n <- length(rows)
   terms <- x$terms
-  kappa <- colKappa(incidenceMatrix(stats::setNames(terms$genes[rows], terms$id[rows]),
-                                    x$universe), x$parameters$minOverlap)
+  kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), x$universe),
+                    x$parameters$minOverlap)
   label_text <- sprintf("%s (%d)", cluster_labels(x, shown), lengths(x$clusters[shown]))
-  layout(matrix(1:2, 1), widths = c(1, 0.1))
-  par(mar = c(1, label_margin(label_text, 0.8) + 2.5, 3, 1))
+  par(oma = c(0, 0, 2, 0))
+  layout(matrix(1:2, 1), widths = c(1, lcm(2.6)))
+  par(mar = c(1, label_margin(label_text, 0.8) + 2.5, 1, 1))
   plot.new()
   plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
   rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA)
@@ -66,7 +67,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
     image(seq_len(n), seq_len(n), t(z)[, rev(seq_len(n)), drop = FALSE],
           col = palette, breaks = breaks, add = TRUE)
   }
-  title(main)
+  device_title(main)
   centres <- numeric(length(shown))
   for (k in shown) {
     span <- range(which(owner == k))
@@ -78,7 +79,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   side_labels(label_text, centres, 0.5)
 
   # colour key
-  par(mar = c(1, 0.5, 3, 3))
+  par(mar = c(1, 0.5, 1, 3))
   key <- seq(-1, 1, length.out = 101)
   image(1, key, matrix(key, 1), col = palette, breaks = breaks, axes = FALSE,
         xlab = "", ylab = "")
@@ -100,7 +101,7 @@ plotClusterScores <- function(x, file = NULL, clusters = 20,
   label_text <- cluster_labels(x, shown)
   n <- length(shown)
   m <- ncol(scores)
-  par(mar = c(1, label_margin(label_text, 0.8) + 1.5, 5, 1))
+  par(oma = c(0, 0, 2, 0), mar = c(1, label_margin(label_text, 0.8) + 1.5, 2, 1))
   plot.new()
   plot.window(c(0.5, m + 0.5), c(0.5, max(n, 1) + 0.5), xaxs = "i", yaxs = "i")
   top <- max(scores, 1, na.rm = TRUE)
@@ -110,14 +111,19 @@ plotClusterScores <- function(x, file = NULL, clusters = 20,
   column <- rep(seq_len(m), each = n)
   row <- n + 1 - rep(seq_len(n), m)
   rect(column - 0.5, row - 0.5, column + 0.5, row + 0.5, col = fill, border = "white")
-  text(column, row, format_score(scores), cex = min(0.9, 25 / max(n, 1)),
+  graphics::text(column, row, format_score(scores), cex = min(0.9, 25 / max(n, 1)),
        col = ifelse(!is.na(scores) & level > 70L, "white", "black"))
   axis(3, at = seq_len(m), labels = colnames(scores), tick = FALSE, cex.axis = 0.9,
        line = -0.5)
   axis(2, at = n + 1 - seq_len(n), labels = label_text, las = 1, tick = FALSE,
        cex.axis = min(0.8, 30 / max(n, 1)), line = -0.5)
-  title(main, line = 3)
+  device_title(main)
   invisible(scores)
+}
+
+# The title, centred over the whole figure rather than the plot region.
+device_title <- function(main) {
+  mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
 }
 
 # Checks the arguments and opens the device (for dev_close()); `shown` holds
@@ -133,11 +139,12 @@ cluster_labels <- function(x, shown) {
   sprintf("%d  %s", shown, shorten(x$terms$description[x$representative[shown]], 45L))
 }
 
-# The left margin, in lines, that the longest label needs at size `cex`.
+# The left margin, in lines, that the longest label needs at size `cex`,
+# at most 45% of the device's width.
 label_margin <- function(text, cex) {
   if (!length(text)) return(2)
   inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
-  min(30, inches / par("csi") + 1)
+  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
 }
 
 # Labels on the left of a heatmap, each at the height of its block; labels
@@ -152,7 +159,7 @@ side_labels <- function(text, at, left, cex = 0.8) {
   old <- par(xpd = NA)
   on.exit(par(old))
   graphics::segments(x_text + 0.05 * inch, y, left, at, col = "grey30", lwd = 0.8)
-  text(x_text, y, text, adj = c(1, 0.5), cex = cex)
+  graphics::text(x_text, y, text, adj = c(1, 0.5), cex = cex)
 }
 
 # Positions as close to `at` as they can be while at least `gap` apart

@@ -2,7 +2,8 @@
 #'
 #' Draws the terms of [annotationClusters()] as a network: one node per
 #' term, its area proportional to its number of list genes and its colour
-#' that of its best-ranked cluster (grey for terms in no cluster); an edge
+#' that of the cluster it represents, or else of its best-ranked cluster
+#' (grey for terms in no cluster); an edge
 #' joins two terms whose kappa reaches the clustering's threshold, wider for
 #' higher kappa. The representative terms of the first clusters are labelled
 #' with their rank and description. The layout is igraph's
@@ -64,7 +65,11 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   device <- open_device(file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
   colours <- cluster_colours(length(x$clusters))
-  fill <- ifelse(is.na(best[nodes]), "grey75", colours[best[nodes]])
+  # a representative takes the colour of the cluster it represents, so that
+  # its label and node match; other terms that of their best-ranked cluster
+  colour_rank <- best
+  colour_rank[rev(x$representative)] <- rev(seq_along(x$representative))
+  fill <- ifelse(is.na(colour_rank[nodes]), "grey75", colours[colour_rank[nodes]])
   genes <- x$terms$nGenes[nodes]
   size <- 0.5 + 2.5 * sqrt(genes / max(genes, 1L))
 
@@ -72,8 +77,8 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   plot.new()
   plot.window(range(xy[, 1L], -1, 1) * 1.05, range(xy[, 2L], -1, 1) * 1.08, asp = 1)
   title(main)
-  mtext(sprintf(paste0("%d terms, %d clusters; node area: list genes, colour: best-ranked ",
-                       "cluster (grey: none); edges: kappa >= %s"),
+  mtext(sprintf(paste0("%d terms, %d clusters; node area: list genes; colour: cluster ",
+                       "(grey: none); edges: kappa >= %s"),
                 length(nodes), length(x$clusters), format(x$parameters$kappaThreshold)),
         side = 1, line = 1, cex = 0.8)
   if (length(from)) {

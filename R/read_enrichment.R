@@ -186,8 +186,8 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
   }
 
   carried <- table[setdiff(names(table), unlist(source, use.names = FALSE))]
-  names(carried) <- utils::tail(make.unique(c(standard_columns, names(carried))),
-                                ncol(carried))
+  names(carried) <- make.unique(c(standard_columns, names(carried)))[
+    length(standard_columns) + seq_len(ncol(carried))]
   result <- data.frame(id = ids, description = descriptions, pValue = p_values,
                        pAdjust = p_adjusted,
                        nGenes = lengths(term_genes, use.names = FALSE),
@@ -333,7 +333,7 @@ check_ids <- function(ids, table, column, what, env) {
   bad <- is.na(ids) | ids == ""
   if (any(bad)) {
     abort("%s has %d missing or empty term ids in column \"%s\" (rows %s).", what,
-          sum(bad), column, paste(utils::head(which(bad), 5L), collapse = ", "), env = env)
+          sum(bad), column, paste(which(bad)[seq_len(min(5L, sum(bad)))], collapse = ", "), env = env)
   }
   if (anyDuplicated(ids)) {
     split_by <- intersect(c("query", "Cluster", "Category", "source"), names(table))

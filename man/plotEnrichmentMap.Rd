@@ -41,7 +41,8 @@ Invisibly, a data frame with one row per node drawn: \code{id}, \code{x},
 \description{
 Draws the terms of \code{\link[=annotationClusters]{annotationClusters()}} as a network: one node per
 term, its area proportional to its number of list genes and its colour
-that of its best-ranked cluster (grey for terms in no cluster); an edge
+that of the cluster it represents, or else of its best-ranked cluster
+(grey for terms in no cluster); an edge
 joins two terms whose kappa reaches the clustering's threshold, wider for
 higher kappa. The representative terms of the first clusters are labelled
 with their rank and description. The layout is igraph's

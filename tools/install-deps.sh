@@ -3,8 +3,8 @@
 # missing: Debian's packages through apt-get when run as root, otherwise
 # CRAN packages into the user's library.
 set -e
-R_PKGS="Rcpp RcppArmadillo testthat"
-DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat"
+R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown"
+DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown pandoc"
 
 missing_r_pkgs() {
   command -v Rscript >/dev/null 2>&1 || { echo "$R_PKGS"; return; }
@@ -14,6 +14,8 @@ missing_r_pkgs() {
 need=$(missing_r_pkgs)
 have_compiler=yes
 command -v g++ >/dev/null 2>&1 && [ -f "$(R RHOME 2>/dev/null)/etc/Makeconf" ] || have_compiler=no
+# pandoc builds the vignette in `make check`; Debian installs it with the rest
+command -v pandoc >/dev/null 2>&1 || have_compiler=no
 [ -z "$need" ] && [ "$have_compiler" = yes ] && exit 0
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
