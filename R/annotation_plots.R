@@ -55,7 +55,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
                     x$parameters$minOverlap)
   label_text <- sprintf("%s (%d)", cluster_labels(x, shown), lengths(x$clusters[shown]))
   par(oma = c(0, 0, 2, 0))
-  layout(matrix(1:2, 1), widths = c(1, lcm(2.6)))
+  layout(matrix(1:2, 1), widths = c(1, graphics::lcm(2.6)))
   par(mar = c(1, label_margin(label_text, 0.8) + 2.5, 1, 1))
   plot.new()
   plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")

@@ -366,7 +366,7 @@ check_p_values <- function(values, column, allow_na, what, env) {
 # The genes of every term from a column: a list column, or text split at `sep`
 # (NULL: at any run of spaces, commas, semicolons, slashes or bars).
 parse_genes <- function(column, sep) {
-  if (is.list(column)) return(lapply(column, clean_genes))
+  if (is.list(column)) return(clean_gene_lists(column))
   text <- gene_text(column)
   parts <- if (is.null(sep)) {
     strsplit(text, "[[:space:],;/|]+")
@@ -375,7 +375,7 @@ parse_genes <- function(column, sep) {
   } else {
     strsplit(text, trimws(sep), fixed = TRUE)
   }
-  lapply(parts, clean_genes)
+  clean_gene_lists(parts)
 }
 
 # Gene names as text; whole numbers (Entrez ids) never in exponent form.
@@ -388,9 +388,21 @@ gene_text <- function(genes) {
   as.character(genes)
 }
 
-clean_genes <- function(genes) {
-  genes <- trimws(gene_text(unlist(genes, use.names = FALSE)))
-  unique(genes[!is.na(genes) & genes != ""])
+# Every gene vector as text without surrounding spaces, empty or NA entries
+# and repeats, in one pass over all the genes.
+clean_gene_lists <- function(lists) {
+  other <- !vapply(lists, function(g) is.character(g) || is.null(g), TRUE)
+  lists[other] <- lapply(lists[other], function(g) gene_text(unlist(g, use.names = FALSE)))
+  sizes <- lengths(lists, use.names = FALSE)
+  genes <- as.character(unlist(lists, use.names = FALSE))
+  term <- rep.int(seq_along(lists), sizes)
+  if (length(genes) && any(grepl("^[[:space:]]|[[:space:]]$", genes))) genes <- trimws(genes)
+  keep <- !is.na(genes) & genes != ""
+  genes <- genes[keep]
+  term <- term[keep]
+  code <- match(genes, genes)
+  first <- !duplicated(term * (length(genes) + 1) + code)
+  unname(split(genes[first], factor(term[first], levels = seq_along(lists))))
 }
 
 # A list of gene vectors given beside the table: named by the ids, or one
@@ -407,7 +419,7 @@ match_gene_list <- function(gene_list, ids, what, env) {
     abort("`genes` must be named by the term ids or hold one gene vector per row (%d), not %d.",
           length(ids), length(gene_list), env = env)
   }
-  lapply(gene_list, clean_genes)
+  clean_gene_lists(gene_list)
 }
 
 # A message of class "velloria_message", `sprintf(...)`.
