@@ -91,12 +91,18 @@ clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                                "list names, or column names of a matrix", env)
   empty <- empty_sets(incidence)
   if (any(empty)) {
-    message(sprintf("%d %s no gene of the universe and %s left out of the clustering: %s.",
-                    sum(empty), if (sum(empty) == 1L) "set holds" else "sets hold",
-                    if (sum(empty) == 1L) "is" else "are", name_list(set_names[empty])))
+    message_left_out(set_names[empty])
     incidence <- incidence[, !empty, drop = FALSE]
   }
   cluster_by_kappa(colKappa(incidence, minOverlap), set_names[!empty], settings)
+}
+
+# Says which sets, found by empty_sets(), the clustering leaves out.
+message_left_out <- function(left_out) {
+  one <- length(left_out) == 1L
+  message(sprintf("%d %s no gene of the universe and %s left out of the clustering: %s.",
+                  length(left_out), if (one) "set holds" else "sets hold",
+                  if (one) "is" else "are", name_list(left_out)))
 }
 
 #' @rdname clusterSets
