@@ -45,5 +45,7 @@ test_that("set names in bytes encoding or invalid UTF-8 are drawn, their stray b
   expect_gt(file.size(file), 1000)
   # labels may be as hostile as names, and errors still print the names
   expect_identical(plotKappaClusters(kappa4, list(), file = file, labels = set_names), letters[1:4])
-  expect_error(plotKappaClusters(k, list(c(bytes_name, "z\xff"))), "does not have: \"z<ff>\"")
+  bad_utf8 <- "z\xff"
+  Encoding(bad_utf8) <- "UTF-8" # invalid in any locale
+  expect_error(plotKappaClusters(k, list(c(bytes_name, bad_utf8))), "does not have: \"z<ff>\"")
 })
