@@ -153,12 +153,12 @@ list_pairs <- function(sets, env) {
       (is.null(set_names) || anyNA(set_names) || any(set_names == ""))) {
     abort("`sets` must be a named list: every set needs a non-empty name.", env = env)
   }
-  gene_list_pairs(sets, as.character(set_names), env)
+  set_names <- check_set_names(set_names, length(sets), "sets", "list names", env)
+  gene_list_pairs(sets, set_names, env)
 }
 
-# Sets given as a list of gene vectors (`gene_list`) with their names.
+# Sets given as a list of gene vectors (`gene_list`) with their checked names.
 gene_list_pairs <- function(gene_list, set_names, env) {
-  check_set_names(set_names, length(set_names), "sets", "", env)
   ok <- vapply(gene_list, function(s) is.null(s) || (is.atomic(s) && is.null(dim(s)) &&
     (is.character(s) || is.factor(s) || is.numeric(s) || all(is.na(s)))), TRUE)
   if (!all(ok)) {
@@ -221,11 +221,11 @@ list_column_pairs <- function(sets, is_list, env) {
   if (all(is_list)) {
     abort(paste0(
       "`sets` has a list column of genes but no column of set names; ",
-      "add one before the list column."), env = env)
+      "add one (the first column that is not a list names the sets)."), env = env)
   }
   set_column <- gene_ids(sets[[which(!is_list)[[1L]]]])
-  check_set_names(set_column, length(set_column), "sets",
-                  "in the first column that is not a list, one row per set", env)
+  set_column <- check_set_names(set_column, length(set_column), "sets",
+                                "in the first column that is not a list, one row per set", env)
   gene_list_pairs(unclass(sets[[which(is_list)]]), set_column, env)
 }
 
