@@ -19,6 +19,11 @@
 #' 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
 #' linkage threshold").
 #'
+#' `clusterSets()` leaves out the sets that hold no gene of the universe
+#' (empty sets, or sets whose genes are all outside `universe`): they carry
+#' no information, yet would agree perfectly with each other (kappa 1). A
+#' message says how many there are and names the first of them.
+#'
 #' @inheritParams setKappa
 #' @param kappa A square numeric matrix of kappa values (or of any pairwise
 #'   similarity) whose row or column names name the sets. `NA` cells never
@@ -43,12 +48,15 @@
 #'   its parts); a set may belong to several clusters. An empty list when no
 #'   set proposes a group.
 #' @section Errors:
-#' A message naming the argument when `kappa` is not a square numeric matrix
-#' with unique set names (row and column names, where both are given, must
-#' agree), when a threshold is not a single number, when `minSeedSize` is not
-#' a single whole number >= 0, when `mergeRule` is not one of 1 to 5, and, for
-#' `clusterSets()`, the errors of [setKappa()] and an error when the sets have
-#' no names.
+#' Errors of class `"velloria_error"`, with the call of the function the user
+#' called and a message naming the argument, when `kappa` is not a square
+#' numeric matrix with a name for every set and no name twice (row and column
+#' names, where both are given, must agree), when a threshold is not a single
+#' number, when `minSeedSize` is not a single whole number >= 0, when
+#' `mergeRule` is not one of 1 to 5, and, for `clusterSets()`, the errors of
+#' [setKappa()] and an error naming `sets` when a set has no name or two sets
+#' have the same name. The arguments are checked before any kappa is
+#' computed.
 #' @seealso [clusterTable()] to tabulate the result, [plotKappaClusters()] to
 #'   draw it, `davidClustering_kappa()` for the underlying routine (item
 #'   numbers instead of names).
@@ -74,54 +82,73 @@
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
                         universe = NULL) {
-  kappa <- setKappa(sets, minOverlap, universe)
-  if (is.null(colnames(kappa)) && ncol(kappa) > 0L) {
-    stop("`sets` must name its sets (list names, or column names of a matrix).",
-         call. = FALSE)
+  env <- environment()
+  settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, env)
+  minOverlap <- check_count(minOverlap, "minOverlap")
+  incidence <- incidence_matrix(sets, universe, env)
+  set_names <- check_set_names(colnames(incidence), ncol(incidence), "sets",
+                               "list names, or column names of a matrix", env)
+  empty <- empty_sets(incidence)
+  if (any(empty)) {
+    message_left_out(set_names[empty])
+    incidence <- incidence[, !empty, drop = FALSE]
   }
-  clusterKappa(kappa, kappaThreshold, minSeedSize, mergeThreshold, mergeRule)
+  cluster_by_kappa(colKappa(incidence, minOverlap), set_names[!empty], settings)
+}
+
+# Says which sets, found by empty_sets(), the clustering leaves out.
+message_left_out <- function(left_out) {
+  one <- length(left_out) == 1L
+  message(sprintf("%d %s no gene of the universe and %s left out of the clustering: %s.",
+                  length(left_out), if (one) "set holds" else "sets hold",
+                  if (one) "is" else "are", name_list(left_out)))
 }
 
 #' @rdname clusterSets
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
                          mergeThreshold = 0.5, mergeRule = 1) {
-  set_names <- kappa_names(kappa)
-  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
-  minSeedSize <- check_count(minSeedSize, "minSeedSize")
-  mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
-  mergeRule <- check_merge_rule(mergeRule)
-  clusters <- davidClustering_kappa(kappa, kappaThreshold, minSeedSize,
-                                    mergeThreshold, mergeRule)
+  env <- environment()
+  set_names <- kappa_names(kappa, env)
+  settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, env)
+  cluster_by_kappa(kappa, set_names, settings)
+}
+
+# The clustering arguments, checked; errors name the call whose frame is `env`.
+clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
+                                mergeRule, env) {
+  list(kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
+       minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
+       mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
+       mergeRule = check_merge_rule(mergeRule, env = env))
+}
+
+# Clusters of a checked kappa matrix, by set name.
+cluster_by_kappa <- function(kappa, set_names, settings) {
+  clusters <- davidClustering_kappa(kappa, settings$kappaThreshold, settings$minSeedSize,
+                                    settings$mergeThreshold, settings$mergeRule)
   clusters <- lapply(clusters, function(members) set_names[members])
   names(clusters) <- sprintf("cluster%d", seq_along(clusters))
   clusters
 }
 
 # The set names of a kappa matrix, after checking that it is one.
-kappa_names <- function(kappa) {
+kappa_names <- function(kappa, env) {
   if (!is.matrix(kappa) || !(is.numeric(kappa) || is.logical(kappa))) {
-    stop(sprintf("`kappa` must be a numeric matrix, not %s.", describe(kappa)),
-         call. = FALSE)
+    abort("`kappa` must be a numeric matrix, not %s.", describe(kappa), env = env)
   }
   if (nrow(kappa) != ncol(kappa)) {
-    stop(sprintf("`kappa` must be square, not %d x %d.", nrow(kappa), ncol(kappa)),
-         call. = FALSE)
+    abort("`kappa` must be square, not %d x %d.", nrow(kappa), ncol(kappa), env = env)
   }
   row_names <- rownames(kappa)
   col_names <- colnames(kappa)
   if (!is.null(row_names) && !is.null(col_names) && !identical(row_names, col_names)) {
-    stop("`kappa` must have the same row and column names.", call. = FALSE)
+    abort("`kappa` must have the same row and column names.", env = env)
   }
-  set_names <- if (is.null(col_names)) row_names else col_names
-  if (nrow(kappa) > 0L && (is.null(set_names) || anyNA(set_names))) {
-    stop("`kappa` must name the sets by its row or column names.", call. = FALSE)
-  }
-  if (anyDuplicated(set_names)) {
-    stop(sprintf("`kappa` has duplicated set names: %s.",
-                 name_list(unique(set_names[duplicated(set_names)]))), call. = FALSE)
-  }
-  as.character(set_names)
+  check_set_names(if (is.null(col_names)) row_names else col_names, nrow(kappa),
+                  "kappa", "row or column names", env)
 }
 
 #' Table of kappa clusters
@@ -140,8 +167,9 @@ kappa_names <- function(kappa) {
 #'   `set`, and, when `labels` is given, the character column `label`. A set
 #'   that belongs to several clusters has one row in each.
 #' @section Errors:
-#' A message naming the argument when `clusters` is not a list of character
-#' vectors or `labels` is not a named character vector.
+#' An error of class `"velloria_error"` naming the argument when `clusters` is
+#' not a list of character vectors or `labels` is not a named character
+#' vector.
 #' @examples
 #' cl <- clusterSets(goGenes)
 #' tab <- clusterTable(cl, labels = setNames(goEnrichment$name, goEnrichment$id))
@@ -150,10 +178,10 @@ kappa_names <- function(kappa) {
 #' @export
 clusterTable <- function(clusters, labels = NULL) {
   if (!is.list(clusters) || !all(vapply(clusters, is.character, TRUE))) {
-    stop("`clusters` must be a list of character vectors of set names.", call. = FALSE)
+    abort("`clusters` must be a list of character vectors of set names.")
   }
   if (!is.null(labels) && (!is.character(labels) || is.null(names(labels)))) {
-    stop("`labels` must be a character vector named by the sets.", call. = FALSE)
+    abort("`labels` must be a character vector named by the sets.")
   }
   sizes <- lengths(clusters, use.names = FALSE)
   table <- data.frame(

@@ -9,13 +9,15 @@
 #'
 #' @section Starting from gene sets:
 #' [incidenceMatrix()] turns a named list of gene vectors, a data frame of
-#' (set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
-#' incidence matrix; [setKappa()] gives the kappa matrix between the sets;
+#' (set, gene) pairs or of sets with a list column of genes, or a dense or
+#' sparse 0/1 matrix into a genes x sets incidence matrix; [setKappa()] gives the kappa matrix between the sets;
 #' [clusterSets()] (or [clusterKappa()] on a kappa matrix) returns the
 #' clusters as vectors of set names; [clusterTable()] lays them out as a
 #' data frame and [plotKappaClusters()] draws the kappa matrix ordered by
 #' cluster. The bundled [goEnrichment] / [goGenes] example is a real GO
-#' Biological Process enrichment to try them on.
+#' Biological Process enrichment to try them on. Their argument errors have
+#' the class `"velloria_error"` and the call of the function the user called,
+#' so scripts can catch them with `tryCatch(..., velloria_error = )`.
 #'
 #' @section Kappa:
 #' Two gene sets, seen over a universe of `n` genes, agree on a gene when

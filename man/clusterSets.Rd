@@ -30,6 +30,10 @@ clusterKappa(
 Entrez gene IDs), one element per set, named by the sets;
 \item a data frame whose first column names the set and whose second column
 names the gene, one row per (set, gene) pair;
+\item a data frame with one row per set and its genes in a list column (the
+tidy layout of enrichment results): the one list column holds the
+gene vectors, the first column that is not a list names the sets, and
+other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
@@ -60,10 +64,11 @@ that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
 diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{\code{NULL} (the default), or a character vector of genes: the
-rows of the result, in this order. Genes of the sets that are not in
-\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
-dropped. A matrix given as \code{sets} must then have row names.}
+\item{universe}{\code{NULL} (the default), or a vector of genes (character,
+factor or numbers): the rows of the result, in this order. Genes of the
+sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
+of \code{universe} are dropped. A matrix given as \code{sets} must then have row
+names.}
 
 \item{kappa}{A square numeric matrix of kappa values (or of any pairwise
 similarity) whose row or column names name the sets. \code{NA} cells never
@@ -99,15 +104,23 @@ partners;
 The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
 linkage threshold").
+
+\code{clusterSets()} leaves out the sets that hold no gene of the universe
+(empty sets, or sets whose genes are all outside \code{universe}): they carry
+no information, yet would agree perfectly with each other (kappa 1). A
+message says how many there are and names the first of them.
 }
 \section{Errors}{
 
-A message naming the argument when \code{kappa} is not a square numeric matrix
-with unique set names (row and column names, where both are given, must
-agree), when a threshold is not a single number, when \code{minSeedSize} is not
-a single whole number >= 0, when \code{mergeRule} is not one of 1 to 5, and, for
-\code{clusterSets()}, the errors of \code{\link[=setKappa]{setKappa()}} and an error when the sets have
-no names.
+Errors of class \code{"velloria_error"}, with the call of the function the user
+called and a message naming the argument, when \code{kappa} is not a square
+numeric matrix with a name for every set and no name twice (row and column
+names, where both are given, must agree), when a threshold is not a single
+number, when \code{minSeedSize} is not a single whole number >= 0, when
+\code{mergeRule} is not one of 1 to 5, and, for \code{clusterSets()}, the errors of
+\code{\link[=setKappa]{setKappa()}} and an error naming \code{sets} when a set has no name or two sets
+have the same name. The arguments are checked before any kappa is
+computed.
 }
 
 \examples{

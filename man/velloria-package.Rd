@@ -16,13 +16,15 @@ skipping and empirical p-values.
 \section{Starting from gene sets}{
 
 \code{\link[=incidenceMatrix]{incidenceMatrix()}} turns a named list of gene vectors, a data frame of
-(set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
-incidence matrix; \code{\link[=setKappa]{setKappa()}} gives the kappa matrix between the sets;
+(set, gene) pairs or of sets with a list column of genes, or a dense or
+sparse 0/1 matrix into a genes x sets incidence matrix; \code{\link[=setKappa]{setKappa()}} gives the kappa matrix between the sets;
 \code{\link[=clusterSets]{clusterSets()}} (or \code{\link[=clusterKappa]{clusterKappa()}} on a kappa matrix) returns the
 clusters as vectors of set names; \code{\link[=clusterTable]{clusterTable()}} lays them out as a
 data frame and \code{\link[=plotKappaClusters]{plotKappaClusters()}} draws the kappa matrix ordered by
 cluster. The bundled \link{goEnrichment} / \link{goGenes} example is a real GO
-Biological Process enrichment to try them on.
+Biological Process enrichment to try them on. Their argument errors have
+the class \code{"velloria_error"} and the call of the function the user called,
+so scripts can catch them with \code{tryCatch(..., velloria_error = )}.
 }
 
 \section{Kappa}{
