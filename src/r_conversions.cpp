@@ -1,6 +1,7 @@
 #include "r_conversions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace velloria {
@@ -47,6 +48,35 @@ Rcpp::NumericMatrix as_numeric_matrix(SEXP x) {
   const Rcpp::NumericVector values = as_numeric_vector(x);
   if (!Rf_isMatrix(values)) throw Rcpp::not_a_matrix();
   return Rcpp::NumericMatrix(values);
+}
+
+MatrixExtents matrix_extents(SEXP x) {
+  const SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+  if (TYPEOF(dim) != INTSXP || Rf_xlength(dim) != 2) {
+    throw Rcpp::not_a_matrix();
+  }
+  const int rows = INTEGER(dim)[0];
+  const int cols = INTEGER(dim)[1];
+  const bool sound =
+      rows != NA_INTEGER && cols != NA_INTEGER && rows >= 0 && cols >= 0 &&
+      static_cast<std::int64_t>(rows) * cols ==
+          static_cast<std::int64_t>(Rf_xlength(x));
+  if (!sound) {
+    char shown[2][16];
+    for (int i = 0; i < 2; ++i) {
+      const int extent = INTEGER(dim)[i];
+      if (extent == NA_INTEGER) {
+        std::snprintf(shown[i], sizeof shown[i], "NA");
+      } else {
+        std::snprintf(shown[i], sizeof shown[i], "%d", extent);
+      }
+    }
+    throw Rcpp::not_compatible(
+        "Damaged matrix: its dim attribute claims %s x %s cells, but it holds "
+        "%lld values.",
+        shown[0], shown[1], static_cast<long long>(Rf_xlength(x)));
+  }
+  return MatrixExtents{rows, cols};
 }
 
 int as_int_scalar(SEXP x) {

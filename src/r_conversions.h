@@ -27,6 +27,19 @@ inline Rcpp::LogicalVector as_logical_vector(SEXP x) {
 // The numeric-vector conversion, then a dim attribute of length 2.
 Rcpp::NumericMatrix as_numeric_matrix(SEXP x);
 
+// The extents of the matrix `x`, read from its dim attribute.
+struct MatrixExtents {
+  int rows;
+  int cols;
+};
+
+// The extents of a matrix whose cells are about to be read.  R builds no
+// matrix whose dim disagrees with its length, but readRDS() of a damaged or
+// crafted file can deliver one; it is refused here, before any cell is read
+// (Rcpp::not_a_matrix without a dim of length 2, Rcpp::not_compatible when
+// an extent is negative or NA or their product is not the length).
+MatrixExtents matrix_extents(SEXP x);
+
 // A single value read as an int (truncated toward zero; NA stays NA) or a
 // double.
 int as_int_scalar(SEXP x);

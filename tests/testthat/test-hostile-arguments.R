@@ -85,3 +85,40 @@ test_that("an R error inside a coercion releases what the call held", {
     expect_lt(live_cells() - before, 5e5)  # one leaked copy is 1e6 cells
   }
 })
+
+test_that("a matrix whose dim claims more cells than it holds is refused", {
+  # R cannot build one, but readRDS() of a damaged file hands it over; the
+  # routines must refuse it before reading a single cell.
+  message <- function(rows, cols) {
+    sprintf("Damaged matrix: its dim attribute claims %s x %s cells, but it holds 21 values.",
+            rows, cols)
+  }
+  damaged <- list(
+    list(c(10000000L, 100L), message("10000000", 100)),
+    list(c(100000L, 100000L), message("100000", "100000")),  # square, for the clustering
+    list(c(-7L, -3L), message(-7, -3)),                   # the product is right
+    list(c(NA, 3L), message("NA", 3)),
+    list(c(3L, 7L), NULL)                                 # a sound 3 x 7 matrix
+  )
+  routines <- list(
+    colKappa = function(x) colKappa(x), rowKappa = function(x) rowKappa(x),
+    colKappaSimp = function(x) colKappaSimp(x),
+    davidClustering_kappa = function(x) davidClustering_kappa(x, 0.35, 0, 0.5, 1)
+  )
+  for (case in damaged) {
+    for (storage in c("double", "integer", "logical")) {
+      x <- damaged_matrix(case[[1]], storage)
+      for (name in names(routines)) {
+        info <- paste(name, storage, toString(case[[1]]))
+        e <- condition_of(routines[[name]](x))
+        if (is.null(case[[2]])) {
+          # only the square check may refuse the sound matrix
+          expect_true(is.null(e) || grepl("square", conditionMessage(e)), info = info)
+        } else {
+          expect_identical(conditionMessage(e), case[[2]], info = info)
+          expect_s3_class(e, "Rcpp::not_compatible")
+        }
+      }
+    }
+  }
+})
