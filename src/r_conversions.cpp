@@ -34,14 +34,34 @@ SEXP single_value(SEXP x, int target) {
 
 }  // namespace
 
+void materialise(SEXP x) {
+  if (!ALTREP(x)) return;
+  Rcpp::unwindProtect([x] {
+    switch (TYPEOF(x)) {
+    case REALSXP: REAL(x); break;
+    case INTSXP: INTEGER(x); break;
+    case LGLSXP: LOGICAL(x); break;
+    default: break;
+    }
+    return R_NilValue;
+  });
+}
+
 SEXP as_vector_of(SEXP x, int target) {
-  if (TYPEOF(x) == target) return x;
+  if (TYPEOF(x) == target) {
+    materialise(x);
+    return x;
+  }
   if (!coercible(TYPEOF(x))) {
     throw Rcpp::not_compatible(
         "Not compatible with requested type: [type=%s; target=%s].",
         Rf_type2char(TYPEOF(x)), Rf_type2char(target));
   }
-  return Rcpp::unwindProtect([x, target] { return Rf_coerceVector(x, target); });
+  // R's coercion of a compact sequence can be a compact sequence again.
+  const Rcpp::RObject coerced(
+      Rcpp::unwindProtect([x, target] { return Rf_coerceVector(x, target); }));
+  materialise(coerced);
+  return coerced;
 }
 
 Rcpp::NumericMatrix as_numeric_matrix(SEXP x) {

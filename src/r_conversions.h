@@ -13,8 +13,15 @@ namespace velloria {
 
 // A vector of R type `target` (REALSXP or LGLSXP here): the object itself
 // when it already is one, else R's coercion of a logical, integer, double,
-// complex or raw vector into a new one.
+// complex or raw vector into a new one.  Either way it is materialised.
 SEXP as_vector_of(SEXP x, int target);
+
+// Gives a deferred vector (ALTREP, such as the compact sequence 1:n) its
+// memory now, under unwind protection: that allocation can fail, and its R
+// error must not jump over the C++ objects the call holds.  Afterwards
+// REAL(), INTEGER() and LOGICAL() of `x`, and Rcpp's vectors over it, read
+// memory that exists and allocate nothing.
+void materialise(SEXP x);
 
 inline Rcpp::NumericVector as_numeric_vector(SEXP x) {
   return Rcpp::NumericVector(as_vector_of(x, REALSXP));

@@ -57,12 +57,8 @@ extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
     // would be the largest allocation of the call.  The coercion keeps the
     // attributes, so the names come from `x` itself.
     const velloria::MatrixExtents extents = velloria::matrix_extents(x);
-    const int* cells = nullptr;  // materialising a deferred vector allocates
-    Rcpp::unwindProtect([&] {
-      cells = INTEGER(x);
-      return R_NilValue;
-    });
-    return simple_kappa_of(x, extents, cells, minOverlap);
+    velloria::materialise(x);
+    return simple_kappa_of(x, extents, INTEGER(x), minOverlap);
   }
   // type first, then "Not a matrix."
   const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);

@@ -122,3 +122,24 @@ test_that("a matrix whose dim claims more cells than it holds is refused", {
     }
   }
 })
+
+test_that("an argument that cannot be materialised releases what the call held", {
+  # A compact sequence holds no memory until its values are read; this one
+  # would need 32 PB, so reading it fails with R's allocation error while
+  # the call holds its first argument (a fresh object, or a coerced copy).
+  huge <- seq_len(4e15)
+  live_cells <- function() { gc(); sum(gc()[, "used"]) }
+  calls <- list(
+    empval_copy = function() empval(seq_len(1e6) %% 7L, huge),
+    empval_fresh = function() empval(stats::runif(1e6), huge),
+    cossimVec_fresh = function() cossimVec(stats::runif(1e6), huge, TRUE),
+    cossimVec_ints = function() cossimVec(seq_len(1e6) %% 7L, huge, TRUE),
+    cossimVec_flag = function() cossimVec(stats::runif(1e6), stats::runif(1e6), huge)
+  )
+  for (name in names(calls)) {
+    expect_error(calls[[name]](), "cannot allocate", info = name)
+    before <- live_cells()
+    for (i in 1:5) try(calls[[name]](), silent = TRUE)
+    expect_lt(live_cells() - before, 5e5, label = name)  # one leak is 1e6 cells
+  }
+})
