@@ -1,5 +1,7 @@
 #include "r_conversions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +99,43 @@ MatrixExtents matrix_extents(SEXP x) {
         shown[0], shown[1], static_cast<long long>(Rf_xlength(x)));
   }
   return MatrixExtents{rows, cols};
+}
+
+std::vector<std::vector<int>> as_seed_list(SEXP x, SeedForm form) {
+  if (TYPEOF(x) != VECSXP) {
+    throw Rcpp::not_compatible(
+        "Not compatible with requested type: [type=%s; target=list].",
+        Rf_type2char(TYPEOF(x)));
+  }
+  const R_xlen_t count = Rf_xlength(x);
+  std::vector<std::vector<int>> seeds(static_cast<std::size_t>(count));
+  for (R_xlen_t g = 0; g < count; ++g) {
+    const Rcpp::IntegerVector members(as_vector_of(VECTOR_ELT(x, g), INTSXP));
+    std::vector<int>& group = seeds[static_cast<std::size_t>(g)];
+    group.assign(members.begin(), members.end());
+    bool sound;
+    if (form == SeedForm::zero_based) {
+      // deduplication numbers the members from 1: each needs a successor
+      // (NA is negative)
+      sound = std::all_of(group.begin(), group.end(), [](int member) {
+        return member >= 0 && member < INT_MAX;
+      });
+    } else {
+      sound = !group.empty() && group.front() != NA_INTEGER &&
+              std::adjacent_find(group.begin(), group.end(),
+                                 [](int a, int b) { return a >= b; }) ==
+                  group.end();
+    }
+    if (!sound) {
+      throw Rcpp::not_compatible(
+          form == SeedForm::zero_based
+              ? "Seed group %lld must hold item numbers from 0 to 2147483646."
+              : "Seed group %lld must be non-empty, strictly increasing and "
+                "free of NA.",
+          static_cast<long long>(g + 1));
+    }
+  }
+  return seeds;
 }
 
 int as_int_scalar(SEXP x) {

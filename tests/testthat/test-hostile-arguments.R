@@ -19,8 +19,19 @@ valid_arguments <- list(
   `_velloria_colKappaSimp` = list(diag(3), 1L),
   `_velloria_cossimVec` = list(c(1, 2, NA), c(2, 1, 3), TRUE),
   `_velloria_empval` = list(c(0, 1, 5), c(3, 1, 2)),
-  `_velloria_davidClustering_kappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L)
+  `_velloria_davidClustering_kappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L),
+  `_velloria_dc_kappaRowSeeds` = list(matrix(0.5, 3, 3), 0.35, 2),
+  `_velloria_dc_uniqueSeeds` = list(list(c(2L, 0L), 1L)),
+  `_velloria_dc_mergeSeeds` = list(list(1:2, 2:3), 0.5, 1L)
 )
+
+# The valid arguments of a registered routine; a routine missing from the
+# table above fails the test by name rather than going untried.
+arguments_of <- function(name) {
+  args <- valid_arguments[[name]]
+  if (is.null(args)) fail(paste("no valid arguments listed for", name))
+  args
+}
 
 call_routine <- function(name, args) {
   routine <- get(name, envir = asNamespace("velloria"))  # carries the arity
@@ -33,9 +44,10 @@ call_routine <- function(name, args) {
 
 test_that("hostile arguments give a value or an R error, inputs unchanged", {
   registered <- names(getDLLRegisteredRoutines("velloria")$.Call)
+  expect_setequal(names(valid_arguments), registered)
   tried <- 0L
-  for (name in intersect(names(valid_arguments), registered)) {
-    args <- valid_arguments[[name]]
+  for (name in registered) {
+    args <- arguments_of(name)
     for (position in seq_along(args)) {
       for (label in names(hostile_values)) {
         trial <- args
@@ -58,7 +70,8 @@ test_that("hostile arguments give a value or an R error, inputs unchanged", {
 
 test_that("too few or too many arguments are refused by R", {
   for (name in names(getDLLRegisteredRoutines("velloria")$.Call)) {
-    args <- valid_arguments[[name]]
+    args <- arguments_of(name)
+    if (is.null(args)) next
     for (wrong in list(args[-1], c(args, 1))) {
       expect_match(call_routine(name, wrong)$error, "Incorrect number of arguments",
                    info = name)
