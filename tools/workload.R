@@ -13,6 +13,7 @@ inc_int <- inc; storage.mode(inc_int) <- "integer"
 general <- inc; general[2, 3] <- 0.5; general[4, 1] <- NA
 kap <- colKappa(inc, 0L)
 null_long <- c(seq(-3, 3, length.out = 300), NA, -0)  # radix sorted
+unknown_rule <- max(ns$merge_rules$rule) + 1L
 
 # The calls, grouped by the registered routine that they reach.  Every
 # routine of the table must have calls here: the workload stops, naming it,
@@ -56,9 +57,9 @@ calls <- list(
   ),
   `_velloria_davidClustering_kappa` = list(
     clustering = quote(davidClustering_kappa(kap, 0.2, 2, 0.5, 1L)),
-    clustering_rules = quote(lapply(1:5, function(r) davidClustering_kappa(kap, 0, 1, 0.3, r))),
+    clustering_rules = quote(lapply(ns$merge_rules$rule, function(r) davidClustering_kappa(kap, 0, 1, 0.3, r))),
     clustering_square = quote(davidClustering_kappa(matrix(0, 2, 3), 0.35, 3, 0.5, 1L)),
-    clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, 7L)),
+    clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, unknown_rule)),
     clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L))
   ),
   `_velloria_dc_kappaRowSeeds` = list(
@@ -71,7 +72,7 @@ calls <- list(
   ),
   `_velloria_dc_mergeSeeds` = list(
     merge_seeds = quote(ns$merge_seeds(list(1:3, 2:4, 5:7, 6:9), 0.5, 3L)),
-    merge_seeds_rule = quote(ns$merge_seeds(list(1:3, 2:4), 0.5, 7L)),
+    merge_seeds_rule = quote(ns$merge_seeds(list(1:3, 2:4), 0.5, unknown_rule)),
     merge_seeds_bad = quote(ns$merge_seeds(list(3:1), 0.5, 1L))
   )
 )

@@ -59,6 +59,12 @@ r_unique_seeds <- function(seeds) {
   kept
 }
 
+# Rule numbers that name no merge rule of the package's list (merge_rules).
+unknown_rules <- function() {
+  last <- max(merge_rules$rule)
+  c(0L, -1L, last + 1L, last + 2L, NA_integer_)
+}
+
 # The overlap test `rule` for groups A and B with the fraction x.
 r_merge_test <- function(A, B, x, rule) {
   k <- length(intersect(A, B))

@@ -97,7 +97,7 @@ test_that("deduplication sorts, numbers from 1 and drops repeats", {
   }
 })
 
-test_that("merging: the five tests on their boundaries", {
+test_that("merging: the tests on their boundaries", {
   g <- function(...) as.integer(c(...))
   apart <- list(g(1, 2), g(2, 3, 4, 5))
   cases <- list(
@@ -135,7 +135,7 @@ test_that("merging: the five tests on their boundaries", {
 test_that("merging: everything or nothing at the extreme thresholds", {
   disjoint <- list(1L, c(2L, 3L), c(5L, 9L), c(4L, 10L, 11L))
   everything <- list(c(1:5, 9:11))
-  for (rule in 1:5) {
+  for (rule in merge_rules$rule) {
     for (x in if (rule == 4) 0 else c(-2, -1e-9, 0)) {
       expect_identical(merge_seeds(disjoint, x, rule), everything)
     }
@@ -155,8 +155,11 @@ test_that("merging: everything or nothing at the extreme thresholds", {
   }
 })
 
-test_that("merging: a bad rule fails at the first pair tested, not before", {
-  for (rule in c(0L, -1L, 6L, 7L, NA_integer_)) {
+test_that("merging: the listed rules are known, others fail at the first pair tested", {
+  for (rule in merge_rules$rule) {
+    expect_identical(merge_seeds(list(1L, 2L), 2, rule), list(1L, 2L))
+  }
+  for (rule in unknown_rules()) {
     expect_identical(merge_seeds(list(), 0.5, rule), list())
     expect_identical(merge_seeds(list(1:3), 0.5, rule), list(1:3))
     # two groups fail whatever the threshold and whether they overlap
@@ -179,7 +182,7 @@ test_that("each stage equals its transcription on random seed lists", {
     canonical <- unique_seeds(seeds)
     expect_identical(canonical, r_unique_seeds(seeds))
     x <- sample(thresholds, 1)
-    rule <- sample(1:5, 1)
+    rule <- sample(merge_rules$rule, 1)
     info <- paste("seed", iter, "x", x, "rule", rule)
     expect_identical(merge_seeds(canonical, x, rule),
                      r_merge_seeds(canonical, x, rule), info = info)
@@ -217,7 +220,7 @@ test_that("merging equals its transcription on long lists with many merges", {
     # in the order deduplication leaves, or as drawn
     if (iter %% 3 == 1) seeds <- unique_seeds(lapply(seeds, `-`, 1L))
     x <- sample(thresholds, 1)
-    rule <- sample(1:5, 1)
+    rule <- sample(merge_rules$rule, 1)
     got <- merge_seeds(seeds, x, rule)
     expect_identical(got, r_merge_seeds(seeds, x, rule),
                      info = paste("list", iter, "x", x, "rule", rule))
