@@ -140,8 +140,13 @@ test_that("an argument that cannot be materialised releases what the call held",
   # A compact sequence holds no memory until its values are read; this one
   # would need 32 PB, so reading it fails with R's allocation error while
   # the call holds its first argument (a fresh object, or a coerced copy).
+  # Under a vector heap limit R refuses it before asking the C library
+  # (which a sanitizer would stop at such a size).
   huge <- seq_len(4e15)
   live_cells <- function() { gc(); sum(gc()[, "used"]) }
+  limit <- mem.maxVSize()
+  on.exit(mem.maxVSize(limit), add = TRUE)
+  mem.maxVSize(ceiling(sum(gc()[, "(Mb)"])) + 1000)
   calls <- list(
     empval_copy = function() empval(seq_len(1e6) %% 7L, huge),
     empval_fresh = function() empval(stats::runif(1e6), huge),
@@ -150,7 +155,7 @@ test_that("an argument that cannot be materialised releases what the call held",
     cossimVec_flag = function() cossimVec(stats::runif(1e6), stats::runif(1e6), huge)
   )
   for (name in names(calls)) {
-    expect_error(calls[[name]](), "cannot allocate", info = name)
+    expect_error(calls[[name]](), "vector memory exhausted", info = name)
     before <- live_cells()
     for (i in 1:5) try(calls[[name]](), silent = TRUE)
     expect_lt(live_cells() - before, 5e5, label = name)  # one leak is 1e6 cells
