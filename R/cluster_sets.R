@@ -33,14 +33,12 @@
 #' @param minSeedSize A single whole number >= 0: the least number of sets in a
 #'   seed group, the proposing set included.
 #' @param mergeThreshold A single number, the fraction `x` of the merge tests.
-#' @param mergeRule The merge test, one of 1 to 5. With `k` the number of
-#'   sets two groups have in common, `a` and `b` their sizes and `u` the size
-#'   of their union, the groups merge when
-#'   1. `k >= x * a` or `k >= x * b` (DAVID's rule);
-#'   2. `k >= x * a` and `k >= x * b`;
-#'   3. `k >= x * u`;
-#'   4. `k^2 / (a * b) >= x^2`;
-#'   5. `(k / a + k / b) / 2 >= x`.
+#' @param mergeRule The merge test, one of `r merge_rule_choices()` (1 is
+#'   DAVID's). With `k` the number of sets two groups have in common, `a`
+#'   and `b` their sizes and `u` the size of their union, the groups merge
+#'   when
+#'
+#'   `r merge_rules_doc()`
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -53,7 +51,8 @@
 #' numeric matrix with a name for every set and no name twice (row and column
 #' names, where both are given, must agree), when a threshold is not a single
 #' number, when `minSeedSize` is not a single whole number >= 0, when
-#' `mergeRule` is not one of 1 to 5, and, for `clusterSets()`, the errors of
+#' `mergeRule` is not one of
+#' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
 #' [setKappa()] and an error naming `sets` when a set has no name or two sets
 #' have the same name. The arguments are checked before any kappa is
 #' computed.

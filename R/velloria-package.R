@@ -47,10 +47,9 @@
 #' 3. Merging. Two groups that share enough members are replaced by their
 #'    union, one pair at a time, until no two groups qualify. Under the
 #'    default `mergeRule = 1` two groups merge when their common members make
-#'    up at least the fraction `mergeThreshold` of either group; rules 2 to 5
-#'    ask for the fraction of both groups, of their union, of the geometric
-#'    mean of their sizes, or on average of the two groups (see
-#'    [clusterSets()]).
+#'    up at least the fraction `mergeThreshold` of either group; the other
+#'    rules, listed under [clusterSets()], measure the common members
+#'    against other sizes.
 #'
 #' Sets in no seed group belong to no cluster; a set can belong to several
 #' clusters, and every cluster holds at least `minSeedSize` sets. The

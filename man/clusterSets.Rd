@@ -48,15 +48,17 @@ seed group, the proposing set included.}
 
 \item{mergeThreshold}{A single number, the fraction \code{x} of the merge tests.}
 
-\item{mergeRule}{The merge test, one of 1 to 5. With \code{k} the number of
-sets two groups have in common, \code{a} and \code{b} their sizes and \code{u} the size
-of their union, the groups merge when
-\enumerate{
-\item \code{k >= x * a} or \code{k >= x * b} (DAVID's rule);
-\item \code{k >= x * a} and \code{k >= x * b};
-\item \code{k >= x * u};
-\item \code{k^2 / (a * b) >= x^2};
-\item \code{(k / a + k / b) / 2 >= x}.
+\item{mergeRule}{The merge test, one of 1, 2, 3, 4 or 5 (1 is
+DAVID's). With \code{k} the number of sets two groups have in common, \code{a}
+and \code{b} their sizes and \code{u} the size of their union, the groups merge
+when
+
+\describe{
+\item{1}{\code{k >= x * a} or \code{k >= x * b}: the shared members make up the fraction \code{x} of either group.}
+\item{2}{\code{k >= x * a} and \code{k >= x * b}: the shared members make up the fraction \code{x} of both groups.}
+\item{3}{\code{k >= x * u}: the shared members make up the fraction \code{x} of their union.}
+\item{4}{\code{k^2 / (a * b) >= x^2}: the shared members make up the fraction \code{x} of the geometric mean of their sizes.}
+\item{5}{\code{(k / a + k / b) / 2 >= x}: the shared members make up the fraction \code{x} of the two groups on average.}
 }}
 
 \item{minOverlap}{A single whole number >= 0. When positive, pairs of sets
@@ -117,7 +119,8 @@ called and a message naming the argument, when \code{kappa} is not a square
 numeric matrix with a name for every set and no name twice (row and column
 names, where both are given, must agree), when a threshold is not a single
 number, when \code{minSeedSize} is not a single whole number >= 0, when
-\code{mergeRule} is not one of 1 to 5, and, for \code{clusterSets()}, the errors of
+\code{mergeRule} is not one of
+1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
 \code{\link[=setKappa]{setKappa()}} and an error naming \code{sets} when a set has no name or two sets
 have the same name. The arguments are checked before any kappa is
 computed.

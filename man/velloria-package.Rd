@@ -59,10 +59,9 @@ among themselves too (kappa at least \code{kappaThreshold}).
 \item Merging. Two groups that share enough members are replaced by their
 union, one pair at a time, until no two groups qualify. Under the
 default \code{mergeRule = 1} two groups merge when their common members make
-up at least the fraction \code{mergeThreshold} of either group; rules 2 to 5
-ask for the fraction of both groups, of their union, of the geometric
-mean of their sizes, or on average of the two groups (see
-\code{\link[=clusterSets]{clusterSets()}}).
+up at least the fraction \code{mergeThreshold} of either group; the other
+rules, listed under \code{\link[=clusterSets]{clusterSets()}}, measure the common members
+against other sizes.
 }
 
 Sets in no seed group belong to no cluster; a set can belong to several

@@ -50,8 +50,9 @@ test_that("bad arguments stop with a message naming them, before any clustering"
     list(list(kappa = k, minSeedSize = -1), "`minSeedSize` must be a single whole number >= 0"),
     list(list(kappa = k, minSeedSize = 2.5), "`minSeedSize` must be a single whole number >= 0"),
     list(list(kappa = k, mergeThreshold = c(0.1, 0.2)), "`mergeThreshold` must be a single number"),
-    list(list(kappa = k, mergeRule = 0), "`mergeRule` must be one of 1, 2, 3, 4 or 5, not 0"),
-    list(list(kappa = k, mergeRule = 7), "not 7")
+    list(list(kappa = k, mergeRule = 0),
+         paste0("`mergeRule` must be one of ", merge_rule_choices(), ", not 0")),
+    list(list(kappa = k, mergeRule = max(merge_rules$rule) + 1), "`mergeRule` must be one of")
   )
   for (case in cases) expect_error(do.call(clusterKappa, case[[1]]), case[[2]])
   expect_error(clusterSets(cbind(c(1, 0), c(1, 1))), "`sets` must name every set")
