@@ -3,6 +3,7 @@
 #   make test   the same set-up, then the whole test suite
 #   make bench  the same set-up, then every benchmark tools/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it
+#   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE
 R       ?= R
 RSCRIPT ?= Rscript
 PKG      = velloria
@@ -20,11 +21,14 @@ ifneq ($(LIB),)
   export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
 endif
 
-.PHONY: deps install test demo bench check docs clean \
+.PHONY: deps deps-docs install test demo bench check docs clean \
         check-valgrind check-asan check-gctorture test-clang check-all check-core
 
 deps:
 	@sh tools/install-deps.sh
+
+deps-docs:
+	@sh tools/install-deps.sh docs
 
 install: deps $(CXX_MAKEVARS)
 	@$(if $(LIB),mkdir -p $(LIB) && )$(R) CMD INSTALL $(INSTALL_LIB) --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
@@ -49,8 +53,8 @@ BENCH_MALLOC = GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.tr
 bench: install
 	@for f in tools/bench*.R; do echo "== $$f"; $(BENCH_MALLOC) $(RSCRIPT) $$f || exit 1; done
 
-docs:
-	@$(RSCRIPT) -e 'roxygen2::roxygenise()'
+docs: deps-docs
+	@$(RSCRIPT) tools/docs.R
 
 check: deps
 	@rm -rf build && mkdir -p build

@@ -143,8 +143,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                                ...) {
   env <- environment()
   minOverlap <- check_count(minOverlap, "minOverlap")
-  rules <- check_clustering_rules(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, finalGroupMembership, env)
+  rules <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                               mergeRule, finalGroupMembership, env)
   choices <- c("significant", "largest", "central")
   if (!is.character(representative) || length(representative) != 1L ||
       !(representative %in% choices)) {
@@ -154,10 +154,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   results <- read_results(x, list(...), env)
   combined <- combine_results(results)
   terms <- combined$terms
-  found <- cluster_gene_sets(term_sets(terms), universe,
-                             minOverlap, rules$kappaThreshold, rules$minSeedSize,
-                             rules$mergeThreshold, rules$mergeRule,
-                             rules$finalGroupMembership, links = TRUE, env = env)
+  found <- cluster_gene_sets(term_sets(terms), universe, minOverlap, rules,
+                             links = TRUE, env = env)
 
   significance <- function(rows) {
     rows[order(terms$pValue[rows], -terms$nGenes[rows], terms$id[rows],

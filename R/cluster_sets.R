@@ -32,6 +32,11 @@
 #' For DAVID's annotation clustering defaults, pass `kappaThreshold = 0.5,
 #' minOverlap = 3, finalGroupMembership = 3`.
 #'
+#' `clusterSets()` leaves out the sets that hold no gene of the universe
+#' (empty sets, or sets whose genes are all outside `universe`): they carry
+#' no information, yet would agree perfectly with each other (kappa 1). A
+#' message says how many there are and names the first of them.
+#'
 #' @inheritParams setKappa
 #' @param kappa A square numeric matrix of kappa values (or of any pairwise
 #'   similarity) whose row or column names name the sets. `NA` cells never
@@ -41,14 +46,12 @@
 #' @param minSeedSize A single whole number >= 0: the least number of sets in a
 #'   seed group, the proposing set included.
 #' @param mergeThreshold A single number, the fraction `x` of the merge tests.
-#' @param mergeRule The merge test, one of 1 to 5. With `k` the number of
-#'   sets two groups have in common, `a` and `b` their sizes and `u` the size
-#'   of their union, the groups merge when
-#'   1. `k >= x * a` or `k >= x * b` (DAVID's rule);
-#'   2. `k >= x * a` and `k >= x * b`;
-#'   3. `k >= x * u`;
-#'   4. `k^2 / (a * b) >= x^2`;
-#'   5. `(k / a + k / b) / 2 >= x`.
+#' @param mergeRule The merge test, one of `r merge_rule_choices()` (1 is
+#'   DAVID's). With `k` the number of sets two groups have in common, `a`
+#'   and `b` their sizes and `u` the size of their union, the groups merge
+#'   when
+#'
+#'   `r merge_rules_doc()`
 #' @param finalGroupMembership A single whole number >= 0: clusters of fewer
 #'   sets after merging are dropped (DAVID's "final group membership"). The
 #'   default, `minSeedSize`, drops nothing.
@@ -59,13 +62,17 @@
 #'   its parts); a set may belong to several clusters. An empty list when no
 #'   set proposes a group.
 #' @section Errors:
-#' A message naming the argument when `kappa` is not a square numeric matrix
-#' with unique set names (row and column names, where both are given, must
-#' agree), when a threshold is not a single number, when `minSeedSize` or
-#' `finalGroupMembership` is not a single whole number >= 0, when `mergeRule`
-#' is not one of 1 to 5, and, for
-#' `clusterSets()`, the errors of [setKappa()] and an error when the sets have
-#' no names.
+#' Errors of class `"velloria_error"`, with the call of the function the user
+#' called and a message naming the argument, when `kappa` is not a square
+#' numeric matrix with a name for every set and no name twice (row and column
+#' names, where both are given, must agree), when a threshold is not a single
+#' number, when `minSeedSize` or `finalGroupMembership` is not a single whole
+#' number >= 0, when
+#' `mergeRule` is not one of
+#' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
+#' [setKappa()] and an error naming `sets` when a set has no name or two sets
+#' have the same name. The arguments are checked before any kappa is
+#' computed.
 #' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
 #'   Functional Classification Tool: a novel biological module-centric
 #'   algorithm to functionally analyze large gene lists. Genome Biology
@@ -100,11 +107,20 @@
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
                         universe = NULL, finalGroupMembership = minSeedSize) {
+  env <- environment()
+  settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, finalGroupMembership, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
-  found <- cluster_gene_sets(sets, universe, minOverlap, kappaThreshold,
-                             minSeedSize, mergeThreshold, mergeRule,
-                             finalGroupMembership, env = environment())
+  found <- cluster_gene_sets(sets, universe, minOverlap, settings, env = env)
   name_clusters(found$clusters, found$names)
+}
+
+# Says which sets, found by empty_sets(), the clustering leaves out.
+message_left_out <- function(left_out) {
+  one <- length(left_out) == 1L
+  message(sprintf("%d %s no gene of the universe and %s left out of the clustering: %s.",
+                  length(left_out), if (one) "set holds" else "sets hold",
+                  if (one) "is" else "are", name_list(left_out)))
 }
 
 #' @rdname clusterSets
@@ -112,15 +128,16 @@ clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
                          mergeThreshold = 0.5, mergeRule = 1,
                          finalGroupMembership = minSeedSize) {
-  set_names <- kappa_names(kappa)
-  rules <- check_clustering_rules(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, finalGroupMembership, environment())
-  name_clusters(kappa_clusters(kappa, rules), set_names)
+  env <- environment()
+  set_names <- kappa_names(kappa, env)
+  settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, finalGroupMembership, env)
+  name_clusters(kappa_clusters(kappa, settings), set_names)
 }
 
-# The clustering arguments, checked, as one list.
-check_clustering_rules <- function(kappaThreshold, minSeedSize, mergeThreshold,
-                                   mergeRule, finalGroupMembership, env) {
+# The clustering arguments, checked; errors name the call whose frame is `env`.
+clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
+                                mergeRule, finalGroupMembership, env) {
   list(kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
        minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
        mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
@@ -131,35 +148,42 @@ check_clustering_rules <- function(kappaThreshold, minSeedSize, mergeThreshold,
 
 # Every clustering of gene sets goes through here: the sets are compared by
 # kappa over `universe` (pairs sharing fewer than `minOverlap` genes never
-# link) and clustered. The result holds the clusters as item numbers of
-# `sets` (increasing within a cluster, clusters in the clustering's order),
-# the set names, the genes the kappa counted over and, with `links = TRUE`,
-# the pairs of sets whose kappa reaches the threshold (`from < to`, item
-# numbers, and their `kappa`). Callers need nothing else from the kappa
-# values, so the route to the clusters may change with the size of the input.
-cluster_gene_sets <- function(sets, universe, minOverlap, kappaThreshold,
-                              minSeedSize, mergeThreshold, mergeRule,
-                              finalGroupMembership, links = FALSE,
+# link) and clustered under the checked `settings`. Sets without a gene of
+# the universe are left out, with a message. The result holds the clusters
+# as item numbers of `sets` (increasing within a cluster, clusters in the
+# clustering's order), the set names, the genes the kappa counted over and,
+# with `links = TRUE`, the pairs of sets whose kappa reaches the threshold
+# (item numbers `from < to`, and their `kappa`). Callers need nothing else
+# from the kappa values, so the route to the clusters may change with the
+# size of the input.
+cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALSE,
                               env = parent.frame()) {
-  rules <- check_clustering_rules(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, finalGroupMembership, env)
-  incidence <- incidenceMatrix(sets, universe)
-  set_names <- colnames(incidence)
-  if (is.null(set_names) && ncol(incidence) > 0L) {
-    abort("`sets` must name its sets (list names, or column names of a matrix).",
-          env = env)
+  incidence <- incidence_matrix(sets, universe, env)
+  set_names <- check_set_names(colnames(incidence), ncol(incidence), "sets",
+                               "list names, or column names of a matrix", env)
+  kept <- seq_len(ncol(incidence))
+  empty <- empty_sets(incidence)
+  if (any(empty)) {
+    message_left_out(set_names[empty])
+    kept <- which(!empty)
+    incidence <- incidence[, kept, drop = FALSE]
   }
   kappa <- colKappa(incidence, minOverlap)
-  list(clusters = kappa_clusters(kappa, rules), names = set_names,
-       universe = rownames(incidence),
-       links = if (links) kappa_links(kappa, rules$kappaThreshold))
+  clusters <- lapply(kappa_clusters(kappa, settings), function(members) kept[members])
+  pairs <- if (links) kappa_links(kappa, settings$kappaThreshold)
+  if (links) {
+    pairs$from <- kept[pairs$from]
+    pairs$to <- kept[pairs$to]
+  }
+  list(clusters = clusters, names = set_names, universe = rownames(incidence),
+       links = pairs)
 }
 
 # Clusters of a kappa matrix as item numbers, the small ones dropped.
-kappa_clusters <- function(kappa, rules) {
-  clusters <- davidClustering_kappa(kappa, rules$kappaThreshold, rules$minSeedSize,
-                                    rules$mergeThreshold, rules$mergeRule)
-  clusters[lengths(clusters) >= rules$finalGroupMembership]
+kappa_clusters <- function(kappa, settings) {
+  clusters <- davidClustering_kappa(kappa, settings$kappaThreshold, settings$minSeedSize,
+                                    settings$mergeThreshold, settings$mergeRule)
+  clusters[lengths(clusters) >= settings$finalGroupMembership]
 }
 
 # The pairs of a kappa matrix that reach `threshold`, each once (from < to).
@@ -172,6 +196,7 @@ kappa_links <- function(kappa, threshold) {
   data.frame(from = from[upper], to = to[upper], kappa = kappa[cells[upper] + 1])
 }
 
+# Clusters of item numbers as vectors of set names, named "cluster1", ...
 name_clusters <- function(clusters, set_names) {
   clusters <- lapply(clusters, function(members) set_names[members])
   names(clusters) <- sprintf("cluster%d", seq_along(clusters))
@@ -179,29 +204,20 @@ name_clusters <- function(clusters, set_names) {
 }
 
 # The set names of a kappa matrix, after checking that it is one.
-kappa_names <- function(kappa) {
+kappa_names <- function(kappa, env) {
   if (!is.matrix(kappa) || !(is.numeric(kappa) || is.logical(kappa))) {
-    stop(sprintf("`kappa` must be a numeric matrix, not %s.", describe(kappa)),
-         call. = FALSE)
+    abort("`kappa` must be a numeric matrix, not %s.", describe(kappa), env = env)
   }
   if (nrow(kappa) != ncol(kappa)) {
-    stop(sprintf("`kappa` must be square, not %d x %d.", nrow(kappa), ncol(kappa)),
-         call. = FALSE)
+    abort("`kappa` must be square, not %d x %d.", nrow(kappa), ncol(kappa), env = env)
   }
   row_names <- rownames(kappa)
   col_names <- colnames(kappa)
   if (!is.null(row_names) && !is.null(col_names) && !identical(row_names, col_names)) {
-    stop("`kappa` must have the same row and column names.", call. = FALSE)
+    abort("`kappa` must have the same row and column names.", env = env)
   }
-  set_names <- if (is.null(col_names)) row_names else col_names
-  if (nrow(kappa) > 0L && (is.null(set_names) || anyNA(set_names))) {
-    stop("`kappa` must name the sets by its row or column names.", call. = FALSE)
-  }
-  if (anyDuplicated(set_names)) {
-    stop(sprintf("`kappa` has duplicated set names: %s.",
-                 name_list(unique(set_names[duplicated(set_names)]))), call. = FALSE)
-  }
-  as.character(set_names)
+  check_set_names(if (is.null(col_names)) row_names else col_names, nrow(kappa),
+                  "kappa", "row or column names", env)
 }
 
 #' Table of kappa clusters
@@ -220,8 +236,9 @@ kappa_names <- function(kappa) {
 #'   `set`, and, when `labels` is given, the character column `label`. A set
 #'   that belongs to several clusters has one row in each.
 #' @section Errors:
-#' A message naming the argument when `clusters` is not a list of character
-#' vectors or `labels` is not a named character vector.
+#' An error of class `"velloria_error"` naming the argument when `clusters` is
+#' not a list of character vectors or `labels` is not a named character
+#' vector.
 #' @examples
 #' cl <- clusterSets(goGenes)
 #' tab <- clusterTable(cl, labels = setNames(goEnrichment$name, goEnrichment$id))
@@ -230,10 +247,10 @@ kappa_names <- function(kappa) {
 #' @export
 clusterTable <- function(clusters, labels = NULL) {
   if (!is.list(clusters) || !all(vapply(clusters, is.character, TRUE))) {
-    stop("`clusters` must be a list of character vectors of set names.", call. = FALSE)
+    abort("`clusters` must be a list of character vectors of set names.")
   }
   if (!is.null(labels) && (!is.character(labels) || is.null(names(labels)))) {
-    stop("`labels` must be a character vector named by the sets.", call. = FALSE)
+    abort("`labels` must be a character vector named by the sets.")
   }
   sizes <- lengths(clusters, use.names = FALSE)
   table <- data.frame(

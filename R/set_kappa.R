@@ -13,9 +13,15 @@
 #'   set, named by the sets (when they have names). Cells are kappa values
 #'   between -1 and 1; `NA` where `minOverlap` applies; 1 where kappa is
 #'   undefined (two sets that both hold every gene, or both none).
+#'
+#'   Sets that hold no gene of the universe are kept: such a set has kappa 1
+#'   with itself and with every other such set (undefined, as above), 0 with
+#'   every set that holds some gene, and `NA` in its whole row and column
+#'   when `minOverlap` is positive. [clusterSets()] leaves them out.
 #' @section Errors:
 #' The errors of [incidenceMatrix()], and an error naming `minOverlap` when it
-#' is not a single whole number >= 0.
+#' is not a single whole number >= 0; all of class `"velloria_error"`, with
+#' the call of `setKappa()`.
 #' @seealso [clusterSets()] to cluster the sets by these values.
 #' @examples
 #' sets <- list(
@@ -33,5 +39,5 @@
 #' @export
 setKappa <- function(sets, minOverlap = 0L, universe = NULL) {
   minOverlap <- check_count(minOverlap, "minOverlap")
-  colKappa(incidenceMatrix(sets, universe), minOverlap)
+  colKappa(incidence_matrix(sets, universe, environment()), minOverlap)
 }

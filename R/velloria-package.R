@@ -21,13 +21,15 @@
 #'
 #' @section Starting from gene sets:
 #' [incidenceMatrix()] turns a named list of gene vectors, a data frame of
-#' (set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
-#' incidence matrix; [setKappa()] gives the kappa matrix between the sets;
+#' (set, gene) pairs or of sets with a list column of genes, or a dense or
+#' sparse 0/1 matrix into a genes x sets incidence matrix; [setKappa()] gives the kappa matrix between the sets;
 #' [clusterSets()] (or [clusterKappa()] on a kappa matrix) returns the
 #' clusters as vectors of set names; [clusterTable()] lays them out as a
 #' data frame and [plotKappaClusters()] draws the kappa matrix ordered by
 #' cluster. The bundled [goEnrichment] / [goGenes] example is a real GO
-#' Biological Process enrichment to try them on.
+#' Biological Process enrichment to try them on. Their argument errors have
+#' the class `"velloria_error"` and the call of the function the user called,
+#' so scripts can catch them with `tryCatch(..., velloria_error = )`.
 #'
 #' @section Kappa:
 #' Two gene sets, seen over a universe of `n` genes, agree on a gene when
@@ -57,10 +59,9 @@
 #' 3. Merging. Two groups that share enough members are replaced by their
 #'    union, one pair at a time, until no two groups qualify. Under the
 #'    default `mergeRule = 1` two groups merge when their common members make
-#'    up at least the fraction `mergeThreshold` of either group; rules 2 to 5
-#'    ask for the fraction of both groups, of their union, of the geometric
-#'    mean of their sizes, or on average of the two groups (see
-#'    [clusterSets()]).
+#'    up at least the fraction `mergeThreshold` of either group; the other
+#'    rules, listed under [clusterSets()], measure the common members
+#'    against other sizes.
 #'
 #' Sets in no seed group belong to no cluster; a set can belong to several
 #' clusters, and every cluster holds at least `minSeedSize` sets

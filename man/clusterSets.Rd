@@ -32,6 +32,10 @@ clusterKappa(
 Entrez gene IDs), one element per set, named by the sets;
 \item a data frame whose first column names the set and whose second column
 names the gene, one row per (set, gene) pair;
+\item a data frame with one row per set and its genes in a list column (the
+tidy layout of enrichment results): the one list column holds the
+gene vectors, the first column that is not a list names the sets, and
+other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
@@ -46,15 +50,17 @@ seed group, the proposing set included.}
 
 \item{mergeThreshold}{A single number, the fraction \code{x} of the merge tests.}
 
-\item{mergeRule}{The merge test, one of 1 to 5. With \code{k} the number of
-sets two groups have in common, \code{a} and \code{b} their sizes and \code{u} the size
-of their union, the groups merge when
-\enumerate{
-\item \code{k >= x * a} or \code{k >= x * b} (DAVID's rule);
-\item \code{k >= x * a} and \code{k >= x * b};
-\item \code{k >= x * u};
-\item \code{k^2 / (a * b) >= x^2};
-\item \code{(k / a + k / b) / 2 >= x}.
+\item{mergeRule}{The merge test, one of 1, 2, 3, 4 or 5 (1 is
+DAVID's). With \code{k} the number of sets two groups have in common, \code{a}
+and \code{b} their sizes and \code{u} the size of their union, the groups merge
+when
+
+\describe{
+\item{1}{\code{k >= x * a} or \code{k >= x * b}: the shared members make up the fraction \code{x} of either group.}
+\item{2}{\code{k >= x * a} and \code{k >= x * b}: the shared members make up the fraction \code{x} of both groups.}
+\item{3}{\code{k >= x * u}: the shared members make up the fraction \code{x} of their union.}
+\item{4}{\code{k^2 / (a * b) >= x^2}: the shared members make up the fraction \code{x} of the geometric mean of their sizes.}
+\item{5}{\code{(k / a + k / b) / 2 >= x}: the shared members make up the fraction \code{x} of the two groups on average.}
 }}
 
 \item{minOverlap}{A single whole number >= 0. When positive, pairs of sets
@@ -62,10 +68,11 @@ that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
 diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{\code{NULL} (the default), or a character vector of genes: the
-rows of the result, in this order. Genes of the sets that are not in
-\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
-dropped. A matrix given as \code{sets} must then have row names.}
+\item{universe}{\code{NULL} (the default), or a vector of genes (character,
+factor or numbers): the rows of the result, in this order. Genes of the
+sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
+of \code{universe} are dropped. A matrix given as \code{sets} must then have row
+names.}
 
 \item{finalGroupMembership}{A single whole number >= 0: clusters of fewer
 sets after merging are dropped (DAVID's "final group membership"). The
@@ -118,17 +125,26 @@ change: \code{minOverlap = 0} blanks no pair, and \code{finalGroupMembership}
 defaults to \code{minSeedSize}, which drops nothing, since every seed group
 already holds \code{minSeedSize} sets and merging only makes groups larger.
 For DAVID's annotation clustering defaults, pass \verb{kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3}.
+
+\code{clusterSets()} leaves out the sets that hold no gene of the universe
+(empty sets, or sets whose genes are all outside \code{universe}): they carry
+no information, yet would agree perfectly with each other (kappa 1). A
+message says how many there are and names the first of them.
 }
 
 \section{Errors}{
 
-A message naming the argument when \code{kappa} is not a square numeric matrix
-with unique set names (row and column names, where both are given, must
-agree), when a threshold is not a single number, when \code{minSeedSize} or
-\code{finalGroupMembership} is not a single whole number >= 0, when \code{mergeRule}
-is not one of 1 to 5, and, for
-\code{clusterSets()}, the errors of \code{\link[=setKappa]{setKappa()}} and an error when the sets have
-no names.
+Errors of class \code{"velloria_error"}, with the call of the function the user
+called and a message naming the argument, when \code{kappa} is not a square
+numeric matrix with a name for every set and no name twice (row and column
+names, where both are given, must agree), when a threshold is not a single
+number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single whole
+number >= 0, when
+\code{mergeRule} is not one of
+1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
+\code{\link[=setKappa]{setKappa()}} and an error naming \code{sets} when a set has no name or two sets
+have the same name. The arguments are checked before any kappa is
+computed.
 }
 
 \examples{

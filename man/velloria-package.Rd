@@ -30,13 +30,15 @@ route.
 \section{Starting from gene sets}{
 
 \code{\link[=incidenceMatrix]{incidenceMatrix()}} turns a named list of gene vectors, a data frame of
-(set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
-incidence matrix; \code{\link[=setKappa]{setKappa()}} gives the kappa matrix between the sets;
+(set, gene) pairs or of sets with a list column of genes, or a dense or
+sparse 0/1 matrix into a genes x sets incidence matrix; \code{\link[=setKappa]{setKappa()}} gives the kappa matrix between the sets;
 \code{\link[=clusterSets]{clusterSets()}} (or \code{\link[=clusterKappa]{clusterKappa()}} on a kappa matrix) returns the
 clusters as vectors of set names; \code{\link[=clusterTable]{clusterTable()}} lays them out as a
 data frame and \code{\link[=plotKappaClusters]{plotKappaClusters()}} draws the kappa matrix ordered by
 cluster. The bundled \link{goEnrichment} / \link{goGenes} example is a real GO
-Biological Process enrichment to try them on.
+Biological Process enrichment to try them on. Their argument errors have
+the class \code{"velloria_error"} and the call of the function the user called,
+so scripts can catch them with \code{tryCatch(..., velloria_error = )}.
 }
 
 \section{Kappa}{
@@ -71,10 +73,9 @@ among themselves too (kappa at least \code{kappaThreshold}).
 \item Merging. Two groups that share enough members are replaced by their
 union, one pair at a time, until no two groups qualify. Under the
 default \code{mergeRule = 1} two groups merge when their common members make
-up at least the fraction \code{mergeThreshold} of either group; rules 2 to 5
-ask for the fraction of both groups, of their union, of the geometric
-mean of their sizes, or on average of the two groups (see
-\code{\link[=clusterSets]{clusterSets()}}).
+up at least the fraction \code{mergeThreshold} of either group; the other
+rules, listed under \code{\link[=clusterSets]{clusterSets()}}, measure the common members
+against other sizes.
 }
 
 Sets in no seed group belong to no cluster; a set can belong to several

@@ -14,9 +14,9 @@ SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap,
               velloria::CompareAxis axis) {
   // Both extents from "dim": a matrix with no rows has no column count to
   // derive from its length.
-  const Rcpp::IntegerVector dim(Rf_getAttrib(x, R_DimSymbol));
-  const int n_rows = dim[0];
-  const int n_cols = dim[1];
+  const velloria::MatrixExtents extents = velloria::matrix_extents(x);
+  const int n_rows = extents.rows;
+  const int n_cols = extents.cols;
   velloria::check_kappa_size(n_rows, n_cols, axis);  // before any allocation
   const bool by_columns = axis == velloria::CompareAxis::columns;
   Rcpp::NumericMatrix result =
@@ -27,14 +27,13 @@ SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap,
   return result;
 }
 
-// The simple column kappa of the matrix `incidence`, whose cells are `cells`.
+// The simple column kappa of the matrix `incidence` (extents `extents`),
+// whose cells are `cells`.
 template <typename T>
-SEXP simple_kappa_of(SEXP incidence, const T* cells, int min_overlap) {
-  const Rcpp::IntegerVector dim(Rf_getAttrib(incidence, R_DimSymbol));
-  const int n_rows = dim[0];
-  const int n_cols = dim[1];
-  Rcpp::NumericMatrix result = velloria::new_square_matrix(n_cols);
-  velloria::simple_kappa_matrix(cells, n_rows, n_cols, min_overlap,
+SEXP simple_kappa_of(SEXP incidence, velloria::MatrixExtents extents,
+                     const T* cells, int min_overlap) {
+  Rcpp::NumericMatrix result = velloria::new_square_matrix(extents.cols);
+  velloria::simple_kappa_matrix(cells, extents.rows, extents.cols, min_overlap,
                                 REAL(result));
   velloria::set_compared_names(incidence, result, 1);
   return result;
@@ -57,15 +56,12 @@ extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
     // coercion is (NA is the most negative int), and the coercion's copy
     // would be the largest allocation of the call.  The coercion keeps the
     // attributes, so the names come from `x` itself.
-    if (!Rf_isMatrix(x)) throw Rcpp::not_a_matrix();
-    const int* cells = nullptr;  // materialising a deferred vector allocates
-    Rcpp::unwindProtect([&] {
-      cells = INTEGER(x);
-      return R_NilValue;
-    });
-    return simple_kappa_of(x, cells, minOverlap);
+    const velloria::MatrixExtents extents = velloria::matrix_extents(x);
+    velloria::materialise(x);
+    return simple_kappa_of(x, extents, INTEGER(x), minOverlap);
   }
   // type first, then "Not a matrix."
   const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);
-  return simple_kappa_of(incidence, REAL(incidence), minOverlap);
+  return simple_kappa_of(incidence, velloria::matrix_extents(incidence),
+                         REAL(incidence), minOverlap);
 }

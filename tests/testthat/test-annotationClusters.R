@@ -169,6 +169,14 @@ test_that("inputs of every kind and empty results are taken", {
   expect_identical(wide$universe, universe)
   expect_identical(lapply(wide$clusters, function(r) wide$terms$id[r]),
                    lapply(ac$clusters, function(r) ac$terms$id[r]))
+  # a term without a gene of the universe is left out of the clustering only
+  first <- hand_result(rows = c(7, 1:6))
+  expect_message(narrow <- annotationClusters(first, universe = unlist(hand_genes[1:6])),
+                 "1 set holds no gene of the universe and is left out of the clustering: \"GO:0006096\"")
+  expect_identical(narrow$terms$id, hand_ids[c(7, 1:6)])
+  expect_equal(narrow$score, c(5, 4))
+  expect_identical(cytoscapeTables(narrow)$edges[c("source", "target")],
+                   cytoscapeTables(ac)$edges[c("source", "target")])
   none <- annotationClusters(hand_result(rows = integer(0)))
   expect_length(none$clusters, 0)
   expect_identical(nrow(summary(none)), 0L)
@@ -190,15 +198,13 @@ test_that("bad arguments stop with a message naming them", {
     list(list(list()), "each name once"),
     list(list(res, idColumn = "x"), "`...` takes only the arguments of readEnrichment()"),
     list(list(list(up = res, down = data.frame(z = 1))), "result \"down\" is in no layout known"),
-    list(list(res, universe = 1:3), "`universe` must be a character vector")
+    list(list(res, universe = list("CASP3")), "`universe` must be")
   )
   for (case in cases) {
     e <- tryCatch(do.call("annotationClusters", case[[1]]), error = identity)
     expect_true(grepl(case[[2]], conditionMessage(e), fixed = TRUE),
                 info = paste(conditionMessage(e), "| expected:", case[[2]]))
-    if (!grepl("universe", case[[2]])) {
-      expect_s3_class(e, "velloria_error")
-      expect_identical(as.character(conditionCall(e)[[1]]), "annotationClusters")
-    }
+    expect_s3_class(e, "velloria_error")
+    expect_identical(as.character(conditionCall(e)[[1]]), "annotationClusters")
   }
 })
