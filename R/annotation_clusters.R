@@ -202,9 +202,10 @@ read_results <- function(x, options, env) {
           if (length(unknown)) name_list(unknown) else "unnamed arguments", env = env)
   }
   read_one <- function(result, what) {
-    read_enrichment(result, options$layout %||% "auto",
-                    options[c("id", "pValue", "genes", "description", "pAdjust")],
-                    options$sep, what, env)
+    roles <- c("id", "pValue", "genes", "description", "pAdjust")
+    columns <- lapply(roles, function(role) options[[role]])
+    names(columns) <- roles
+    read_enrichment(result, options$layout %||% "auto", columns, options$sep, what, env)
   }
   if (is.character(x) && length(x) > 1L) x <- as.list(x)
   if (!is.list(x) || is.data.frame(x) || isS4(x) || is_gost_result(x)) {
