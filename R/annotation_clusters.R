@@ -283,7 +283,14 @@ pick_representative <- function(rows, terms, rule, universe) {
   if (rule == "largest") {
     return(rows[order(-terms$nGenes[rows], seq_along(rows), method = "radix")[[1L]]])
   }
-  kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), universe))
+  # the members' 0/1 columns over the universe, built directly: the genes
+  # were checked when the terms were read
+  genes <- terms$genes[rows]
+  gene_row <- match(unlist(genes, use.names = FALSE), universe)
+  member <- rep.int(seq_along(rows), lengths(genes))
+  incidence <- matrix(0, length(universe), length(rows))
+  incidence[cbind(gene_row, member)[!is.na(gene_row), , drop = FALSE]] <- 1
+  kappa <- colKappa(incidence)
   centrality <- (rowSums(kappa) - diag(kappa)) / (length(rows) - 1L)
   rows[order(-centrality, seq_along(rows), method = "radix")[[1L]]]
 }
