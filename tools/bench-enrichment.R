@@ -10,6 +10,7 @@
 # /work/shared/data/): a random gene list of 3,000 genes, each term's list
 # genes its genes in that list, random p-values.
 suppressPackageStartupMessages(library(velloria))
+options(width = 120)
 set.seed(11)
 
 script_dir <- function() {
