@@ -4,7 +4,8 @@
 #' functional annotation clustering: `clusterSets()` starts from the sets,
 #' `clusterKappa()` from a kappa matrix computed beforehand (for instance by
 #' [setKappa()] or [colKappa()]). Clusters may overlap, and sets that join no
-#' cluster are left out.
+#' cluster are left out. [annotationClusters()] starts from an enrichment
+#' result instead and ranks the clusters as DAVID reports them.
 #'
 #' The procedure (see [velloria-package] for the details):
 #' 1. every set whose kappa with at least `minSeedSize - 1` other sets reaches
@@ -13,11 +14,23 @@
 #'    partners;
 #' 2. duplicate seed groups are dropped;
 #' 3. two groups are merged while they overlap enough under `mergeRule` and
-#'    `mergeThreshold`, until no two groups do.
+#'    `mergeThreshold`, until no two groups do;
+#' 4. clusters of fewer than `finalGroupMembership` sets are dropped.
 #'
-#' The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
-#' 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
-#' linkage threshold").
+#' @section Where the defaults come from:
+#' `kappaThreshold = 0.35`, `minSeedSize = 3` and `mergeThreshold = 0.5` under
+#' rule 1 are the settings of DAVID's gene functional classification study
+#' (Huang et al. 2007), and 0.35 is also the kappa threshold that pathfindR
+#' and GeneTonic use by default. They are not DAVID's defaults for annotation
+#' clustering: there DAVID links terms at kappa 0.50, only when they share
+#' at least 3 genes ("similarity term overlap"), and keeps clusters of at
+#' least 3 terms ("final group membership"); [annotationClusters()] uses those.
+#' These functions keep their earlier defaults so that existing results do not
+#' change: `minOverlap = 0` blanks no pair, and `finalGroupMembership`
+#' defaults to `minSeedSize`, which drops nothing, since every seed group
+#' already holds `minSeedSize` sets and merging only makes groups larger.
+#' For DAVID's annotation clustering defaults, pass `kappaThreshold = 0.5,
+#' minOverlap = 3, finalGroupMembership = 3`.
 #'
 #' `clusterSets()` leaves out the sets that hold no gene of the universe
 #' (empty sets, or sets whose genes are all outside `universe`): they carry
@@ -39,6 +52,9 @@
 #'   when
 #'
 #'   `r merge_rules_doc()`
+#' @param finalGroupMembership A single whole number >= 0: clusters of fewer
+#'   sets after merging are dropped (DAVID's "final group membership"). The
+#'   default, `minSeedSize`, drops nothing.
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -50,14 +66,20 @@
 #' called and a message naming the argument, when `kappa` is not a square
 #' numeric matrix with a name for every set and no name twice (row and column
 #' names, where both are given, must agree), when a threshold is not a single
-#' number, when `minSeedSize` is not a single whole number >= 0, when
+#' number, when `minSeedSize` or `finalGroupMembership` is not a single whole
+#' number >= 0, when
 #' `mergeRule` is not one of
 #' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
 #' [setKappa()] and an error naming `sets` when a set has no name or two sets
 #' have the same name. The arguments are checked before any kappa is
 #' computed.
+#' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+#'   Functional Classification Tool: a novel biological module-centric
+#'   algorithm to functionally analyze large gene lists. Genome Biology
+#'   8:R183.
 #' @seealso [clusterTable()] to tabulate the result, [plotKappaClusters()] to
-#'   draw it, `davidClustering_kappa()` for the underlying routine (item
+#'   draw it, [annotationClusters()] for ranked clusters of an enrichment
+#'   result, `davidClustering_kappa()` for the underlying routine (item
 #'   numbers instead of names).
 #' @examples
 #' sets <- list(
@@ -74,26 +96,23 @@
 #' # the same from a kappa matrix, with a looser merge test
 #' clusterKappa(setKappa(sets), mergeRule = 3, mergeThreshold = 0.3)
 #'
+#' # DAVID's annotation clustering settings
+#' clusterSets(sets, kappaThreshold = 0.5, minOverlap = 3,
+#'             finalGroupMembership = 3)
+#'
 #' # the bundled enrichment example
 #' cl <- clusterSets(goGenes)
 #' lengths(cl)
 #' @export
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
-                        universe = NULL) {
+                        universe = NULL, finalGroupMembership = minSeedSize) {
   env <- environment()
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, env)
+                                  mergeRule, finalGroupMembership, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
-  incidence <- incidence_matrix(sets, universe, env)
-  set_names <- check_set_names(colnames(incidence), ncol(incidence), "sets",
-                               "list names, or column names of a matrix", env)
-  empty <- empty_sets(incidence)
-  if (any(empty)) {
-    message_left_out(set_names[empty])
-    incidence <- incidence[, !empty, drop = FALSE]
-  }
-  cluster_by_kappa(colKappa(incidence, minOverlap), set_names[!empty], settings)
+  found <- cluster_gene_sets(sets, universe, minOverlap, settings, env = env)
+  name_clusters(found$clusters, found$names)
 }
 
 # Says which sets, found by empty_sets(), the clustering leaves out.
@@ -107,27 +126,78 @@ message_left_out <- function(left_out) {
 #' @rdname clusterSets
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
-                         mergeThreshold = 0.5, mergeRule = 1) {
+                         mergeThreshold = 0.5, mergeRule = 1,
+                         finalGroupMembership = minSeedSize) {
   env <- environment()
   set_names <- kappa_names(kappa, env)
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, env)
-  cluster_by_kappa(kappa, set_names, settings)
+                                  mergeRule, finalGroupMembership, env)
+  name_clusters(kappa_clusters(kappa, settings), set_names)
 }
 
 # The clustering arguments, checked; errors name the call whose frame is `env`.
 clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
-                                mergeRule, env) {
+                                mergeRule, finalGroupMembership, env) {
   list(kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
        minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
        mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
-       mergeRule = check_merge_rule(mergeRule, env = env))
+       mergeRule = check_merge_rule(mergeRule, env = env),
+       finalGroupMembership = check_count(finalGroupMembership,
+                                          "finalGroupMembership", env = env))
 }
 
-# Clusters of a checked kappa matrix, by set name.
-cluster_by_kappa <- function(kappa, set_names, settings) {
+# Every clustering of gene sets goes through here: the sets are compared by
+# kappa over `universe` (pairs sharing fewer than `minOverlap` genes never
+# link) and clustered under the checked `settings`. Sets without a gene of
+# the universe are left out, with a message. The result holds the clusters
+# as item numbers of `sets` (increasing within a cluster, clusters in the
+# clustering's order), the set names, the genes the kappa counted over and,
+# with `links = TRUE`, the pairs of sets whose kappa reaches the threshold
+# (item numbers `from < to`, and their `kappa`). Callers need nothing else
+# from the kappa values, so the route to the clusters may change with the
+# size of the input.
+cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALSE,
+                              env = parent.frame()) {
+  incidence <- incidence_matrix(sets, universe, env)
+  set_names <- check_set_names(colnames(incidence), ncol(incidence), "sets",
+                               "list names, or column names of a matrix", env)
+  kept <- seq_len(ncol(incidence))
+  empty <- empty_sets(incidence)
+  if (any(empty)) {
+    message_left_out(set_names[empty])
+    kept <- which(!empty)
+    incidence <- incidence[, kept, drop = FALSE]
+  }
+  kappa <- colKappa(incidence, minOverlap)
+  clusters <- lapply(kappa_clusters(kappa, settings), function(members) kept[members])
+  pairs <- if (links) kappa_links(kappa, settings$kappaThreshold)
+  if (links) {
+    pairs$from <- kept[pairs$from]
+    pairs$to <- kept[pairs$to]
+  }
+  list(clusters = clusters, names = set_names, universe = rownames(incidence),
+       links = pairs)
+}
+
+# Clusters of a kappa matrix as item numbers, the small ones dropped.
+kappa_clusters <- function(kappa, settings) {
   clusters <- davidClustering_kappa(kappa, settings$kappaThreshold, settings$minSeedSize,
                                     settings$mergeThreshold, settings$mergeRule)
+  clusters[lengths(clusters) >= settings$finalGroupMembership]
+}
+
+# The pairs of a kappa matrix that reach `threshold`, each once (from < to).
+kappa_links <- function(kappa, threshold) {
+  n <- nrow(kappa)
+  cells <- which(kappa >= threshold) - 1
+  from <- as.integer(cells %% n) + 1L
+  to <- as.integer(cells %/% n) + 1L
+  upper <- from < to
+  data.frame(from = from[upper], to = to[upper], kappa = kappa[cells[upper] + 1])
+}
+
+# Clusters of item numbers as vectors of set names, named "cluster1", ...
+name_clusters <- function(clusters, set_names) {
   clusters <- lapply(clusters, function(members) set_names[members])
   names(clusters) <- sprintf("cluster%d", seq_along(clusters))
   clusters

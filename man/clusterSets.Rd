@@ -12,7 +12,8 @@ clusterSets(
   mergeThreshold = 0.5,
   mergeRule = 1,
   minOverlap = 0L,
-  universe = NULL
+  universe = NULL,
+  finalGroupMembership = minSeedSize
 )
 
 clusterKappa(
@@ -20,7 +21,8 @@ clusterKappa(
   kappaThreshold = 0.35,
   minSeedSize = 3,
   mergeThreshold = 0.5,
-  mergeRule = 1
+  mergeRule = 1,
+  finalGroupMembership = minSeedSize
 )
 }
 \arguments{
@@ -72,6 +74,10 @@ sets that are not in \code{universe} are ignored; duplicated and \code{NA} entri
 of \code{universe} are dropped. A matrix given as \code{sets} must then have row
 names.}
 
+\item{finalGroupMembership}{A single whole number >= 0: clusters of fewer
+sets after merging are dropped (DAVID's "final group membership"). The
+default, \code{minSeedSize}, drops nothing.}
+
 \item{kappa}{A square numeric matrix of kappa values (or of any pairwise
 similarity) whose row or column names name the sets. \code{NA} cells never
 link two sets.}
@@ -89,7 +95,8 @@ Groups gene sets that share much of their genes, in the manner of DAVID's
 functional annotation clustering: \code{clusterSets()} starts from the sets,
 \code{clusterKappa()} from a kappa matrix computed beforehand (for instance by
 \code{\link[=setKappa]{setKappa()}} or \code{\link[=colKappa]{colKappa()}}). Clusters may overlap, and sets that join no
-cluster are left out.
+cluster are left out. \code{\link[=annotationClusters]{annotationClusters()}} starts from an enrichment
+result instead and ranks the clusters as DAVID reports them.
 }
 \details{
 The procedure (see \link{velloria-package} for the details):
@@ -100,25 +107,39 @@ least half of their pairs, proposes a seed group: itself and its
 partners;
 \item duplicate seed groups are dropped;
 \item two groups are merged while they overlap enough under \code{mergeRule} and
-\code{mergeThreshold}, until no two groups do.
+\code{mergeThreshold}, until no two groups do;
+\item clusters of fewer than \code{finalGroupMembership} sets are dropped.
 }
+}
+\section{Where the defaults come from}{
 
-The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
-3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
-linkage threshold").
+\code{kappaThreshold = 0.35}, \code{minSeedSize = 3} and \code{mergeThreshold = 0.5} under
+rule 1 are the settings of DAVID's gene functional classification study
+(Huang et al. 2007), and 0.35 is also the kappa threshold that pathfindR
+and GeneTonic use by default. They are not DAVID's defaults for annotation
+clustering: there DAVID links terms at kappa 0.50, only when they share
+at least 3 genes ("similarity term overlap"), and keeps clusters of at
+least 3 terms ("final group membership"); \code{\link[=annotationClusters]{annotationClusters()}} uses those.
+These functions keep their earlier defaults so that existing results do not
+change: \code{minOverlap = 0} blanks no pair, and \code{finalGroupMembership}
+defaults to \code{minSeedSize}, which drops nothing, since every seed group
+already holds \code{minSeedSize} sets and merging only makes groups larger.
+For DAVID's annotation clustering defaults, pass \verb{kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3}.
 
 \code{clusterSets()} leaves out the sets that hold no gene of the universe
 (empty sets, or sets whose genes are all outside \code{universe}): they carry
 no information, yet would agree perfectly with each other (kappa 1). A
 message says how many there are and names the first of them.
 }
+
 \section{Errors}{
 
 Errors of class \code{"velloria_error"}, with the call of the function the user
 called and a message naming the argument, when \code{kappa} is not a square
 numeric matrix with a name for every set and no name twice (row and column
 names, where both are given, must agree), when a threshold is not a single
-number, when \code{minSeedSize} is not a single whole number >= 0, when
+number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single whole
+number >= 0, when
 \code{mergeRule} is not one of
 1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
 \code{\link[=setKappa]{setKappa()}} and an error naming \code{sets} when a set has no name or two sets
@@ -141,12 +162,23 @@ clusterSets(sets)
 # the same from a kappa matrix, with a looser merge test
 clusterKappa(setKappa(sets), mergeRule = 3, mergeThreshold = 0.3)
 
+# DAVID's annotation clustering settings
+clusterSets(sets, kappaThreshold = 0.5, minOverlap = 3,
+            finalGroupMembership = 3)
+
 # the bundled enrichment example
 cl <- clusterSets(goGenes)
 lengths(cl)
 }
+\references{
+Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+Functional Classification Tool: a novel biological module-centric
+algorithm to functionally analyze large gene lists. Genome Biology
+8:R183.
+}
 \seealso{
 \code{\link[=clusterTable]{clusterTable()}} to tabulate the result, \code{\link[=plotKappaClusters]{plotKappaClusters()}} to
-draw it, \code{davidClustering_kappa()} for the underlying routine (item
+draw it, \code{\link[=annotationClusters]{annotationClusters()}} for ranked clusters of an enrichment
+result, \code{davidClustering_kappa()} for the underlying routine (item
 numbers instead of names).
 }

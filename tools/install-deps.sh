@@ -7,8 +7,8 @@
 #   sh tools/install-deps.sh docs   to regenerate the help pages (`make docs`)
 # A new dependency goes into the R list and the Debian list of its set.
 set -e
-R_PKGS="Rcpp RcppArmadillo testthat"
-DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat"
+R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown"
+DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown pandoc"
 DOCS_R_PKGS="roxygen2"
 DOCS_DEB_PKGS="r-cran-roxygen2"
 
@@ -28,6 +28,8 @@ need=$(missing_r_pkgs)
 have_compiler=yes
 if [ "$need_compiler" = yes ]; then
   command -v g++ >/dev/null 2>&1 && [ -f "$(R RHOME 2>/dev/null)/etc/Makeconf" ] || have_compiler=no
+  # pandoc builds the vignette in `make check`; Debian installs it with the rest
+  command -v pandoc >/dev/null 2>&1 || have_compiler=no
 fi
 [ -z "$need" ] && [ "$have_compiler" = yes ] && exit 0
 
