@@ -209,7 +209,7 @@ read_results <- function(x, options, env) {
   }
   if (is.character(x) && length(x) > 1L) x <- as.list(x)
   if (!is.list(x) || is.data.frame(x) || isS4(x) || is_gost_result(x)) {
-    return(list(read_one(if (is_gost_result(x)) x$result else x, "`x`")))
+    return(list(read_one(x, "`x`")))
   }
   labels <- names(x)
   if (length(x) == 0L || is.null(labels) || anyNA(labels) || any(labels == "") ||
@@ -217,18 +217,9 @@ read_results <- function(x, options, env) {
     abort("`x` as a list of results must name every result, each name once.",
           env = env)
   }
-  results <- lapply(labels, function(label) {
-    result <- x[[label]]
-    read_one(if (is_gost_result(result)) result$result else result,
-             sprintf("result \"%s\"", label))
-  })
+  results <- lapply(labels, function(label) read_one(x[[label]], sprintf("result \"%s\"", label)))
   names(results) <- labels
   results
-}
-
-# The list that g:Profiler's gost() returns: the table is its `result`.
-is_gost_result <- function(x) {
-  is.list(x) && !is.data.frame(x) && is.data.frame(x$result) && !is.null(x$meta)
 }
 
 # The terms of one result, or the union of several, and the names of the

@@ -62,7 +62,8 @@
 #'
 #' @param x The result: a data frame (a tibble or data.table is fine), an S4
 #'   result object with an `as.data.frame()` method (clusterProfiler's
-#'   `enrichResult` and `gseaResult`), or the path of a file holding a table.
+#'   `enrichResult` and `gseaResult`), the list that g:Profiler's `gost()`
+#'   returns (its `result` is read), or the path of a file holding a table.
 #' @param layout `"auto"` (the default) to recognise the layout by the column
 #'   names, or one of the layouts below to insist on it.
 #' @param id,pValue,description,pAdjust `NULL`, or the name of the column that
@@ -217,6 +218,7 @@ enrichment_table <- function(x, what, env) {
     }
     return(read_table_file(x))
   }
+  if (is_gost_result(x)) x <- x$result
   if (isS4(x) && !is.data.frame(x)) {
     x <- tryCatch(s4_as_data_frame(x), error = function(e) {
       abort("%s, a %s, could not be turned into a data frame by as.data.frame(): %s",
@@ -228,6 +230,11 @@ enrichment_table <- function(x, what, env) {
           what, describe(x), env = env)
   }
   as.data.frame(x, stringsAsFactors = FALSE)
+}
+
+# The list that g:Profiler's gost() returns: the table is its `result`.
+is_gost_result <- function(x) {
+  is.list(x) && !is.data.frame(x) && is.data.frame(x$result) && !is.null(x$meta)
 }
 
 # Results of S4 classes through as.data.frame(): its S4 methods when a package

@@ -18,7 +18,8 @@ readEnrichment(
 \arguments{
 \item{x}{The result: a data frame (a tibble or data.table is fine), an S4
 result object with an \code{as.data.frame()} method (clusterProfiler's
-\code{enrichResult} and \code{gseaResult}), or the path of a file holding a table.}
+\code{enrichResult} and \code{gseaResult}), the list that g:Profiler's \code{gost()}
+returns (its \code{result} is read), or the path of a file holding a table.}
 
 \item{layout}{\code{"auto"} (the default) to recognise the layout by the column
 names, or one of the layouts below to insist on it.}

@@ -28,6 +28,8 @@ test_that("every layout reads from its fixture into the same terms", {
     list(fixture("clusterprofiler_gsearesult.tsv"), "clusterProfilerGSEA", hand_ids,
          hand_names, hand_padj, "NES"),
     list(gost, "gProfiler", hand_ids, hand_names, rep(NA_real_, 7), "parents"),
+    list(list(result = gost, meta = list()), "gProfiler", hand_ids, hand_names,
+         rep(NA_real_, 7), "evidence_codes"),
     list(fixture("enrichr_GO_Biological_Process_2023_table.txt"), "Enrichr", hand_ids,
          hand_names, hand_padj, "Combined Score"),
     list(enrichr_r, "Enrichr", hand_ids, hand_names, hand_padj, "Odds.Ratio"),
