@@ -42,7 +42,7 @@ public:
   }
 
 private:
-  static constexpr double kMinParallelWork = 2e6;
+  static constexpr double kMinParallelWork = 2e5;
   CallControl* control_;
   int threads_;
 };
