@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/cross_products.h"
 
@@ -82,9 +83,11 @@ void cross_products(const double* x, std::int64_t n_rows, std::int64_t n_cols,
   const int cols = static_cast<int>(n_cols);
   const int kk = static_cast<int>(k);
   for (std::int64_t j0 = 0; j0 < k;) {
-    const double per_column = static_cast<double>(j0 + 1) * static_cast<double>(len);
+    // Slice [j0, j0 + w) costs (j0 + w) w len: the largest w within kSliceWork.
+    const double start = static_cast<double>(j0);
+    const double budget = kSliceWork / static_cast<double>(std::max<std::int64_t>(len, 1));
     const std::int64_t width = std::max<std::int64_t>(
-        1, static_cast<std::int64_t>(kSliceWork / std::max(per_column, 1.0)));
+        1, static_cast<std::int64_t>((std::sqrt(start * start + 4 * budget) - start) / 2));
     const std::int64_t j1 = std::min(k, j0 + width);
     product_slice(x, rows, cols, axis, static_cast<int>(j0), static_cast<int>(j1), kk, a);
     product_slice(C.memptr(), rows, cols, axis, static_cast<int>(j0), static_cast<int>(j1), kk, d);

@@ -14,6 +14,8 @@ inc_int <- inc; storage.mode(inc_int) <- "integer"
 general <- inc; general[2, 3] <- 0.5; general[4, 1] <- NA
 kap <- colKappa(inc, 0L)
 null_long <- c(seq(-3, 3, length.out = 300), NA, -0)  # radix sorted
+gene_sets <- list(a = c("g1", "g2"), b = c("g2", "g3"), c = c("g1", "g2", "g3"),
+                  d = character(0), e = c("g3", "g4", "g4"))
 
 calls <- list(
   colKappa = quote(colKappa(inc, 1L)),
@@ -46,7 +48,16 @@ calls <- list(
   clustering_rules = quote(lapply(1:5, function(r) davidClustering_kappa(kap, 0, 1, 0.3, r))),
   clustering_square = quote(davidClustering_kappa(matrix(0, 2, 3), 0.35, 3, 0.5, 1L)),
   clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, 7L)),
-  clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L))
+  clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L)),
+  colKappa_threads = quote(colKappa(inc, 1L, threads = 2)),
+  setKappa_sets = quote(setKappa(gene_sets, 1L, threads = 2)),
+  setKappa_universe = quote(setKappa(gene_sets, 0L, universe = c("g2", "g9"))),
+  kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
+  kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300)),
+  clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2)),
+  cluster_links = quote(.Call(ns$`_velloria_cluster_links`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
+  cluster_links_bad = quote(.Call(ns$`_velloria_cluster_links`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE)),
+  sets_bad = quote(.Call(ns$`_velloria_setKappa_sets`, list(0L, 1L, 1L), 0L, 1L, FALSE))
 )
 routines <- c("colKappa", "rowKappa", "colKappaSimp", "cossimVec", "empval",
               "davidClustering_kappa")

@@ -13,13 +13,25 @@ hostile_values <- list(
   chr_matrix = matrix("a", 2, 2), list_matrix = matrix(list(1, 2, 3, 4), 2, 2)
 )
 
+# Three gene sets over four genes in compressed form: {1, 2}, {2}, {}.
+compressed_sets <- list(p = c(0L, 2L, 3L, 3L), i = c(0L, 1L, 1L), n_genes = 4L,
+                        names = c("a", "b", "c"), named = TRUE)
+
 valid_arguments <- list(
   `_velloria_colKappa` = list(diag(3), 1L),
   `_velloria_rowKappa` = list(diag(3), 1L),
   `_velloria_colKappaSimp` = list(diag(3), 1L),
   `_velloria_cossimVec` = list(c(1, 2, NA), c(2, 1, 3), TRUE),
   `_velloria_empval` = list(c(0, 1, 5), c(3, 1, 2)),
-  `_velloria_davidClustering_kappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L)
+  `_velloria_davidClustering_kappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L),
+  `_velloria_colKappa_threads` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_rowKappa_threads` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_colKappaSimp_threads` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_compress_sets` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
+  `_velloria_setKappa_sets` = list(compressed_sets, 0L, 2L, FALSE),
+  `_velloria_kappaLinks_sets` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
+  `_velloria_clusterSets_links` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, 2L, FALSE),
+  `_velloria_cluster_links` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)
 )
 
 call_routine <- function(name, args) {

@@ -62,6 +62,9 @@ test_that("the kappa matrices do not depend on the thread count", {
     expect_identical(colKappaSimp(m, 1L, threads = 3), simple)
   }
   expect_identical(colKappa(x, threads = 2), .Call(velloria:::`_velloria_colKappa`, x, 0L))
+  # general values go through the products, here in slices of the result
+  expect_equal(colKappa(general, 2L), kappa_algebra_cols(general, 2L))
+  expect_identical(colKappa(general), t(colKappa(general)))
 })
 
 test_that("the links route gives the dense route's clusters", {

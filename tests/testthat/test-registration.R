@@ -7,7 +7,16 @@ test_that("routines are registered in order with their argument counts", {
     `_velloria_empval` = 2L,
     `_velloria_colKappa` = 2L,
     `_velloria_colKappaSimp` = 2L,
-    `_velloria_rowKappa` = 2L
+    `_velloria_rowKappa` = 2L,
+    # internal routines
+    `_velloria_colKappa_threads` = 4L,
+    `_velloria_rowKappa_threads` = 4L,
+    `_velloria_colKappaSimp_threads` = 4L,
+    `_velloria_compress_sets` = 4L,
+    `_velloria_setKappa_sets` = 4L,
+    `_velloria_kappaLinks_sets` = 8L,
+    `_velloria_clusterSets_links` = 8L,
+    `_velloria_cluster_links` = 8L
   )
   routines <- getDLLRegisteredRoutines("velloria")$.Call
   got <- vapply(routines, function(r) r$numParameters, 0L)
