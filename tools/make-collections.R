@@ -6,8 +6,10 @@
 #   synthetic  200,000 sets over 20,000 genes with GO-like sizes, gene
 #              popularity and nesting (fixed seed).
 #
-#   Rscript tools/make-collections.R [name ...]   (default: all three)
+#   Rscript tools/make-collections.R [--quiet] [name ...]   (default: all three)
 #
+# Each collection is described after it is ready (sizes, genes, and the
+# co-occurrence work sum(d^2) over genes held by d sets), unless --quiet.
 # A cached file is rebuilt when this script is newer. Other tools/ scripts
 # source this file and call collection_file(name); the package itself never
 # reads the data folder.
@@ -147,9 +149,11 @@ describe_collection <- function(name, sets) {
 
 if (sys.nframe() == 0L) {
   wanted <- commandArgs(trailingOnly = TRUE)
+  quiet <- "--quiet" %in% wanted
+  wanted <- setdiff(wanted, "--quiet")
   if (length(wanted) == 0) wanted <- collection_names
   for (name in wanted) {
     file <- collection_file(name)
-    describe_collection(name, readRDS(file))
+    if (!quiet) describe_collection(name, readRDS(file))
   }
 }
