@@ -78,6 +78,8 @@ cases <- list(
   bp_dense = case("setKappa() + clusterKappa()", "go_bp",
                   function(s) clusterKappa(setKappa(s)), clusters_of),
   bp_cluster = case("clusterSets()", "go_bp", function(s) clusterSets(s), clusters_of),
+  bp_links = case("kappaLinks() (the links clusterSets() needs)", "go_bp",
+                  function(s) kappaLinks(s), function(x) NROW(x), available = features$links),
   bp_kappa_1 = case("setKappa(threads = 1)", "go_bp",
                     function(s) setKappa(s, threads = 1), available = features$kappa_threads),
   bp_kappa_2 = case("setKappa(threads = 2)", "go_bp",
@@ -115,7 +117,7 @@ if (length(args) == 3 && args[[1]] == "--case") {
   input <- readRDS(collection_file(this$collection))
   if (!is.null(this$prepare)) input <- this$prepare(input)
   m <- measure(function() this$run(input), reps = 3, less_result = FALSE, budget = 15)
-  saveRDS(list(time = m$time, extra = m$extra, summary = this$summary(m$value),
+  saveRDS(list(time = m$time, cpu = m$cpu, extra = m$extra, summary = this$summary(m$value),
                input = class(input)[[1]]), args[[3]])
   quit(save = "no")
 }
@@ -159,6 +161,7 @@ for (id in names(cases)) {
 }
 
 seconds <- function(id) if (is.null(results[[id]]$time)) NA_real_ else results[[id]]$time
+cpu_seconds <- function(id) if (is.null(results[[id]]$cpu)) NA_real_ else results[[id]]$cpu
 peak_mb <- function(id) if (is.null(results[[id]]$extra)) NA_real_ else results[[id]]$extra / 1024^2
 
 rows <- list()
@@ -166,6 +169,7 @@ add_row <- function(collection, id, ratio = NA, ratio_label = "", target = "",
                     pass = NA, note = results[[id]]$note) {
   rows[[length(rows) + 1]] <<- data.frame(
     what = paste(collection, cases[[id]]$what), seconds = seconds(id),
+    cpu_s = cpu_seconds(id),
     peak_MB = peak_mb(id),
     ratio = if (is.na(ratio)) "" else sprintf("%.2f%s", ratio, ratio_label),
     target = target, pass = if (is.na(pass)) "" else if (pass) "pass" else "FAIL",
@@ -187,6 +191,8 @@ same <- if (is.null(same) || is.null(results$bp_dense$summary)) NULL else
 add_row(bp, "bp_cluster", r, "x faster", ">= 10x faster than above", at_least(r, 10),
         note = if (!is.null(same)) sprintf("%d clusters, %s", length(results$bp_cluster$summary),
                                            if (same) "identical to above" else "DIFFER from above"))
+add_row(bp, "bp_links", note = if (is.null(results$bp_links$note) && !is.null(results$bp_links$summary))
+  sprintf("%d links", results$bp_links$summary) else results$bp_links$note)
 add_row(bp, "bp_kappa_1")
 r <- seconds("bp_kappa_1") / seconds("bp_kappa_2")
 add_row(bp, "bp_kappa_2", r, "x faster", ">= 1.7x faster than 1", at_least(r, 1.7))
@@ -214,6 +220,7 @@ add_row("Synthetic 200k:", "syn_cluster", target = "< 120 s, < 4096 MB",
 
 table <- do.call(rbind, rows)
 table$seconds <- ifelse(is.na(table$seconds), "", sprintf("%.3f", table$seconds))
+table$cpu_s <- ifelse(is.na(table$cpu_s), "", sprintf("%.2f", table$cpu_s))
 table$peak_MB <- ifelse(is.na(table$peak_MB), "", sprintf("%.0f", table$peak_MB))
 cat(sprintf(paste("Large collections%s: %d cores, load average %s at the start, %s at the end;",
                   "threads argument %s; linked-pairs route %s\n"),
@@ -222,5 +229,12 @@ cat(sprintf(paste("Large collections%s: %d cores, load average %s at the start, 
             if (features$route || features$links) "yes" else "no"))
 options(width = 200)
 print(table, row.names = FALSE, right = FALSE)
-cat("seconds: best of up to 3 runs (within 15 s) in a fresh process; peak MB: resident",
-    "high-water mark above the resident set before the call, result included.\n")
+cat("seconds: elapsed, best of up to 3 runs (within 15 s) in a fresh process; cpu_s: the",
+    "processor time of that run, all threads; peak MB: resident high-water mark above the",
+    "resident set before the call, result included.\n")
+busy <- suppressWarnings(max(as.numeric(c(load_average, load_now()))))
+if (!is.na(busy) && busy > 1.5) {
+  cat(sprintf(paste("The machine was busy (load average up to %.1f on %d cores): elapsed",
+                    "times are inflated and two threads cannot show their full gain.\n"),
+              busy, parallel::detectCores()))
+}

@@ -19,11 +19,13 @@ can_reset_peak <- tryCatch({
 }, error = function(e) FALSE, warning = function(w) FALSE)
 
 # Runs `expr_fun()` up to `reps` times, stopping early once the runs have
-# taken `budget` seconds; returns the fastest time, the last value, and the
-# least peak memory above what was resident before (in bytes), less the
-# value's own size when `less_result`.
+# taken `budget` seconds; returns the fastest time, the processor time of
+# that run (all threads of this process), the last value, and the least peak
+# memory above what was resident before (in bytes), less the value's own size
+# when `less_result`.
 measure <- function(expr_fun, reps = 1, less_result = TRUE, budget = Inf) {
   best <- Inf
+  cpu <- NA_real_
   extra <- NA_real_
   spent <- 0
   for (rep in seq_len(reps)) {
@@ -35,16 +37,18 @@ measure <- function(expr_fun, reps = 1, less_result = TRUE, budget = Inf) {
     } else {
       before <- sum(gc(reset = TRUE)[, 2]) * 1024^2
     }
-    elapsed <- system.time(value <- expr_fun())[["elapsed"]]
+    times <- system.time(value <- expr_fun())
+    elapsed <- times[["elapsed"]]
     peak <- if (can_reset_peak) status_kb("VmHWM") * 1024 else
       sum(gc()[, 6]) * 1024^2
+    if (elapsed < best) cpu <- times[["user.self"]] + times[["sys.self"]]
     best <- min(best, elapsed)
     used <- peak - before - if (less_result) as.numeric(object.size(value)) else 0
     extra <- min(extra, max(0, used), na.rm = TRUE)
     spent <- spent + elapsed
     if (spent >= budget) break
   }
-  list(time = best, value = value, extra = extra)
+  list(time = best, cpu = cpu, value = value, extra = extra)
 }
 
 # Runs an R script in a fresh Rscript process with `args`; the glibc setting
