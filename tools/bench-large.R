@@ -47,6 +47,13 @@ sparse_col_kappa <- function() {
   isTRUE(tryCatch(identical(colKappa(x), colKappa(dense)), error = function(e) FALSE))
 }
 
+# The counting on all GO with one or two threads: the link search, or else
+# the whole sparse clustering.
+threaded_call <- if (features$links_threads) "kappaLinks" else
+  if (has_arg("clusterSets", "threads") && features$route) "clusterSets" else "kappaLinks"
+threaded <- if (features$links_threads) function(s, t) kappaLinks(s, threads = t) else
+  if (threaded_call == "clusterSets") function(s, t) clusterSets(s, threads = t)
+
 # ---- the cases --------------------------------------------------------------------
 
 # Each case reads a collection and runs one call; `summary` keeps what the
@@ -95,12 +102,10 @@ cases <- list(
   all_colkappa = case("colKappa() on the incidence, dense result", "go_all",
                       function(x) colKappa(x), memory_gb = 10, full_only = TRUE,
                       prepare = kappa_input),
-  all_links_1 = case("kappaLinks(threads = 1)", "go_all",
-                     function(s) kappaLinks(s, threads = 1),
-                     available = features$links_threads),
-  all_links_2 = case("kappaLinks(threads = 2)", "go_all",
-                     function(s) kappaLinks(s, threads = 2),
-                     available = features$links_threads),
+  all_threads_1 = case(paste0(threaded_call, "(threads = 1)"), "go_all",
+                       function(s) threaded(s, 1L), available = !is.null(threaded)),
+  all_threads_2 = case(paste0(threaded_call, "(threads = 2)"), "go_all",
+                       function(s) threaded(s, 2L), available = !is.null(threaded)),
   syn_cluster = case("clusterSets()", "synthetic", function(s) clusterSets(s), count_of,
                      available = features$route || features$links, memory_gb = 4,
                      full_only = TRUE, timeout = 600)
@@ -208,9 +213,9 @@ r <- seconds("all_colkappa") / seconds("all_fill")
 add_row(all, "all_colkappa", r, " x fill", "<= 3 x fill", within(r, 3),
         note = if (is.null(results$all_colkappa$note))
           paste("input", results$all_colkappa$input) else results$all_colkappa$note)
-add_row(all, "all_links_1")
-r <- seconds("all_links_1") / seconds("all_links_2")
-add_row(all, "all_links_2", r, "x faster", ">= 1.7x faster than 1", at_least(r, 1.7))
+add_row(all, "all_threads_1")
+r <- seconds("all_threads_1") / seconds("all_threads_2")
+add_row(all, "all_threads_2", r, "x faster", ">= 1.7x faster than 1", at_least(r, 1.7))
 
 s <- seconds("syn_cluster")
 add_row("Synthetic 200k:", "syn_cluster", target = "< 120 s, < 4096 MB",
