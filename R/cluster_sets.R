@@ -19,7 +19,21 @@
 #' 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
 #' linkage threshold").
 #'
+#' `clusterSets()` takes one of two routes to the same clusters. The dense
+#' route computes the whole kappa matrix ([setKappa()]) and clusters it as
+#' `clusterKappa()` does: its memory is 8 bytes per pair of sets (330 MB for
+#' the 6,482 GO Biological Process terms). The links route finds only the
+#' linked pairs ([kappaLinks()]) and clusters their network, whose seed
+#' groups, density tests and merges need nothing else: time and memory grow
+#' with the pairs of sets that share genes and with the links, so 200,000
+#' sets fit in a few GB. With `route = "auto"` the links route is taken when
+#' `kappaThreshold` is positive and there are more than 1,000 sets (the
+#' dense matrix would exceed 8 MB), or when `cl` is given; the dense route
+#' otherwise, and always for `kappaThreshold <= 0`, where sets that share no
+#' gene can link. Both give identical clusters.
+#'
 #' @inheritParams setKappa
+#' @inheritParams kappaLinks
 #' @param kappa A square numeric matrix of kappa values (or of any pairwise
 #'   similarity) whose row or column names name the sets. `NA` cells never
 #'   link two sets.
@@ -36,6 +50,11 @@
 #'   3. `k >= x * u`;
 #'   4. `k^2 / (a * b) >= x^2`;
 #'   5. `(k / a + k / b) / 2 >= x`.
+#' @param route `"auto"` (the default), `"dense"` or `"links"`: the route to
+#'   the clusters, see Details. The clusters do not depend on it.
+#' @param cl `NULL`, or a cluster of R's \pkg{parallel} package whose
+#'   workers find the linked pairs in blocks (the links route); see
+#'   [kappaLinks()]. The clustering itself runs on the caller.
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -47,8 +66,10 @@
 #' with unique set names (row and column names, where both are given, must
 #' agree), when a threshold is not a single number, when `minSeedSize` is not
 #' a single whole number >= 0, when `mergeRule` is not one of 1 to 5, and, for
-#' `clusterSets()`, the errors of [setKappa()] and an error when the sets have
+#' `clusterSets()`, the errors of [setKappa()], an error when `route` is not
+#' one of its values or `cl` not a cluster, and an error when the sets have
 #' no names.
+#' @inheritSection setKappa Interrupts and progress
 #' @seealso [clusterTable()] to tabulate the result, [plotKappaClusters()] to
 #'   draw it, `davidClustering_kappa()` for the underlying routine (item
 #'   numbers instead of names).
@@ -73,13 +94,53 @@
 #' @export
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
-                        universe = NULL) {
-  kappa <- setKappa(sets, minOverlap, universe)
-  if (is.null(colnames(kappa)) && ncol(kappa) > 0L) {
-    stop("`sets` must name its sets (list names, or column names of a matrix).",
-         call. = FALSE)
+                        universe = NULL, route = c("auto", "dense", "links"),
+                        threads = NULL, cl = NULL) {
+  route <- check_route(route)
+  minOverlap <- check_count(minOverlap, "minOverlap")
+  threads <- check_threads(threads)
+  check_cluster(cl)
+  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
+  minSeedSize <- check_count(minSeedSize, "minSeedSize")
+  mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
+  mergeRule <- check_merge_rule(mergeRule)
+  collection <- sparse_sets(sets, universe)
+  set_names <- collection_names(collection)
+  if (route == "auto") {
+    route <- if (kappaThreshold > 0 && (n_sets_of(collection) > 1000L || !is.null(cl)))
+      "links" else "dense"
   }
-  clusterKappa(kappa, kappaThreshold, minSeedSize, mergeThreshold, mergeRule)
+  items <- if (route == "dense") {
+    kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
+                   show_progress())
+    davidClustering_kappa(kappa, kappaThreshold, minSeedSize, mergeThreshold,
+                          mergeRule)
+  } else if (is.null(cl)) {
+    .Call(`_velloria_clusterSets_links`, collection, kappaThreshold, minOverlap,
+          minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
+  } else {
+    links <- links_on_cluster(collection, kappaThreshold, minOverlap, cl)
+    .Call(`_velloria_cluster_links`, n_sets_of(collection), links$from, links$to,
+          minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
+  }
+  name_clusters(items, set_names)
+}
+
+check_route <- function(route, env = parent.frame()) {
+  routes <- c("auto", "dense", "links")
+  if (identical(route, routes)) return("auto")
+  if (!is.character(route) || length(route) != 1L || !(route %in% routes)) {
+    abort("`route` must be one of \"auto\", \"dense\" or \"links\", not %s.",
+          describe(route), env = env)
+  }
+  route
+}
+
+# Clusters of item numbers as a list of set names, named "cluster1", ...
+name_clusters <- function(items, set_names) {
+  clusters <- lapply(items, function(members) set_names[members])
+  names(clusters) <- sprintf("cluster%d", seq_along(clusters))
+  clusters
 }
 
 #' @rdname clusterSets
@@ -91,11 +152,8 @@ clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
   minSeedSize <- check_count(minSeedSize, "minSeedSize")
   mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
   mergeRule <- check_merge_rule(mergeRule)
-  clusters <- davidClustering_kappa(kappa, kappaThreshold, minSeedSize,
-                                    mergeThreshold, mergeRule)
-  clusters <- lapply(clusters, function(members) set_names[members])
-  names(clusters) <- sprintf("cluster%d", seq_along(clusters))
-  clusters
+  name_clusters(davidClustering_kappa(kappa, kappaThreshold, minSeedSize,
+                                      mergeThreshold, mergeRule), set_names)
 }
 
 # The set names of a kappa matrix, after checking that it is one.

@@ -64,13 +64,25 @@
 incidenceMatrix <- function(sets, universe = NULL) {
   if (!is.null(universe)) universe <- check_universe(universe)
   if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets)
+  if (is.matrix(sets) && !is.data.frame(sets) && is.null(universe)) {
+    check_dense(sets)
+    # nothing to match: a double copy with the same names will do
+    x <- matrix(as.double(sets), nrow(sets), ncol(sets))
+    return(set_incidence_names(x, rownames(sets), colnames(sets)))
+  }
+  cells <- incidence_cells(sets, universe)
+  x <- matrix(0, cells$n_genes, cells$n_sets)
+  x[cbind(cells$row, cells$set)] <- 1
+  set_incidence_names(x, cells$genes, cells$set_names)
+}
+
+# The ones of the incidence of `sets` over `universe` (already checked):
+# their row numbers `row` and column numbers `set`, with the rows (`genes`,
+# `n_genes`) and the columns (`set_names`, `n_sets`) of the incidence.
+incidence_cells <- function(sets, universe) {
+  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets)
   if (is.matrix(sets) && !is.data.frame(sets)) {
     check_dense(sets)
-    if (is.null(universe)) {
-      # nothing to match: a double copy with the same names will do
-      x <- matrix(as.double(sets), nrow(sets), ncol(sets))
-      return(set_incidence_names(x, rownames(sets), colnames(sets)))
-    }
     pairs <- dense_pairs(sets)
   } else if (is_sparse_incidence(sets)) {
     pairs <- sparse_pairs(sets)
@@ -99,9 +111,8 @@ incidenceMatrix <- function(sets, universe = NULL) {
     row <- match(if (by_name) pairs$gene else pairs$genes[pairs$gene], universe)
   }
   known <- !is.na(row)
-  x <- matrix(0, n_genes, pairs$n_sets)
-  x[cbind(row[known], pairs$set[known])] <- 1
-  set_incidence_names(x, genes, pairs$set_names)
+  list(row = row[known], set = pairs$set[known], genes = genes, n_genes = n_genes,
+       set_names = pairs$set_names, n_sets = pairs$n_sets)
 }
 
 # Every reader below returns the ones of the incidence as pairs: `gene` (a

@@ -2,55 +2,50 @@
 // the result, let the core fill it and carry the compared vectors' names.
 // colKappa and rowKappa differ only in the axis; colKappaSimp converts its
 // own matrix argument.
-#include "r_computations.h"
-#include "r_conversions.h"
+#include "r_kappa.h"
+
 #include "core/kappa_matrix.h"
 #include "core/kappa_simple.h"
+#include "r_call_control.h"
+#include "r_computations.h"
+#include "r_conversions.h"
 #include "r_result.h"
+
+namespace velloria {
 
 namespace {
 
-SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap,
-              velloria::CompareAxis axis) {
-  // Both extents from "dim": a matrix with no rows has no column count to
-  // derive from its length.
-  const Rcpp::IntegerVector dim(Rf_getAttrib(x, R_DimSymbol));
-  const int n_rows = dim[0];
-  const int n_cols = dim[1];
-  velloria::check_kappa_size(n_rows, n_cols, axis);  // before any allocation
-  const bool by_columns = axis == velloria::CompareAxis::columns;
-  Rcpp::NumericMatrix result =
-      velloria::new_square_matrix(by_columns ? n_cols : n_rows);
-  velloria::kappa_matrix(REAL(x), n_rows, n_cols, axis, min_overlap,
-                         REAL(result));
-  velloria::set_compared_names(x, result, by_columns ? 1 : 0);
-  return result;
-}
-
 // The simple column kappa of the matrix `incidence`, whose cells are `cells`.
 template <typename T>
-SEXP simple_kappa_of(SEXP incidence, const T* cells, int min_overlap) {
+SEXP simple_kappa_cells(SEXP incidence, const T* cells, int min_overlap,
+                        const Execution& exec) {
   const Rcpp::IntegerVector dim(Rf_getAttrib(incidence, R_DimSymbol));
   const int n_rows = dim[0];
   const int n_cols = dim[1];
-  Rcpp::NumericMatrix result = velloria::new_square_matrix(n_cols);
-  velloria::simple_kappa_matrix(cells, n_rows, n_cols, min_overlap,
-                                REAL(result));
-  velloria::set_compared_names(incidence, result, 1);
+  Rcpp::NumericMatrix result = new_square_matrix(n_cols);
+  simple_kappa_matrix(cells, n_rows, n_cols, min_overlap, exec, REAL(result));
+  set_compared_names(incidence, result, 1);
   return result;
 }
 
 }  // namespace
 
-extern "C" SEXP colKappa(Rcpp::NumericMatrix x, int minOverlap) {
-  return kappa_of(x, minOverlap, velloria::CompareAxis::columns);
+SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap, CompareAxis axis,
+              const Execution& exec) {
+  // Both extents from "dim": a matrix with no rows has no column count to
+  // derive from its length.
+  const Rcpp::IntegerVector dim(Rf_getAttrib(x, R_DimSymbol));
+  const int n_rows = dim[0];
+  const int n_cols = dim[1];
+  check_kappa_size(n_rows, n_cols, axis);  // before any allocation
+  const bool by_columns = axis == CompareAxis::columns;
+  Rcpp::NumericMatrix result = new_square_matrix(by_columns ? n_cols : n_rows);
+  kappa_matrix(REAL(x), n_rows, n_cols, axis, min_overlap, exec, REAL(result));
+  set_compared_names(x, result, by_columns ? 1 : 0);
+  return result;
 }
 
-extern "C" SEXP rowKappa(Rcpp::NumericMatrix x, int minOverlap) {
-  return kappa_of(x, minOverlap, velloria::CompareAxis::rows);
-}
-
-extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
+SEXP simple_kappa_of(SEXP x, int min_overlap, const Execution& exec) {
   const int type = TYPEOF(x);
   if (type == INTSXP || type == LGLSXP) {
     // Read in place: a cell of these is positive exactly when its double
@@ -63,9 +58,37 @@ extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
       cells = INTEGER(x);
       return R_NilValue;
     });
-    return simple_kappa_of(x, cells, minOverlap);
+    return simple_kappa_cells(x, cells, min_overlap, exec);
   }
   // type first, then "Not a matrix."
-  const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);
-  return simple_kappa_of(incidence, REAL(incidence), minOverlap);
+  const Rcpp::NumericMatrix incidence = as_numeric_matrix(x);
+  return simple_kappa_cells(incidence, REAL(incidence), min_overlap, exec);
+}
+
+}  // namespace velloria
+
+// The exported computations run on R's thread alone and show no progress;
+// a user interrupt stops them.
+
+extern "C" SEXP colKappa(Rcpp::NumericMatrix x, int minOverlap) {
+  velloria::RCallControl control;
+  return velloria::with_interrupts([&] {
+    return velloria::kappa_of(x, minOverlap, velloria::CompareAxis::columns,
+                              velloria::Execution(control, 1));
+  });
+}
+
+extern "C" SEXP rowKappa(Rcpp::NumericMatrix x, int minOverlap) {
+  velloria::RCallControl control;
+  return velloria::with_interrupts([&] {
+    return velloria::kappa_of(x, minOverlap, velloria::CompareAxis::rows,
+                              velloria::Execution(control, 1));
+  });
+}
+
+extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
+  velloria::RCallControl control;
+  return velloria::with_interrupts([&] {
+    return velloria::simple_kappa_of(x, minOverlap, velloria::Execution(control, 1));
+  });
 }

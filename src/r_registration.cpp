@@ -6,6 +6,7 @@
 #include "r_call_entry.h"
 #include "r_computations.h"
 #include "r_conversions.h"
+#include "r_internal_routines.h"
 
 extern "C" SEXP _velloria_colKappa(SEXP a1, SEXP a2) {
   static SEXP stop_sym = Rf_install("stop");
@@ -70,6 +71,15 @@ static const R_CallMethodDef call_routines[] = {
     {"_velloria_colKappa", (DL_FUNC)&_velloria_colKappa, 2},
     {"_velloria_colKappaSimp", (DL_FUNC)&_velloria_colKappaSimp, 2},
     {"_velloria_rowKappa", (DL_FUNC)&_velloria_rowKappa, 2},
+    // internal routines, after the public ones (r_internal_routines.h)
+    {"_velloria_colKappa_threads", (DL_FUNC)&_velloria_colKappa_threads, 4},
+    {"_velloria_rowKappa_threads", (DL_FUNC)&_velloria_rowKappa_threads, 4},
+    {"_velloria_colKappaSimp_threads", (DL_FUNC)&_velloria_colKappaSimp_threads, 4},
+    {"_velloria_compress_sets", (DL_FUNC)&_velloria_compress_sets, 4},
+    {"_velloria_setKappa_sets", (DL_FUNC)&_velloria_setKappa_sets, 4},
+    {"_velloria_kappaLinks_sets", (DL_FUNC)&_velloria_kappaLinks_sets, 8},
+    {"_velloria_clusterSets_links", (DL_FUNC)&_velloria_clusterSets_links, 8},
+    {"_velloria_cluster_links", (DL_FUNC)&_velloria_cluster_links, 8},
     {NULL, NULL, 0}};
 
 extern "C" void R_init_velloria(DllInfo* dll) {

@@ -1,6 +1,7 @@
-// Exact pair counts of a membership matrix: the members of each compared
-// vector and the co-presence of each pair, by the cheaper of two counting
-// routes, with the co-absence derived.  Nothing here is specific to kappa.
+// Exact pair counts of a membership matrix or of compressed sets: the
+// members of each compared vector and the co-presence of each pair, by the
+// cheaper of two counting routes, with the co-absence derived.  Nothing here
+// is specific to kappa.
 #ifndef VELLORIA_CORE_PAIR_COUNTS_H
 #define VELLORIA_CORE_PAIR_COUNTS_H
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "compare_axis.h"
+#include "compressed_sets.h"
+#include "task_runner.h"
 
 namespace velloria {
 
@@ -52,11 +55,18 @@ struct PairCounts {
 // out[j + i * k] (k x k), and `counts` describes it.  Returns false, with
 // `out` untouched, when a checked rule finds a cell it does not admit.
 // Extra memory stays within a small share of the input's bytes, besides a
-// few words per vector.
+// few words per vector (and per position and thread).
 template <typename Cells>
 bool count_co_presence(const typename Cells::value_type* x,
                        std::int64_t n_rows, std::int64_t n_cols,
-                       CompareAxis axis, double* out, PairCounts& counts);
+                       CompareAxis axis, const Execution& exec, double* out,
+                       PairCounts& counts);
+
+// The same for the sets of `sets` as the compared vectors, over their
+// universe, without a dense matrix.  The counts are those of the 0/1
+// matrix with a row per member of the universe and a column per set.
+PairCounts count_set_co_presence(const CompressedSetsView& sets,
+                                 const Execution& exec, double* out);
 
 }  // namespace velloria
 
