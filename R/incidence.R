@@ -122,15 +122,7 @@ incidence_cells <- function(sets, universe) {
 
 # A named list of gene vectors; the genes in order of first appearance.
 list_pairs <- function(sets) {
-  set_names <- names(sets)
-  if (length(sets) > 0L &&
-      (is.null(set_names) || anyNA(set_names) || any(set_names == ""))) {
-    stop("`sets` must be a named list: every set needs a non-empty name.", call. = FALSE)
-  }
-  if (anyDuplicated(set_names)) {
-    stop(sprintf("`sets` has duplicated set names: %s.",
-                 name_list(unique(set_names[duplicated(set_names)]))), call. = FALSE)
-  }
+  set_names <- check_list_names(sets)
   ok <- vapply(sets, function(s) is.null(s) || (is.atomic(s) && is.null(dim(s)) &&
     (is.character(s) || is.factor(s) || is.numeric(s) || all(is.na(s)))), TRUE)
   if (!all(ok)) {
@@ -141,6 +133,21 @@ list_pairs <- function(sets) {
   gene <- as.character(unlist(lapply(sets, as.character), use.names = FALSE))
   set <- rep.int(seq_along(sets), lengths(sets, use.names = FALSE))
   named_pairs(gene, set, as.character(set_names))
+}
+
+# The names of a list of sets, which must all be there, non-empty and
+# distinct.
+check_list_names <- function(sets) {
+  set_names <- names(sets)
+  if (length(sets) > 0L &&
+      (is.null(set_names) || anyNA(set_names) || any(set_names == ""))) {
+    stop("`sets` must be a named list: every set needs a non-empty name.", call. = FALSE)
+  }
+  if (anyDuplicated(set_names)) {
+    stop(sprintf("`sets` has duplicated set names: %s.",
+                 name_list(unique(set_names[duplicated(set_names)]))), call. = FALSE)
+  }
+  set_names
 }
 
 # A data frame: first column the set, second the gene.

@@ -6,6 +6,16 @@
 # sets carries them (as colKappa of the incidence matrix would).
 sparse_sets <- function(sets, universe = NULL) {
   if (!is.null(universe)) universe <- check_universe(universe)
+  if (is.list(sets) && !is.data.frame(sets) && !isS4(sets) && is.null(dim(sets))) {
+    # A list of character vectors is read in one pass by the compiled code,
+    # which gives FALSE for anything it leaves to the general route below.
+    set_names <- check_list_names(sets)
+    compressed <- .Call(`_velloria_compress_list`, sets, universe)
+    if (is.list(compressed)) {
+      return(list(p = compressed[[1L]], i = compressed[[2L]], n_genes = compressed[[3L]],
+                  names = as.character(set_names), named = TRUE))
+    }
+  }
   cells <- incidence_cells(sets, universe)
   compressed <- .Call(`_velloria_compress_sets`, as.integer(cells$set),
                       as.integer(cells$row), cells$n_sets, cells$n_genes)

@@ -15,6 +15,7 @@ SEXP _velloria_setKappa_sets(SEXP, SEXP, SEXP, SEXP);
 SEXP _velloria_kappaLinks_sets(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _velloria_clusterSets_links(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _velloria_cluster_links(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP _velloria_compress_list(SEXP, SEXP);
 }
 
 #endif

@@ -9,6 +9,9 @@
 // one per set and one more), "i" (the 0-based genes of the sets, strictly
 // increasing within each set), "n_genes" (the universe), then optionally
 // "names" (the set names) and "named" (whether a kappa matrix carries them).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,10 +98,9 @@ int as_count(SEXP x, const char* argument) {
 }
 
 // The linked pairs as an R list of from, to (1-based), kappa and overlap.
-SEXP links_as_list(const std::vector<KappaLinks>& pieces) {
-  return Rcpp::unwindProtect([&pieces] {
-    R_xlen_t count = 0;
-    for (const KappaLinks& piece : pieces) count += static_cast<R_xlen_t>(piece.size());
+SEXP links_as_list(const KappaLinks& links) {
+  return Rcpp::unwindProtect([&links] {
+    const R_xlen_t count = static_cast<R_xlen_t>(links.size());
     SEXP list = PROTECT(Rf_allocVector(VECSXP, 4));
     SEXP from = Rf_allocVector(INTSXP, count);
     SET_VECTOR_ELT(list, 0, from);
@@ -108,15 +110,12 @@ SEXP links_as_list(const std::vector<KappaLinks>& pieces) {
     SET_VECTOR_ELT(list, 2, kappa);
     SEXP overlap = Rf_allocVector(INTSXP, count);
     SET_VECTOR_ELT(list, 3, overlap);
-    R_xlen_t at = 0;
-    for (const KappaLinks& piece : pieces) {
-      for (std::size_t e = 0; e < piece.size(); ++e, ++at) {
-        INTEGER(from)[at] = piece.from[e] + 1;
-        INTEGER(to)[at] = piece.to[e] + 1;
-        REAL(kappa)[at] = piece.kappa[e];
-        INTEGER(overlap)[at] = piece.overlap[e];
-      }
+    for (R_xlen_t e = 0; e < count; ++e) {
+      INTEGER(from)[e] = links.from[static_cast<std::size_t>(e)] + 1;
+      INTEGER(to)[e] = links.to[static_cast<std::size_t>(e)] + 1;
     }
+    std::copy(links.kappa.begin(), links.kappa.end(), REAL(kappa));
+    std::copy(links.overlap.begin(), links.overlap.end(), INTEGER(overlap));
     SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
     SET_STRING_ELT(names, 0, Rf_mkChar("from"));
     SET_STRING_ELT(names, 1, Rf_mkChar("to"));
@@ -141,6 +140,67 @@ SEXP clusters_of(const LinkGraph& graph, unsigned int min_seed_size,
   }
   return new_integer_vector_list(clusters);
 }
+
+// Numbers for strings, by the address of R's cached string (CHARSXP).  Two
+// cached strings of the same encoding are equal exactly when they are the
+// same object; strings that could be equal across encodings (non-ASCII
+// strings marked differently) make `mixed()` true, and the caller then
+// leaves the matching to R.
+class StringNumbers {
+public:
+  // The number of `x`, a new one (the count so far) when `add` and `x` is
+  // new, or -1.
+  std::int32_t number(SEXP x, bool add) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::size_t at = slot_of(x);
+    if (slots_[at].key == x) return slots_[at].value;
+    note_encoding(x);
+    if (!add) return -1;
+    slots_[at] = Slot{x, static_cast<std::int32_t>(count_)};
+    return static_cast<std::int32_t>(count_++);
+  }
+  std::int64_t count() const { return static_cast<std::int64_t>(count_); }
+  bool mixed() const { return mixed_; }
+
+private:
+  struct Slot {
+    SEXP key = nullptr;
+    std::int32_t value = 0;
+  };
+
+  std::size_t slot_of(SEXP x) const {
+    std::uintptr_t h = reinterpret_cast<std::uintptr_t>(x);
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ULL;
+    std::size_t at = static_cast<std::size_t>(h >> 20) & (slots_.size() - 1);
+    while (slots_[at].key != nullptr && slots_[at].key != x) at = (at + 1) & (slots_.size() - 1);
+    return at;
+  }
+
+  void grow() {
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.key != nullptr) slots_[slot_of(slot.key)] = slot;
+    }
+  }
+
+  void note_encoding(SEXP x) {
+    const char* text = CHAR(x);
+    const std::size_t length = std::strlen(text);
+    bool ascii = true;
+    for (std::size_t c = 0; c < length && ascii; ++c) ascii = static_cast<unsigned char>(text[c]) < 128;
+    if (ascii) return;
+    const int encoding = static_cast<int>(Rf_getCharCE(x));
+    if (encoding_ < 0) encoding_ = encoding;
+    if (encoding != encoding_) mixed_ = true;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  int encoding_ = -1;
+  bool mixed_ = false;
+};
 
 SEXP threaded_kappa(SEXP a1, SEXP a2, SEXP a3, SEXP a4, CompareAxis axis) {
   const bool progress = as_flag(a4);
@@ -221,6 +281,71 @@ extern "C" SEXP _velloria_compress_sets(SEXP a1, SEXP a2, SEXP a3, SEXP a4) {
   });
 }
 
+// A list of character vectors (or NULL), with a universe (a character
+// vector without NA or repeats) or NULL, to list(p, i, n_genes): what
+// _velloria_compress_sets gives from the list's (set, gene) pairs, NA genes
+// and genes outside the universe dropped, the genes numbered in order of
+// first appearance.  FALSE when the list holds anything else or strings
+// that only R can match; the caller then takes the general route.
+extern "C" SEXP _velloria_compress_list(SEXP a1, SEXP a2) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const SEXP universe = a2;
+    const SEXP sets = a1;
+    if (TYPEOF(sets) != VECSXP || (!Rf_isNull(universe) && TYPEOF(universe) != STRSXP)) {
+      throw Rcpp::not_compatible("Expecting a list of gene vectors and a character universe.");
+    }
+    const R_xlen_t n_sets = Rf_xlength(sets);
+    std::int64_t total = 0;
+    for (R_xlen_t s = 0; s < n_sets; ++s) {
+      const SEXP genes = VECTOR_ELT(sets, s);
+      if (Rf_isNull(genes)) continue;
+      if (TYPEOF(genes) != STRSXP || !Rf_isNull(Rf_getAttrib(genes, R_DimSymbol))) {
+        return Rcpp::unwindProtect([] { return Rf_ScalarLogical(FALSE); });
+      }
+      total += Rf_xlength(genes);
+    }
+    velloria::StringNumbers numbers;
+    const bool fixed = !Rf_isNull(universe);
+    if (fixed) {
+      for (R_xlen_t g = 0; g < Rf_xlength(universe); ++g) {
+        numbers.number(STRING_ELT(universe, g), true);
+      }
+    }
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(n_sets) + 1, 0);
+    std::vector<std::int32_t> members;
+    members.reserve(static_cast<std::size_t>(total));
+    for (R_xlen_t s = 0; s < n_sets; ++s) {
+      const SEXP genes = VECTOR_ELT(sets, s);
+      const std::size_t first = members.size();
+      const R_xlen_t length = Rf_isNull(genes) ? 0 : Rf_xlength(genes);
+      for (R_xlen_t g = 0; g < length; ++g) {
+        const SEXP gene = STRING_ELT(genes, g);
+        if (gene == NA_STRING) continue;
+        const std::int32_t number = numbers.number(gene, !fixed);
+        if (number >= 0) members.push_back(number);
+      }
+      std::sort(members.begin() + first, members.end());
+      members.erase(std::unique(members.begin() + first, members.end()), members.end());
+      starts[static_cast<std::size_t>(s) + 1] = static_cast<std::int64_t>(members.size());
+    }
+    if (numbers.mixed()) return Rcpp::unwindProtect([] { return Rf_ScalarLogical(FALSE); });
+    const int n_genes = static_cast<int>(numbers.count());
+    return Rcpp::unwindProtect([&] {
+      SEXP list = PROTECT(Rf_allocVector(VECSXP, 3));
+      SEXP p = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(starts.size()));
+      SET_VECTOR_ELT(list, 0, p);
+      std::copy(starts.begin(), starts.end(), INTEGER(p));
+      SEXP i = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(members.size()));
+      SET_VECTOR_ELT(list, 1, i);
+      std::copy(members.begin(), members.end(), INTEGER(i));
+      SET_VECTOR_ELT(list, 2, Rf_ScalarInteger(n_genes));
+      UNPROTECT(1);
+      return list;
+    });
+  });
+}
+
 extern "C" SEXP _velloria_setKappa_sets(SEXP a1, SEXP a2, SEXP a3, SEXP a4) {
   static SEXP stop_sym = Rf_install("stop");
   return velloria::run_entry(stop_sym, [&]() -> SEXP {
@@ -240,8 +365,9 @@ extern "C" SEXP _velloria_setKappa_sets(SEXP a1, SEXP a2, SEXP a3, SEXP a4) {
   });
 }
 
-// The linked pairs between the sets `rows` (numbered from row_offset) and
-// `cols` (numbered from col_offset; NULL: the rows themselves), 1-based.
+// The linked pairs among the sets `rows` (numbered from row_offset; cols
+// NULL), or between them and the sets `cols` (numbered from col_offset, at
+// or after the end of the rows), 1-based.
 extern "C" SEXP _velloria_kappaLinks_sets(SEXP a1, SEXP a2, SEXP a3, SEXP a4,
                                           SEXP a5, SEXP a6, SEXP a7, SEXP a8) {
   static SEXP stop_sym = Rf_install("stop");
@@ -252,24 +378,26 @@ extern "C" SEXP _velloria_kappaLinks_sets(SEXP a1, SEXP a2, SEXP a3, SEXP a4,
     const double threshold = velloria::as_double_scalar(a5);
     const int col_offset = velloria::as_count(a4, "col_offset");
     const int row_offset = velloria::as_count(a3, "row_offset");
-    const velloria::RSets cols = Rf_isNull(a2) ? velloria::RSets() : velloria::as_sets(a2, "cols");
+    const bool diagonal = Rf_isNull(a2);
+    const velloria::RSets cols = diagonal ? velloria::RSets() : velloria::as_sets(a2, "cols");
     const velloria::RSets rows = velloria::as_sets(a1, "rows");
-    const velloria::CompressedSetsView& col_view = Rf_isNull(a2) ? rows.view : cols.view;
-    if (col_view.universe != rows.view.universe) {
-      throw Rcpp::not_compatible("rows and cols must have the same number of genes.");
+    const std::int64_t row_end = row_offset + rows.view.n_sets;
+    if (!diagonal && (cols.view.universe != rows.view.universe || col_offset < row_end)) {
+      throw Rcpp::not_compatible(
+          "cols must have the genes of rows and be numbered after them.");
     }
-    if (row_offset + rows.view.n_sets > 2147483647LL ||
-        (Rf_isNull(a2) ? row_offset : col_offset) + col_view.n_sets > 2147483647LL) {
+    if ((diagonal ? row_end : col_offset + cols.view.n_sets) > 2147483647LL) {
       throw Rcpp::not_compatible("set numbers must stay below 2^31.");
     }
-    const int first_col = Rf_isNull(a2) ? row_offset : col_offset;
     velloria::RCallControl control(progress);
-    const std::vector<velloria::KappaLinks> pieces = velloria::with_interrupts([&] {
-      return velloria::find_kappa_links(rows.view, row_offset, col_view, first_col,
-                                        velloria::LinkQuery{threshold, min_overlap, true},
-                                        velloria::Execution(control, threads));
+    const velloria::Execution exec(control, threads);
+    const velloria::LinkQuery query{threshold, min_overlap, true};
+    const velloria::KappaLinks links = velloria::with_interrupts([&] {
+      return diagonal ? velloria::find_kappa_links(rows.view, row_offset, query, exec)
+                      : velloria::find_kappa_links(rows.view, row_offset, cols.view,
+                                                   col_offset, query, exec);
     });
-    return velloria::links_as_list(pieces);
+    return velloria::links_as_list(links);
   });
 }
 
@@ -290,7 +418,7 @@ extern "C" SEXP _velloria_clusterSets_links(SEXP a1, SEXP a2, SEXP a3, SEXP a4,
     return velloria::with_interrupts([&] {
       const velloria::LinkGraph graph(
           sets.view.n_sets,
-          velloria::find_kappa_links(sets.view, 0, sets.view, 0,
+          velloria::find_kappa_links(sets.view, 0,
                                      velloria::LinkQuery{threshold, min_overlap, false},
                                      exec));
       return velloria::clusters_of(graph, min_seed_size, merge_threshold, merge_rule, exec);

@@ -67,23 +67,10 @@ void LinkGraph::build(std::int64_t n, std::int64_t count, Pair pair) {
   }
 }
 
-LinkGraph::LinkGraph(std::int64_t n, const std::vector<KappaLinks>& pieces) {
-  std::int64_t count = 0;
-  for (const KappaLinks& piece : pieces) count += static_cast<std::int64_t>(piece.size());
-  std::vector<std::int64_t> piece_start;
-  piece_start.reserve(pieces.size() + 1);
-  piece_start.push_back(0);
-  for (const KappaLinks& piece : pieces) {
-    piece_start.push_back(piece_start.back() + static_cast<std::int64_t>(piece.size()));
-  }
-  std::size_t current = 0;
-  build(n, count, [&](std::int64_t e) {
-    // Links are read in order, twice: find the piece by walking forward.
-    if (e == 0) current = 0;
-    while (e >= piece_start[current + 1]) ++current;
-    const KappaLinks& piece = pieces[current];
-    const std::size_t at = static_cast<std::size_t>(e - piece_start[current]);
-    return std::make_pair(piece.from[at], piece.to[at]);
+LinkGraph::LinkGraph(std::int64_t n, const KappaLinks& links) {
+  build(n, static_cast<std::int64_t>(links.size()), [&links](std::int64_t e) {
+    return std::make_pair(links.from[static_cast<std::size_t>(e)],
+                          links.to[static_cast<std::size_t>(e)]);
   });
 }
 

@@ -42,6 +42,29 @@ public:
     return value;
   }
 
+  // The cells of vector x with the vectors y = first, ..., k - 1 into
+  // column[first, k): the same values as operator(), from the co-presence
+  // counts `shared` (each set back to 0), the sizes r and complements z of
+  // every vector, and x's own.  The statistic is computed for the whole
+  // range first, a loop without branches, and the rare NA and undefined
+  // cells are set after.  Every count is an integer below 2^31, so forming
+  // the co-absence in doubles is exact.
+  void fill_column(std::int64_t first, std::int64_t k, std::uint32_t* shared,
+                   const double* r, const double* z, double r_x, double z_x,
+                   double* column) const {
+    const double absent_x = n_ - r_x;
+    for (std::int64_t y = first; y < k; ++y) {
+      const double a = static_cast<double>(shared[y]);
+      const double value =
+          kappa_from_counts(a, absent_x - r[y] + a, r_x, r[y], z_x, z[y], n_, n2_);
+      column[y] = blank_low_ && a < threshold_ ? na_ : value;
+      shared[y] = 0;
+    }
+    for (std::int64_t y = first; y < k; ++y) {
+      if (column[y] != column[y] && !is_na_real(column[y])) column[y] = 1.0;
+    }
+  }
+
 private:
   double n_;
   double n2_;

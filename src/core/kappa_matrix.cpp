@@ -12,10 +12,26 @@ namespace velloria {
 
 namespace {
 
-// Finishes exact counts into the kappa matrix.  The finish reads each pair's
-// counts in place before it overwrites them.
-void finish_counts(const PairCounts& counts, int min_overlap,
-                   const Execution& exec, double* out) {
+// Finishes exact counts into the kappa matrix.  Counts already in `out`
+// are read in place before the finish overwrites them; otherwise each
+// column's lower part is counted from the members and written at once, in
+// the order of memory, and mirrored into the upper triangle at the end.
+// Either way both cells of a pair hold the same double.
+void finish_counts(const PairCounts& counts, const CompressedSetsView& vectors,
+                   int min_overlap, const Execution& exec, double* out) {
+  if (!counts.counted) {
+    const KappaCell cell(counts.len, min_overlap);
+    const std::int64_t k = counts.k;
+    const double* r = counts.r.data();
+    const double* z = counts.z.data();
+    for_each_counted_column(
+        vectors, counts.index.positions.view(), exec,
+        [&](std::int64_t i, std::uint32_t* shared) {
+          cell.fill_column(i, k, shared, r, z, r[i], z[i], out + i * k);
+        });
+    mirror_lower(k, exec, out);
+    return;
+  }
   fill_kappa(
       counts.k, counts.len, counts.r.data(), counts.z.data(),
       [&counts](std::int64_t i, std::int64_t j) {
@@ -36,10 +52,10 @@ bool binary_kappa_matrix(const double* x, std::int64_t n_rows,
                          const Execution& exec, double* out) {
   PairCounts counts;
   if (!count_co_presence<ExactBinaryCells>(x, n_rows, n_cols, axis, exec, out,
-                                           counts)) {
+                                           counts, true)) {
     return false;
   }
-  finish_counts(counts, min_overlap, exec, out);
+  finish_counts(counts, counts.index.vectors.view(), min_overlap, exec, out);
   return true;
 }
 
@@ -93,7 +109,7 @@ void set_kappa_matrix(const CompressedSetsView& sets, int min_overlap,
                       const Execution& exec, double* out) {
   if (sets.n_sets == 0) return;
   const PairCounts counts = count_set_co_presence(sets, exec, out);
-  finish_counts(counts, min_overlap, exec, out);
+  finish_counts(counts, sets, min_overlap, exec, out);
 }
 
 }  // namespace velloria

@@ -22,9 +22,9 @@ namespace velloria {
 // the neighbours of each item.
 class LinkGraph {
 public:
-  // From links in pieces whose concatenation is in increasing order of
-  // (from, to), from < to, without repeats (as find_kappa_links gives them).
-  LinkGraph(std::int64_t n, const std::vector<KappaLinks>& pieces);
+  // From links in increasing order of (from, to), from < to, without
+  // repeats (as find_kappa_links gives them).
+  LinkGraph(std::int64_t n, const KappaLinks& links);
 
   // From any pairs of distinct items numbered from `base` (0 or 1) below
   // n + base, in any order and either way round; a pair given twice is one

@@ -140,7 +140,7 @@ template <typename Cells>
 bool count_co_presence(const typename Cells::value_type* x,
                        std::int64_t n_rows, std::int64_t n_cols,
                        CompareAxis axis, const Execution& exec, double* out,
-                       PairCounts& counts) {
+                       PairCounts& counts, bool index_only) {
   const bool by_columns = axis == CompareAxis::columns;
   const std::int64_t k = by_columns ? n_cols : n_rows;
   const std::int64_t len = by_columns ? n_rows : n_cols;
@@ -171,7 +171,14 @@ bool count_co_presence(const typename Cells::value_type* x,
   const CountRoute route = choose_count_route(
       by_columns ? tally.per_row : tally.per_col, k, len, sparse_fits);
   if (route == CountRoute::sparse) {
-    sparse_co_presence<Cells>(x, n_rows, n_cols, axis, tally.per_col, exec, out);
+    counts.index = index_members<Cells>(x, n_rows, n_cols, axis, tally.per_col, exec);
+    if (index_only) {
+      counts.counted = false;
+    } else {
+      co_presence_from_members(counts.index.vectors.view(),
+                               counts.index.positions.view(), exec, out);
+      counts.index = MemberIndex();
+    }
   } else {
     bit_co_presence<Cells>(x, n_rows, n_cols, axis, exec, out);
   }
@@ -182,23 +189,24 @@ bool count_co_presence(const typename Cells::value_type* x,
 
 PairCounts count_set_co_presence(const CompressedSetsView& sets,
                                  const Execution& exec, double* out) {
-  const CompressedSets positions = transpose(sets, exec);
-  std::vector<std::uint32_t> position_ones(static_cast<std::size_t>(positions.n_sets()));
-  for (std::int64_t p = 0; p < positions.n_sets(); ++p) {
-    position_ones[static_cast<std::size_t>(p)] =
-        static_cast<std::uint32_t>(positions.view().size(p));
+  PairCounts counts;
+  counts.index.positions = transpose(sets, exec);
+  const CompressedSetsView positions = counts.index.positions.view();
+  std::vector<std::uint32_t> position_ones(static_cast<std::size_t>(positions.n_sets));
+  for (std::int64_t p = 0; p < positions.n_sets; ++p) {
+    position_ones[static_cast<std::size_t>(p)] = static_cast<std::uint32_t>(positions.size(p));
   }
   if (choose_count_route(position_ones, sets.n_sets, sets.universe, true) ==
       CountRoute::sparse) {
-    co_presence_from_members(sets, positions.view(), exec, out);
+    counts.counted = false;
   } else {
+    counts.index = MemberIndex();
     bit_co_presence_of_sets(sets, exec, out);
   }
   std::vector<std::uint32_t> ones(static_cast<std::size_t>(sets.n_sets));
   for (std::int64_t s = 0; s < sets.n_sets; ++s) {
     ones[static_cast<std::size_t>(s)] = static_cast<std::uint32_t>(sets.size(s));
   }
-  PairCounts counts;
   describe_counts(std::move(ones), sets.universe, out, counts);
   return counts;
 }
@@ -206,7 +214,7 @@ PairCounts count_set_co_presence(const CompressedSetsView& sets,
 #define VELLORIA_INSTANTIATE(Cells)                                  \
   template bool count_co_presence<Cells>(                            \
       const Cells::value_type*, std::int64_t, std::int64_t, CompareAxis, \
-      const Execution&, double*, PairCounts&);
+      const Execution&, double*, PairCounts&, bool);
 VELLORIA_EACH_MEMBERSHIP_RULE(VELLORIA_INSTANTIATE)
 #undef VELLORIA_INSTANTIATE
 

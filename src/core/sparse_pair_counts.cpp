@@ -14,10 +14,6 @@ namespace velloria {
 
 namespace {
 
-// Blocks per thread: enough for the early vectors, which have the most
-// partners j >= i, not to hold up the end of the run.
-constexpr std::int64_t kBlocksPerThread = 32;
-
 // Columns of the input per task of the scan.
 std::int64_t columns_per_task(std::int64_t n_rows) {
   return std::max<std::int64_t>(1, (std::int64_t{1} << 22) / std::max<std::int64_t>(1, n_rows));
@@ -42,9 +38,8 @@ void co_presence_from_members(const CompressedSetsView& vectors,
     pair_work += c * (c + 1) / 2;
   }
   const Execution run = exec.for_work(pair_work + static_cast<double>(k) * k / 2);
-  const std::int64_t n_tasks =
-      run.threads() == 1 ? 1 : std::min<std::int64_t>(k, kBlocksPerThread * run.threads());
-  const std::int64_t per_task = n_tasks == 0 ? 0 : (k + n_tasks - 1) / n_tasks;
+  const std::int64_t per_task = vectors_per_task(k, run);
+  const std::int64_t n_tasks = (k + per_task - 1) / per_task;
   run_tasks(run, "counting shared members", n_tasks,
             [&](std::int64_t t, TaskContext& context) {
     const std::int64_t first = t * per_task;
@@ -67,12 +62,30 @@ void co_presence_from_members(const CompressedSetsView& vectors,
   });
 }
 
+void mirror_lower(std::int64_t k, const Execution& exec, double* out) {
+  constexpr std::int64_t tile = 64;
+  const std::int64_t n_tiles = (k + tile - 1) / tile;
+  run_tasks(exec.for_work(static_cast<double>(k) * k / 2), "finishing", n_tiles,
+            [&](std::int64_t t, TaskContext& context) {
+    // Tile column t of the upper triangle: rows i < j, j in the tile.
+    const std::int64_t j0 = t * tile;
+    const std::int64_t j1 = std::min(k, j0 + tile);
+    for (std::int64_t i0 = 0; i0 < j1; i0 += tile) {
+      for (std::int64_t j = j0; j < j1; ++j) {
+        const std::int64_t i1 = std::min(i0 + tile, j);
+        for (std::int64_t i = i0; i < i1; ++i) out[i + j * k] = out[j + i * k];
+      }
+      if (context.stopping(tile * tile)) return;
+    }
+  });
+}
+
 template <typename Cells>
-void sparse_co_presence(const typename Cells::value_type* x,
-                        std::int64_t n_rows, std::int64_t n_cols,
-                        CompareAxis axis,
-                        const std::vector<std::uint32_t>& col_ones,
-                        const Execution& exec, double* out) {
+MemberIndex index_members(const typename Cells::value_type* x,
+                          std::int64_t n_rows, std::int64_t n_cols,
+                          CompareAxis axis,
+                          const std::vector<std::uint32_t>& col_ones,
+                          const Execution& exec) {
   // The rows holding a member of each column, ascending, one scan of the
   // input split by columns; then the columns of each row by transposing.
   CompressedSets columns;
@@ -96,18 +109,22 @@ void sparse_co_presence(const typename Cells::value_type* x,
       if (context.stopping(n_rows)) return;
     }
   });
-  const CompressedSets rows = transpose(columns.view(), exec);
+  CompressedSets rows = transpose(columns.view(), exec);
+  MemberIndex index;
   if (axis == CompareAxis::columns) {
-    co_presence_from_members(columns.view(), rows.view(), exec, out);
+    index.vectors = std::move(columns);
+    index.positions = std::move(rows);
   } else {
-    co_presence_from_members(rows.view(), columns.view(), exec, out);
+    index.vectors = std::move(rows);
+    index.positions = std::move(columns);
   }
+  return index;
 }
 
 #define VELLORIA_INSTANTIATE(Cells)                                        \
-  template void sparse_co_presence<Cells>(                                 \
+  template MemberIndex index_members<Cells>(                               \
       const Cells::value_type*, std::int64_t, std::int64_t, CompareAxis,     \
-      const std::vector<std::uint32_t>&, const Execution&, double*);
+      const std::vector<std::uint32_t>&, const Execution&);
 VELLORIA_EACH_MEMBERSHIP_RULE(VELLORIA_INSTANTIATE)
 #undef VELLORIA_INSTANTIATE
 

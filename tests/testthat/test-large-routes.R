@@ -30,14 +30,17 @@ test_that("set kappa edge cases match the dense route, names included", {
     list(a = character(0), b = character(0)),
     list(a = c("x", "x", "y"), b = "y"),           # a gene listed twice counts once
     list(a = c("x", NA), b = c(NA, "y")),           # NA genes are dropped
-    list(a = letters, b = letters, c = "a")         # sets holding every gene
+    list(a = letters, b = letters, c = "a"),        # sets holding every gene
+    list(a = NULL, b = factor(c("x", "y")), c = "x"),  # factors, NULL
+    # the same gene in two encodings is one gene
+    list(a = c("caf\u00e9", "x"), b = iconv("caf\u00e9", "UTF-8", "latin1"), c = "x")
   )
   for (sets in cases) {
     for (mo in c(0L, 1L)) {
       info <- paste(deparse(sets), mo)
       expect_identical(setKappa(sets, mo), colKappa(incidenceMatrix(sets), mo), info = info)
-      expect_identical(setKappa(sets, mo, universe = "q"),
-                       colKappa(incidenceMatrix(sets, universe = "q"), mo), info = info)
+      expect_identical(setKappa(sets, mo, universe = c("q", "x")),
+                       colKappa(incidenceMatrix(sets, universe = c("q", "x")), mo), info = info)
     }
   }
   # dense sets take the bit route

@@ -16,7 +16,8 @@ test_that("routines are registered in order with their argument counts", {
     `_velloria_setKappa_sets` = 4L,
     `_velloria_kappaLinks_sets` = 8L,
     `_velloria_clusterSets_links` = 8L,
-    `_velloria_cluster_links` = 8L
+    `_velloria_cluster_links` = 8L,
+    `_velloria_compress_list` = 2L
   )
   routines <- getDLLRegisteredRoutines("velloria")$.Call
   got <- vapply(routines, function(r) r$numParameters, 0L)
