@@ -37,7 +37,21 @@
 #' no information, yet would agree perfectly with each other (kappa 1). A
 #' message says how many there are and names the first of them.
 #'
+#' `clusterSets()` takes one of two routes to the same clusters. The dense
+#' route computes the whole kappa matrix ([setKappa()]) and clusters it as
+#' `clusterKappa()` does: its memory is 8 bytes per pair of sets (330 MB for
+#' the 6,482 GO Biological Process terms). The links route finds only the
+#' linked pairs ([kappaLinks()]) and clusters their network, whose seed
+#' groups, density tests and merges need nothing else: time and memory grow
+#' with the pairs of sets that share genes and with the links, so 200,000
+#' sets fit in a few GB. With `route = "auto"` the links route is taken when
+#' `kappaThreshold` is positive and there are more than 1,000 sets (the
+#' dense matrix would exceed 8 MB), or when `cl` is given; the dense route
+#' otherwise, and always for `kappaThreshold <= 0`, where sets that share no
+#' gene can link. Both give identical clusters.
+#'
 #' @inheritParams setKappa
+#' @inheritParams kappaLinks
 #' @param kappa A square numeric matrix of kappa values (or of any pairwise
 #'   similarity) whose row or column names name the sets. `NA` cells never
 #'   link two sets.
@@ -55,6 +69,11 @@
 #' @param finalGroupMembership A single whole number >= 0: clusters of fewer
 #'   sets after merging are dropped (DAVID's "final group membership"). The
 #'   default, `minSeedSize`, drops nothing.
+#' @param route `"auto"` (the default), `"dense"` or `"links"`: the route to
+#'   the clusters, see Details. The clusters do not depend on it.
+#' @param cl `NULL`, or a cluster of R's \pkg{parallel} package whose
+#'   workers find the linked pairs in blocks (the links route); see
+#'   [kappaLinks()]. The clustering itself runs on the caller.
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -70,9 +89,11 @@
 #' number >= 0, when
 #' `mergeRule` is not one of
 #' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
-#' [setKappa()] and an error naming `sets` when a set has no name or two sets
+#' [setKappa()], an error when `route` is not one of its values or `cl` not
+#' a cluster, and an error naming `sets` when a set has no name or two sets
 #' have the same name. The arguments are checked before any kappa is
 #' computed.
+#' @inheritSection setKappa Interrupts and progress
 #' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
 #'   Functional Classification Tool: a novel biological module-centric
 #'   algorithm to functionally analyze large gene lists. Genome Biology
@@ -106,13 +127,29 @@
 #' @export
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
-                        universe = NULL, finalGroupMembership = minSeedSize) {
+                        universe = NULL, finalGroupMembership = minSeedSize,
+                        route = c("auto", "dense", "links"), threads = NULL,
+                        cl = NULL) {
   env <- environment()
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                   mergeRule, finalGroupMembership, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
-  found <- cluster_gene_sets(sets, universe, minOverlap, settings, env = env)
+  route <- check_route(route)
+  threads <- check_threads(threads)
+  check_cluster(cl)
+  found <- cluster_gene_sets(sets, universe, minOverlap, settings, route = route,
+                             threads = threads, cl = cl, env = env)
   name_clusters(found$clusters, found$names)
+}
+
+check_route <- function(route, env = parent.frame()) {
+  routes <- c("auto", "dense", "links")
+  if (identical(route, routes)) return("auto")
+  if (!is.character(route) || length(route) != 1L || !(route %in% routes)) {
+    abort("`route` must be one of \"auto\", \"dense\" or \"links\", not %s.",
+          describe(route), env = env)
+  }
+  route
 }
 
 # Says which sets, found by empty_sets(), the clustering leaves out.
@@ -151,32 +188,64 @@ clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
 # link) and clustered under the checked `settings`. Sets without a gene of
 # the universe are left out, with a message. The result holds the clusters
 # as item numbers of `sets` (increasing within a cluster, clusters in the
-# clustering's order), the set names, the genes the kappa counted over and,
-# with `links = TRUE`, the pairs of sets whose kappa reaches the threshold
-# (item numbers `from < to`, and their `kappa`). Callers need nothing else
-# from the kappa values, so the route to the clusters may change with the
-# size of the input.
+# clustering's order), the set names, with `links = TRUE` the genes the kappa
+# counted over and the pairs of sets whose kappa reaches the threshold (item
+# numbers `from < to`, and their `kappa`). Callers need nothing else from the
+# kappa values: the dense route computes the whole kappa matrix, the links
+# route (large collections, see clusterSets()) only the linked pairs.
 cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALSE,
-                              env = parent.frame()) {
-  incidence <- incidence_matrix(sets, universe, env)
-  set_names <- check_set_names(colnames(incidence), ncol(incidence), "sets",
+                              route = "auto", threads = check_threads(NULL),
+                              cl = NULL, env = parent.frame()) {
+  collection <- sparse_sets(sets, universe, env)
+  set_names <- check_set_names(collection$names, n_sets_of(collection), "sets",
                                "list names, or column names of a matrix", env)
-  kept <- seq_len(ncol(incidence))
-  empty <- empty_sets(incidence)
+  kept <- seq_len(n_sets_of(collection))
+  empty <- diff(collection$p) == 0L
   if (any(empty)) {
     message_left_out(set_names[empty])
     kept <- which(!empty)
-    incidence <- incidence[, kept, drop = FALSE]
+    collection <- keep_sets(collection, kept)
   }
-  kappa <- colKappa(incidence, minOverlap)
-  clusters <- lapply(kappa_clusters(kappa, settings), function(members) kept[members])
-  pairs <- if (links) kappa_links(kappa, settings$kappaThreshold)
+  threshold <- settings$kappaThreshold
+  if (route == "auto") {
+    route <- if (threshold > 0 && (length(kept) > 1000L || !is.null(cl))) "links" else "dense"
+  }
+  if (route == "links" && !(threshold > 0)) route <- "dense"  # unlinked pairs may link
+  pairs <- NULL
+  if (route == "dense") {
+    kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
+                   show_progress())
+    items <- kappa_clusters(kappa, settings)
+    if (links) pairs <- kappa_links(kappa, threshold)
+  } else if (!links && is.null(cl)) {
+    items <- .Call(`_velloria_clusterSets_links`, collection, threshold, minOverlap,
+                   settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
+                   threads, show_progress())
+    items <- items[lengths(items) >= settings$finalGroupMembership]
+  } else {
+    found <- find_links(collection, threshold, minOverlap, threads, cl)
+    items <- .Call(`_velloria_cluster_links`, n_sets_of(collection), found$from,
+                   found$to, settings$minSeedSize, settings$mergeThreshold,
+                   settings$mergeRule, threads, show_progress())
+    items <- items[lengths(items) >= settings$finalGroupMembership]
+    if (links) pairs <- data.frame(from = found$from, to = found$to, kappa = found$kappa)
+  }
+  clusters <- lapply(items, function(members) kept[members])
   if (links) {
     pairs$from <- kept[pairs$from]
     pairs$to <- kept[pairs$to]
   }
-  list(clusters = clusters, names = set_names, universe = rownames(incidence),
+  list(clusters = clusters, names = set_names,
+       universe = if (links) gene_universe(sets, universe, env),
        links = pairs)
+}
+
+# The genes that kappa counts over: `universe` when given, else every gene
+# of the sets.
+gene_universe <- function(sets, universe, env) {
+  if (!is.null(universe)) return(check_universe(universe, env))
+  cells <- incidence_cells(sets, NULL, env)
+  cells$genes
 }
 
 # Clusters of a kappa matrix as item numbers, the small ones dropped.

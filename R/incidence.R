@@ -94,13 +94,25 @@ incidenceMatrix <- function(sets, universe = NULL) {
 incidence_matrix <- function(sets, universe, env) {
   if (!is.null(universe)) universe <- check_universe(universe, env)
   if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
+  if (is.matrix(sets) && !is.data.frame(sets) && is.null(universe)) {
+    check_dense(sets, env)
+    # nothing to match: a double copy with the same names will do
+    x <- matrix(as.double(sets), nrow(sets), ncol(sets))
+    return(set_incidence_names(x, rownames(sets), colnames(sets)))
+  }
+  cells <- incidence_cells(sets, universe, env)
+  x <- matrix(0, cells$n_genes, cells$n_sets)
+  x[cbind(cells$row, cells$set)] <- 1
+  set_incidence_names(x, cells$genes, cells$set_names)
+}
+
+# The ones of the incidence of `sets` over `universe` (already checked):
+# their row numbers `row` and column numbers `set`, with the rows (`genes`,
+# `n_genes`) and the columns (`set_names`, `n_sets`) of the incidence.
+incidence_cells <- function(sets, universe, env) {
+  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
   if (is.matrix(sets) && !is.data.frame(sets)) {
     check_dense(sets, env)
-    if (is.null(universe)) {
-      # nothing to match: a double copy with the same names will do
-      x <- matrix(as.double(sets), nrow(sets), ncol(sets))
-      return(set_incidence_names(x, rownames(sets), colnames(sets)))
-    }
     pairs <- dense_pairs(sets)
   } else if (is_sparse_incidence(sets)) {
     pairs <- sparse_pairs(sets, env)
@@ -129,9 +141,8 @@ incidence_matrix <- function(sets, universe, env) {
     row <- match(if (by_name) pairs$gene else pairs$genes[pairs$gene], universe)
   }
   known <- !is.na(row)
-  x <- matrix(0, n_genes, pairs$n_sets)
-  x[cbind(row[known], pairs$set[known])] <- 1
-  set_incidence_names(x, genes, pairs$set_names)
+  list(row = row[known], set = pairs$set[known], genes = genes, n_genes = n_genes,
+       set_names = pairs$set_names, n_sets = pairs$n_sets)
 }
 
 # Sets (columns of an incidence matrix) that hold no gene of its universe.
@@ -148,13 +159,18 @@ empty_sets <- function(incidence) {
 
 # A named list of gene vectors; the genes in order of first appearance.
 list_pairs <- function(sets, env) {
+  gene_list_pairs(sets, check_list_names(sets, env), env)
+}
+
+# The names of a list of sets, which must all be there, non-empty and
+# distinct.
+check_list_names <- function(sets, env) {
   set_names <- names(sets)
   if (length(sets) > 0L &&
       (is.null(set_names) || anyNA(set_names) || any(set_names == ""))) {
     abort("`sets` must be a named list: every set needs a non-empty name.", env = env)
   }
-  set_names <- check_set_names(set_names, length(sets), "sets", "list names", env)
-  gene_list_pairs(sets, set_names, env)
+  check_set_names(set_names, length(sets), "sets", "list names", env)
 }
 
 # Sets given as a list of gene vectors (`gene_list`) with their checked names.

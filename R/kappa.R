@@ -13,19 +13,22 @@
 #'   or 1; they are not checked.
 #' @param minOverlap A single number, read as an integer: when positive,
 #'   pairs of columns that share fewer than `minOverlap` ones get `NA`.
+#' @inheritParams setKappa
 #' @return A square, symmetric double matrix with one row and column per
 #'   column of `x`, named by the column names of `x`. Undefined values (a pair
 #'   of columns that are both constant) are 1. Matrices with more than 65535
 #'   columns (or more than 4294967295 cells) are refused with the error
 #'   "Mat::init(): requested size is too large; suggest to enable
 #'   ARMA_64BIT_WORD", before anything is allocated.
+#' @inheritSection setKappa Interrupts and progress
 #' @examples
 #' m <- cbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
 #' colKappa(m)
 #' colKappa(m, minOverlap = 2)
 #' @export
-colKappa <- function(x, minOverlap = 0L) {
-  .Call(`_velloria_colKappa`, x, minOverlap)
+colKappa <- function(x, minOverlap = 0L, threads = NULL) {
+  .Call(`_velloria_colKappa_threads`, x, minOverlap, check_threads(threads),
+        show_progress())
 }
 
 #' Kappa matrix of the rows of an incidence matrix
@@ -41,13 +44,15 @@ colKappa <- function(x, minOverlap = 0L) {
 #'   of `x`, named by the row names of `x`. Undefined values (a pair of rows
 #'   that are both constant) are 1. Matrices with more than 65535 rows are
 #'   refused.
+#' @inheritSection setKappa Interrupts and progress
 #' @examples
 #' m <- rbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
 #' rowKappa(m)
 #' all.equal(rowKappa(m, 2L), colKappa(t(m), 2L))
 #' @export
-rowKappa <- function(x, minOverlap = 0L) {
-  .Call(`_velloria_rowKappa`, x, minOverlap)
+rowKappa <- function(x, minOverlap = 0L, threads = NULL) {
+  .Call(`_velloria_rowKappa_threads`, x, minOverlap, check_threads(threads),
+        show_progress())
 }
 
 #' Kappa matrix of the columns, counted pair by pair
@@ -74,12 +79,14 @@ rowKappa <- function(x, minOverlap = 0L) {
 #' @param x A numeric, integer or logical matrix.
 #' @return A square, symmetric double matrix with one row and column per
 #'   column of `x`, named by the column names of `x`.
+#' @inheritSection setKappa Interrupts and progress
 #' @examples
 #' m <- cbind(A = c(1, 1, 1, 0, 0), B = c(1, 1, 0, 0, 0), C = c(0, 1, 1, 1, 0))
 #' colKappaSimp(m)
 #' colKappaSimp(m, minOverlap = 2)
 #' colKappaSimp(cbind(c(1, 1), c(1, 1)))  # undefined: NaN off the diagonal
 #' @export
-colKappaSimp <- function(x, minOverlap = 0L) {
-  .Call(`_velloria_colKappaSimp`, x, minOverlap)
+colKappaSimp <- function(x, minOverlap = 0L, threads = NULL) {
+  .Call(`_velloria_colKappaSimp_threads`, x, minOverlap, check_threads(threads),
+        show_progress())
 }

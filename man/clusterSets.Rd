@@ -13,7 +13,10 @@ clusterSets(
   mergeRule = 1,
   minOverlap = 0L,
   universe = NULL,
-  finalGroupMembership = minSeedSize
+  finalGroupMembership = minSeedSize,
+  route = c("auto", "dense", "links"),
+  threads = NULL,
+  cl = NULL
 )
 
 clusterKappa(
@@ -78,6 +81,19 @@ names.}
 sets after merging are dropped (DAVID's "final group membership"). The
 default, \code{minSeedSize}, drops nothing.}
 
+\item{route}{\code{"auto"} (the default), \code{"dense"} or \code{"links"}: the route to
+the clusters, see Details. The clusters do not depend on it.}
+
+\item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
+that count the shared genes and fill the result. \code{NULL} (the default)
+takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
+single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
+caps any count. The result does not depend on it.}
+
+\item{cl}{\code{NULL}, or a cluster of R's \pkg{parallel} package whose
+workers find the linked pairs in blocks (the links route); see
+\code{\link[=kappaLinks]{kappaLinks()}}. The clustering itself runs on the caller.}
+
 \item{kappa}{A square numeric matrix of kappa values (or of any pairwise
 similarity) whose row or column names name the sets. \code{NA} cells never
 link two sets.}
@@ -130,6 +146,19 @@ For DAVID's annotation clustering defaults, pass \verb{kappaThreshold = 0.5, min
 (empty sets, or sets whose genes are all outside \code{universe}): they carry
 no information, yet would agree perfectly with each other (kappa 1). A
 message says how many there are and names the first of them.
+
+\code{clusterSets()} takes one of two routes to the same clusters. The dense
+route computes the whole kappa matrix (\code{\link[=setKappa]{setKappa()}}) and clusters it as
+\code{clusterKappa()} does: its memory is 8 bytes per pair of sets (330 MB for
+the 6,482 GO Biological Process terms). The links route finds only the
+linked pairs (\code{\link[=kappaLinks]{kappaLinks()}}) and clusters their network, whose seed
+groups, density tests and merges need nothing else: time and memory grow
+with the pairs of sets that share genes and with the links, so 200,000
+sets fit in a few GB. With \code{route = "auto"} the links route is taken when
+\code{kappaThreshold} is positive and there are more than 1,000 sets (the
+dense matrix would exceed 8 MB), or when \code{cl} is given; the dense route
+otherwise, and always for \code{kappaThreshold <= 0}, where sets that share no
+gene can link. Both give identical clusters.
 }
 
 \section{Errors}{
@@ -142,9 +171,18 @@ number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single w
 number >= 0, when
 \code{mergeRule} is not one of
 1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
-\code{\link[=setKappa]{setKappa()}} and an error naming \code{sets} when a set has no name or two sets
+\code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not one of its values or \code{cl} not
+a cluster, and an error naming \code{sets} when a set has no name or two sets
 have the same name. The arguments are checked before any kappa is
 computed.
+}
+
+\section{Interrupts and progress}{
+
+Ctrl-C (or Esc) stops the computation within a fraction of a second and
+leaves the session as it was. In an interactive session a call that runs
+for more than a second shows its progress on the console; set
+\code{options(velloria.progress = FALSE)} to silence it.
 }
 
 \examples{

@@ -4,7 +4,7 @@
 \alias{colKappa}
 \title{Kappa matrix of the columns of an incidence matrix}
 \usage{
-colKappa(x, minOverlap = 0L)
+colKappa(x, minOverlap = 0L, threads = NULL)
 }
 \arguments{
 \item{x}{A numeric, integer or logical matrix. Values are meant to be 0
@@ -12,6 +12,12 @@ or 1; they are not checked.}
 
 \item{minOverlap}{A single number, read as an integer: when positive,
 pairs of columns that share fewer than \code{minOverlap} ones get \code{NA}.}
+
+\item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
+that count the shared genes and fill the result. \code{NULL} (the default)
+takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
+single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
+caps any count. The result does not depend on it.}
 }
 \value{
 A square, symmetric double matrix with one row and column per
@@ -32,6 +38,14 @@ instead of by matrix products: the result is the same to the last bit, in
 a fraction of the time and without intermediate matrices. Any other value
 (including \code{NA}) sends the computation through the matrix products.
 }
+\section{Interrupts and progress}{
+
+Ctrl-C (or Esc) stops the computation within a fraction of a second and
+leaves the session as it was. In an interactive session a call that runs
+for more than a second shows its progress on the console; set
+\code{options(velloria.progress = FALSE)} to silence it.
+}
+
 \examples{
 m <- cbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
 colKappa(m)

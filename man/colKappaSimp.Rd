@@ -4,13 +4,19 @@
 \alias{colKappaSimp}
 \title{Kappa matrix of the columns, counted pair by pair}
 \usage{
-colKappaSimp(x, minOverlap = 0L)
+colKappaSimp(x, minOverlap = 0L, threads = NULL)
 }
 \arguments{
 \item{x}{A numeric, integer or logical matrix.}
 
 \item{minOverlap}{A single number, read as an integer: when positive,
 pairs of columns that share fewer than \code{minOverlap} ones get \code{NA}.}
+
+\item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
+that count the shared genes and fill the result. \code{NULL} (the default)
+takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
+single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
+caps any count. The result does not depend on it.}
 }
 \value{
 A square, symmetric double matrix with one row and column per
@@ -36,6 +42,14 @@ columns that are both present in every row, or in none, and every pair of
 a matrix without rows) stays \code{NaN}; and there is no size limit besides
 the memory that the result needs.
 }
+\section{Interrupts and progress}{
+
+Ctrl-C (or Esc) stops the computation within a fraction of a second and
+leaves the session as it was. In an interactive session a call that runs
+for more than a second shows its progress on the console; set
+\code{options(velloria.progress = FALSE)} to silence it.
+}
+
 \examples{
 m <- cbind(A = c(1, 1, 1, 0, 0), B = c(1, 1, 0, 0, 0), C = c(0, 1, 1, 1, 0))
 colKappaSimp(m)

@@ -4,7 +4,7 @@
 \alias{rowKappa}
 \title{Kappa matrix of the rows of an incidence matrix}
 \usage{
-rowKappa(x, minOverlap = 0L)
+rowKappa(x, minOverlap = 0L, threads = NULL)
 }
 \arguments{
 \item{x}{A numeric, integer or logical matrix. Values are meant to be 0
@@ -12,6 +12,12 @@ or 1; they are not checked.}
 
 \item{minOverlap}{A single number, read as an integer: when positive,
 pairs of rows that share fewer than \code{minOverlap} ones get \code{NA}.}
+
+\item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
+that count the shared genes and fill the result. \code{NULL} (the default)
+takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
+single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
+caps any count. The result does not depend on it.}
 }
 \value{
 A square, symmetric double matrix with one row and column per row
@@ -24,6 +30,14 @@ Computes Cohen's kappa between every pair of rows of a 0/1 incidence
 matrix. For 0/1 data, \code{rowKappa(x)} equals \code{colKappa(t(x))}, dimension
 names included.
 }
+\section{Interrupts and progress}{
+
+Ctrl-C (or Esc) stops the computation within a fraction of a second and
+leaves the session as it was. In an interactive session a call that runs
+for more than a second shows its progress on the console; set
+\code{options(velloria.progress = FALSE)} to silence it.
+}
+
 \examples{
 m <- rbind(a = c(1, 1, 1, 0, 0), b = c(1, 1, 0, 0, 0), c = c(0, 1, 1, 1, 0))
 rowKappa(m)

@@ -4,7 +4,7 @@
 \alias{setKappa}
 \title{Kappa matrix between gene sets}
 \usage{
-setKappa(sets, minOverlap = 0L, universe = NULL)
+setKappa(sets, minOverlap = 0L, universe = NULL, threads = NULL)
 }
 \arguments{
 \item{sets}{The gene sets, one of
@@ -33,6 +33,12 @@ factor or numbers): the rows of the result, in this order. Genes of the
 sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
 of \code{universe} are dropped. A matrix given as \code{sets} must then have row
 names.}
+
+\item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
+that count the shared genes and fill the result. \code{NULL} (the default)
+takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
+single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
+caps any count. The result does not depend on it.}
 }
 \value{
 A square, symmetric double matrix with one row and one column per
@@ -47,14 +53,27 @@ when \code{minOverlap} is positive. \code{\link[=clusterSets]{clusterSets()}} le
 }
 \description{
 Computes Cohen's kappa between every pair of gene sets, from the sets in
-any form that \code{\link[=incidenceMatrix]{incidenceMatrix()}} reads. It is \code{\link[=colKappa]{colKappa()}} applied to the
-incidence matrix, with the arguments checked first.
+any form that \code{\link[=incidenceMatrix]{incidenceMatrix()}} reads. The result is \code{\link[=colKappa]{colKappa()}} of
+the incidence matrix, bit for bit, but sets given as a list, a data frame
+or a sparse matrix are counted from their genes directly, without
+building the dense genes x sets matrix.
 }
 \section{Errors}{
 
-The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}, and an error naming \code{minOverlap} when it
-is not a single whole number >= 0; all of class \code{"velloria_error"}, with
+The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}, and an error naming the argument when
+\code{minOverlap} is not a single whole number >= 0 or \code{threads} is not a
+whole number from 1 to 1024. A dense matrix is refused as \code{\link[=colKappa]{colKappa()}}
+refuses it (more than 65535 sets); sets in other forms have no limit but
+the memory of the k x k result. All are of class \code{"velloria_error"}, with
 the call of \code{setKappa()}.
+}
+
+\section{Interrupts and progress}{
+
+Ctrl-C (or Esc) stops the computation within a fraction of a second and
+leaves the session as it was. In an interactive session a call that runs
+for more than a second shows its progress on the console; set
+\code{options(velloria.progress = FALSE)} to silence it.
 }
 
 \examples{
@@ -68,9 +87,10 @@ round(setKappa(sets), 2)
 setKappa(sets, minOverlap = 1)  # pairs with no common gene become NA
 
 # the bundled enrichment example
-k <- setKappa(goGenes)
+k <- setKappa(goGenes, threads = 1)
 dim(k)
 }
 \seealso{
-\code{\link[=clusterSets]{clusterSets()}} to cluster the sets by these values.
+\code{\link[=clusterSets]{clusterSets()}} to cluster the sets by these values,
+\code{\link[=kappaLinks]{kappaLinks()}} for the linked pairs alone.
 }

@@ -1,7 +1,9 @@
 // R glue of the kappa clustering: read the kappa matrix's shape, run the
 // three stages of the core on the seed list, and return the clusters as an
-// R list of integer vectors.
+// R list of integer vectors.  A user interrupt stops the seeds or the
+// merging.
 #include "core/clustering.h"
+#include "r_call_control.h"
 #include "r_computations.h"
 #include "r_conversions.h"
 #include "r_result.h"
@@ -19,8 +21,11 @@ std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
     Rcpp::stop("The input matrix must be a square matrix, i.e. row numbers "
                "must equal to column numbers");
   }
-  return velloria::kappa_row_seeds(REAL(kappaMatrix), n_rows, kappaThreshold,
-                                   minSeedSize);
+  velloria::RCallControl control;
+  return velloria::with_interrupts([&] {
+    return velloria::kappa_row_seeds(REAL(kappaMatrix), n_rows, kappaThreshold,
+                                     minSeedSize, control);
+  });
 }
 
 void dc_uniqueSeeds(std::vector<std::vector<int>>& seeds) {
@@ -29,8 +34,11 @@ void dc_uniqueSeeds(std::vector<std::vector<int>>& seeds) {
 
 void dc_mergeSeeds(std::vector<std::vector<int>>& seeds, double mergeThreshold,
                    int mergeRule) {
+  velloria::RCallControl control;
   try {
-    velloria::merge_seeds(seeds, mergeThreshold, mergeRule);
+    velloria::with_interrupts([&] {
+      velloria::merge_seeds(seeds, mergeThreshold, mergeRule, control);
+    });
   } catch (const velloria::unknown_merge_rule&) {
     Rcpp::stop("should not be here");
   }

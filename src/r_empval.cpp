@@ -1,9 +1,10 @@
 // R glue of the empirical p-values: convert the statistics, then the null
 // sample, and let the core fill a new vector.  The core sorts its own copy,
-// so the caller's null sample is never reordered.
+// so the caller's null sample is never reordered; a user interrupt stops it.
+#include "core/empval.h"
+#include "r_call_control.h"
 #include "r_computations.h"
 #include "r_conversions.h"
-#include "core/empval.h"
 #include "r_result.h"
 
 extern "C" SEXP empval(SEXP stats, SEXP nullSample) {
@@ -11,8 +12,11 @@ extern "C" SEXP empval(SEXP stats, SEXP nullSample) {
   const Rcpp::NumericVector null_values =
       velloria::as_numeric_vector(nullSample);
   Rcpp::NumericVector result = velloria::new_double_vector(observed.size());
-  velloria::empirical_pvalues(REAL(observed), observed.size(),
-                              REAL(null_values), null_values.size(),
-                              REAL(result));
+  velloria::RCallControl control;
+  velloria::with_interrupts([&] {
+    velloria::empirical_pvalues(REAL(observed), observed.size(),
+                                REAL(null_values), null_values.size(), control,
+                                REAL(result));
+  });
   return result;
 }

@@ -6,6 +6,7 @@
 #include "r_call_entry.h"
 #include "r_computations.h"
 #include "r_conversions.h"
+#include "r_internal_routines.h"
 #include "r_result.h"
 
 #include <vector>
@@ -113,6 +114,16 @@ static const R_CallMethodDef call_routines[] = {
     {"_velloria_dc_kappaRowSeeds", (DL_FUNC)&_velloria_dc_kappaRowSeeds, 3},
     {"_velloria_dc_uniqueSeeds", (DL_FUNC)&_velloria_dc_uniqueSeeds, 1},
     {"_velloria_dc_mergeSeeds", (DL_FUNC)&_velloria_dc_mergeSeeds, 3},
+    // internal routines, after the public ones (r_internal_routines.h)
+    {"_velloria_colKappa_threads", (DL_FUNC)&_velloria_colKappa_threads, 4},
+    {"_velloria_rowKappa_threads", (DL_FUNC)&_velloria_rowKappa_threads, 4},
+    {"_velloria_colKappaSimp_threads", (DL_FUNC)&_velloria_colKappaSimp_threads, 4},
+    {"_velloria_compress_sets", (DL_FUNC)&_velloria_compress_sets, 4},
+    {"_velloria_setKappa_sets", (DL_FUNC)&_velloria_setKappa_sets, 4},
+    {"_velloria_kappaLinks_sets", (DL_FUNC)&_velloria_kappaLinks_sets, 8},
+    {"_velloria_clusterSets_links", (DL_FUNC)&_velloria_clusterSets_links, 8},
+    {"_velloria_cluster_links", (DL_FUNC)&_velloria_cluster_links, 8},
+    {"_velloria_compress_list", (DL_FUNC)&_velloria_compress_list, 2},
     {NULL, NULL, 0}};
 
 extern "C" void R_init_velloria(DllInfo* dll) {

@@ -22,7 +22,10 @@ void set_compared_names(SEXP input, SEXP result, int which) {
     names_list = Rcpp::Function("as.list")(names_list);
   }
   if (Rf_xlength(names_list) <= 1) return;
-  const SEXP names = VECTOR_ELT(names_list, which);
+  set_names_both_ways(result, VECTOR_ELT(names_list, which));
+}
+
+void set_names_both_ways(SEXP result, SEXP names) {
   Rcpp::unwindProtect([&] {
     SEXP both = PROTECT(Rf_allocVector(VECSXP, 2));
     SET_VECTOR_ELT(both, 0, names);

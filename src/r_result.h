@@ -22,6 +22,9 @@ Rcpp::NumericVector new_double_vector(R_xlen_t n);
 // input's dimnames, when that list has more than one element.
 void set_compared_names(SEXP input, SEXP result, int which);
 
+// Sets the "dimnames" of the square `result` to list(names, names).
+void set_names_both_ways(SEXP result, SEXP names);
+
 // A new unnamed R list holding one integer vector per group, in order.
 Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups);
 

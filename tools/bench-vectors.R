@@ -19,18 +19,11 @@ median_time <- function(expr, env, inner, reps = 5) {
   median(times) / inner
 }
 
-# Memory in MB that one evaluation adds at its peak: the resident set's
-# high-water mark, reset just before, above the resident set then.
-status_kb <- function(field) {
-  line <- grep(paste0("^", field, ":"), readLines("/proc/self/status"), value = TRUE)
-  as.numeric(gsub("[^0-9]", "", line))
-}
+# Memory in MB that one evaluation adds at its peak.
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
+                                                    value = TRUE)[1])), "measuring.R"))
 peak_mb <- function(expr, env) {
-  gc()
-  writeLines("5", "/proc/self/clear_refs")
-  before <- status_kb("VmRSS")
-  eval(expr, env)
-  (status_kb("VmHWM") - before) / 1024
+  measure(function() eval(expr, env), less_result = FALSE)$extra / 1024^2
 }
 
 set.seed(1)
@@ -94,9 +87,7 @@ if (measuring_memory) {
 peaks <- matrix(NA_real_, length(cases), 2)
 if (file.exists("/proc/self/clear_refs")) {
   file <- tempfile(fileext = ".rds")
-  script <- sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE))
-  system2(file.path(R.home("bin"), "Rscript"), shQuote(c(script, file)),
-          env = "MALLOC_MMAP_THRESHOLD_=131072")
+  run_rscript(this_script(), file)
   if (file.exists(file)) peaks <- readRDS(file)
   unlink(file)
 }

@@ -51,6 +51,8 @@ build_input <- function() {
   if (!is.null(path)) list(x = go_bp_incidence(path), name = "GO BP")
   else list(x = synthetic_incidence(), name = "synthetic GO BP")
 }
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
+                                                    value = TRUE)[1])), "measuring.R"))
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) == 2 && args[[1]] == "--build-input") {
   saveRDS(build_input(), args[[2]], compress = FALSE)
@@ -116,41 +118,6 @@ kappa_simple_algebra <- function(x, minOverlap) {
 
 # ---- measuring ----------------------------------------------------------------
 
-# Peak resident memory is reset through /proc/self/clear_refs where Linux
-# allows it; otherwise R's own "max used" counts (R allocations only).
-can_reset_peak <- tryCatch({
-  writeLines("5", "/proc/self/clear_refs")
-  TRUE
-}, error = function(e) FALSE, warning = function(w) FALSE)
-
-status_kb <- function(field) {
-  line <- grep(paste0("^", field, ":"), readLines("/proc/self/status"), value = TRUE)
-  as.numeric(gsub("[^0-9]", "", line))
-}
-
-# Runs `expr` `reps` times; returns the fastest time, the value, and the
-# peak memory above what was resident before, less the result's own size.
-measure <- function(expr_fun, reps = 1) {
-  best <- Inf
-  extra <- NA_real_
-  for (rep in seq_len(reps)) {
-    invisible(gc(full = TRUE))
-    if (can_reset_peak) {
-      before <- status_kb("VmRSS") * 1024
-      writeLines("5", "/proc/self/clear_refs")
-    } else {
-      before <- sum(gc(reset = TRUE)[, 2]) * 1024^2
-    }
-    elapsed <- system.time(value <- expr_fun())[["elapsed"]]
-    peak <- if (can_reset_peak) status_kb("VmHWM") * 1024 else
-      sum(gc()[, 6]) * 1024^2
-    best <- min(best, elapsed)
-    used <- max(0, peak - before - as.numeric(object.size(value)))
-    extra <- if (is.na(extra)) used else min(extra, used)
-  }
-  list(time = best, value = value, extra = extra)
-}
-
 mb <- function(bytes) sprintf("%.1f MB", bytes / 1024^2)
 
 report <- function(kernel, input, x, ours, base = NULL) {
@@ -168,10 +135,8 @@ report <- function(kernel, input, x, ours, base = NULL) {
 
 # ---- runs ---------------------------------------------------------------------
 
-this_script <- sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE))
 input_file <- tempfile(fileext = ".rds")
-status <- system2(file.path(R.home("bin"), "Rscript"),
-                  c(shQuote(this_script), "--build-input", shQuote(input_file)))
+status <- run_rscript(this_script(), c("--build-input", input_file))
 if (status != 0) stop("building the benchmark input failed")
 input <- readRDS(input_file)
 unlink(input_file)

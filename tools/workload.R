@@ -14,12 +14,15 @@ general <- inc; general[2, 3] <- 0.5; general[4, 1] <- NA
 kap <- colKappa(inc, 0L)
 null_long <- c(seq(-3, 3, length.out = 300), NA, -0)  # radix sorted
 unknown_rule <- max(ns$merge_rules$rule) + 1L
+gene_sets <- list(a = c("g1", "g2"), b = c("g2", "g3"), c = c("g1", "g2", "g3"),
+                  d = character(0), e = c("g3", "g4", "g4"))
 
 # The calls, grouped by the registered routine that they reach.  Every
 # routine of the table must have calls here: the workload stops, naming it,
 # when one has none.
 calls <- list(
-  `_velloria_colKappa` = list(
+  `_velloria_colKappa_threads` = list(
+    colKappa_threads = quote(colKappa(inc, 1L, threads = 2)),
     colKappa = quote(colKappa(inc, 1L)),
     colKappa_int = quote(colKappa(inc_int, 0L)),
     colKappa_general = quote(colKappa(general, 2L)),
@@ -29,18 +32,28 @@ calls <- list(
     colKappa_two = quote(colKappa(inc, 1:2)),
     colKappa_big = quote(colKappa(matrix(0, 0, 70000), 0L))
   ),
-  `_velloria_rowKappa` = list(
+  `_velloria_rowKappa_threads` = list(
     rowKappa = quote(rowKappa(inc, 1L)),
     rowKappa_general = quote(rowKappa(general, 0L)),
     rowKappa_chr = quote(rowKappa(matrix("a", 2, 2), 0L))
   ),
-  `_velloria_colKappaSimp` = list(
+  `_velloria_colKappaSimp_threads` = list(
     colKappaSimp = quote(colKappaSimp(inc, 1L)),
     colKappaSimp_general = quote(colKappaSimp(general, 0L)),
     colKappaSimp_int = quote(colKappaSimp(inc_int, 2L)),
     colKappaSimp_lgl = quote(colKappaSimp(general > 0, 0L)),
     colKappaSimp_list = quote(colKappaSimp(list(1, 2), 0L)),
     colKappaSimp_vec = quote(colKappaSimp(1:4, 0L))
+  ),
+  `_velloria_colKappa` = list(
+    colKappa_public = quote(.Call(ns$`_velloria_colKappa`, inc, 1L)),
+    colKappa_public_chr = quote(.Call(ns$`_velloria_colKappa`, matrix("a", 2, 2), 0L))
+  ),
+  `_velloria_rowKappa` = list(
+    rowKappa_public = quote(.Call(ns$`_velloria_rowKappa`, general, 0L))
+  ),
+  `_velloria_colKappaSimp` = list(
+    colKappaSimp_public = quote(.Call(ns$`_velloria_colKappaSimp`, inc_int, 2L))
   ),
   `_velloria_cossimVec` = list(
     cossimVec = quote(cossimVec(c(1, NA, 3), c(1, 5, 3), TRUE)),
@@ -74,6 +87,28 @@ calls <- list(
     merge_seeds = quote(ns$merge_seeds(list(1:3, 2:4, 5:7, 6:9), 0.5, 3L)),
     merge_seeds_rule = quote(ns$merge_seeds(list(1:3, 2:4), 0.5, unknown_rule)),
     merge_seeds_bad = quote(ns$merge_seeds(list(3:1), 0.5, 1L))
+  ),
+  `_velloria_setKappa_sets` = list(
+    setKappa_sets = quote(setKappa(gene_sets, 1L, threads = 2)),
+    setKappa_universe = quote(setKappa(gene_sets, 0L, universe = c("g2", "g9"))),
+    sets_bad = quote(.Call(ns$`_velloria_setKappa_sets`, list(0L, 1L, 1L), 0L, 1L, FALSE))
+  ),
+  `_velloria_compress_list` = list(
+    compress_list = quote(setKappa(gene_sets, 0L))
+  ),
+  `_velloria_compress_sets` = list(
+    compress_sets = quote(setKappa(data.frame(set = c("a", "a", "b"), gene = c("x", "y", "y")), 0L))
+  ),
+  `_velloria_kappaLinks_sets` = list(
+    kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
+    kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300))
+  ),
+  `_velloria_clusterSets_links` = list(
+    clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
+  ),
+  `_velloria_cluster_links` = list(
+    cluster_links = quote(.Call(ns$`_velloria_cluster_links`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
+    cluster_links_bad = quote(.Call(ns$`_velloria_cluster_links`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE))
   )
 )
 registered <- names(getDLLRegisteredRoutines("velloria")$.Call)

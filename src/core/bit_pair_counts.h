@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "compare_axis.h"
+#include "compressed_sets.h"
+#include "task_runner.h"
 
 namespace velloria {
 
@@ -18,7 +20,13 @@ bool has_hardware_popcount();
 // from row i down).  The rest of `out` is not written.
 template <typename Cells>
 void bit_co_presence(const typename Cells::value_type* x, std::int64_t n_rows,
-                     std::int64_t n_cols, CompareAxis axis, double* out);
+                     std::int64_t n_cols, CompareAxis axis,
+                     const Execution& exec, double* out);
+
+// The same for the sets of `sets` (the compared vectors), packed from their
+// members.
+void bit_co_presence_of_sets(const CompressedSetsView& sets,
+                             const Execution& exec, double* out);
 
 }  // namespace velloria
 

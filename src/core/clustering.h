@@ -9,6 +9,8 @@
 #include <exception>
 #include <vector>
 
+#include "call_control.h"
+
 namespace velloria {
 
 // One candidate cluster: item numbers, distinct within the group.
@@ -32,6 +34,9 @@ public:
 // triangle.  NaN values and a NaN threshold link nothing.
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size);
+// The same, polling `control`, which may stop it.
+SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
+                         std::uint32_t min_seed_size, CallControl& control);
 
 // Sorts every group and numbers its members from 1, sorts the list
 // lexicographically (stable) and drops groups equal to the one before.
@@ -42,6 +47,10 @@ void unique_seeds(SeedList& seeds);
 // every merge, until a whole pass merges nothing.  The union takes the place
 // of the earlier group.  Groups must be non-empty and strictly increasing.
 void merge_seeds(SeedList& seeds, double threshold, int rule);
+// The same, polling `control`, which may stop it (the list then keeps the
+// merges made so far).
+void merge_seeds(SeedList& seeds, double threshold, int rule,
+                 CallControl& control);
 
 }  // namespace velloria
 

@@ -90,8 +90,8 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // marked dead and leave the list at the end.
 class OverlapMerging {
 public:
-  OverlapMerging(SeedList& seeds, double threshold, int rule)
-      : seeds_(seeds), threshold_(threshold), rule_(rule),
+  OverlapMerging(SeedList& seeds, double threshold, int rule, Poll& poll)
+      : seeds_(seeds), threshold_(threshold), rule_(rule), poll_(poll),
         alive_(seeds.size(), true), shared_(seeds.size(), 0) {
     for (const SeedGroup& group : seeds_) {
       items_.insert(items_.end(), group.begin(), group.end());
@@ -107,6 +107,7 @@ public:
   void run() {
     try {
       for (std::size_t c = 0; c < seeds_.size(); ++c) {
+        poll_.set_done(static_cast<std::int64_t>(c));
         if (alive_[c]) settle(c);
       }
     } catch (...) {
@@ -125,6 +126,7 @@ private:
   void settle(std::size_t c) {
     for (;;) {
       count_shared(c);
+      poll_.work(static_cast<std::int64_t>(seeds_[c].size() + touched_.size()));
       std::size_t earlier = kNone;  // first passing group before c
       std::size_t later = kNone;    // first passing group after c
       for (const std::size_t g : touched_) {
@@ -203,6 +205,7 @@ private:
   SeedList& seeds_;
   const double threshold_;
   const int rule_;
+  Poll& poll_;
   std::vector<bool> alive_;
   std::vector<int> items_;  // every member of every group, sorted, distinct
   std::vector<std::vector<std::size_t>> holders_;  // per item: live groups
@@ -213,6 +216,12 @@ private:
 }  // namespace
 
 void merge_seeds(SeedList& seeds, double threshold, int rule) {
+  NoCallControl control;
+  merge_seeds(seeds, threshold, rule, control);
+}
+
+void merge_seeds(SeedList& seeds, double threshold, int rule,
+                 CallControl& control) {
   if (seeds.size() < 2) return;
   // The first pair is tested whatever the groups, so an unknown rule fails
   // here, before any merge.
@@ -220,7 +229,8 @@ void merge_seeds(SeedList& seeds, double threshold, int rule) {
     unite_all(seeds);
     return;
   }
-  OverlapMerging(seeds, threshold, rule).run();
+  Poll poll(control, "merging seed groups", static_cast<std::int64_t>(seeds.size()));
+  OverlapMerging(seeds, threshold, rule, poll).run();
 }
 
 }  // namespace velloria

@@ -21,7 +21,7 @@ namespace {
 // nothing.  The bits take 1/64 of the matrix's memory.
 class LinkBits {
 public:
-  LinkBits(const double* kappa, std::int64_t n, double threshold)
+  LinkBits(const double* kappa, std::int64_t n, double threshold, Poll& poll)
       : words_((n + kBitsPerWord - 1) / kBitsPerWord),
         bits_(static_cast<std::size_t>(n * words_), 0) {
     // One word column at a time: the 64 matrix columns it covers are read
@@ -41,6 +41,7 @@ public:
       for (std::int64_t row = 0; row < n; ++row) {
         bits_[row * words_ + w] = block[row];
       }
+      poll.work((last - first + 1) * n);
     }
   }
 
@@ -105,12 +106,21 @@ bool dense_enough(const LinkBits& links, const Partners& partners) {
 
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size) {
+  NoCallControl control;
+  return kappa_row_seeds(kappa, n, threshold, min_seed_size, control);
+}
+
+SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
+                         std::uint32_t min_seed_size, CallControl& control) {
   SeedList seeds;
   if (n == 0) return seeds;
-  const LinkBits links(kappa, n, threshold);
+  Poll poll(control, "finding seed groups", n);
+  const LinkBits links(kappa, n, threshold, poll);
   Partners partners;
   for (std::int64_t i = 0; i < n; ++i) {
+    poll.set_done(i);
     partners.read(links, i);
+    poll.work(links.words() * (1 + static_cast<std::int64_t>(partners.items.size())));
     const std::uint64_t size = partners.items.size() + 1;  // partners and i
     if (size < min_seed_size) continue;
     if (!dense_enough(links, partners)) continue;

@@ -53,15 +53,17 @@ void count_at_most(const std::uint64_t* sorted, std::size_t m,
 
 void empirical_pvalues(const double* stats, std::int64_t n_stats,
                        const double* null_sample, std::int64_t n_null,
-                       double* out) {
+                       CallControl& control, double* out) {
+  Poll poll(control, "ranking", 0);
   std::vector<std::uint64_t> null_keys;
   null_keys.reserve(static_cast<std::size_t>(n_null));
   for (std::int64_t i = 0; i < n_null; ++i) {
     if (!std::isnan(null_sample[i])) {
       null_keys.push_back(ordered_key(null_sample[i]));
     }
+    if ((i & 0xFFFF) == 0) poll.work(0x10000);
   }
-  sort_keys(null_keys);
+  sort_keys(null_keys, poll);
   const std::size_t m = null_keys.size();
   const std::size_t n = static_cast<std::size_t>(n_stats);
   if (m == 0) {  // no null value: every p-value is (0 + 1) / (0 + 1)
@@ -71,7 +73,11 @@ void empirical_pvalues(const double* stats, std::int64_t n_stats,
   const double denominator = static_cast<double>(m) + 1.0;
   std::uint64_t keys[kLanes];
   std::size_t counts[kLanes];
+  // A search of all lanes reads about log2(m) scattered keys per lane.
+  std::int64_t search_units = kLanes;
+  for (std::size_t left = m; left > 1; left /= 2) search_units += 4 * kLanes;
   for (std::size_t first = 0; first < n; first += kLanes) {
+    poll.work(search_units);
     const std::size_t lanes = std::min(kLanes, n - first);
     for (std::size_t l = 0; l < lanes; ++l) {
       keys[l] = search_key(stats[first + l]);

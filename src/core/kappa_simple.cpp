@@ -12,12 +12,12 @@ namespace velloria {
 
 template <typename T>
 void simple_kappa_matrix(const T* x, std::int64_t n_rows, std::int64_t n_cols,
-                         int min_overlap, double* out) {
+                         int min_overlap, const Execution& exec, double* out) {
   if (n_cols == 0) return;
   PairCounts counts;
   // Every cell is a member or not: the rule admits any input.
   count_co_presence<PositiveCells<T>>(x, n_rows, n_cols, CompareAxis::columns,
-                                      out, counts);
+                                      exec, out, counts);
   const double n = static_cast<double>(n_rows);
   const double n2 = n * n;  // exact as the rounding of the 64-bit square
   const double na = na_real();
@@ -25,7 +25,7 @@ void simple_kappa_matrix(const T* x, std::int64_t n_rows, std::int64_t n_cols,
   // statistic takes them in the documented order and nothing replaces an
   // undefined 0/0.
   fill_symmetric(
-      counts.k,
+      counts.k, exec,
       [&](std::int64_t i, std::int64_t j) {
         if (i == j) return 1.0;
         const std::int64_t a = static_cast<std::int64_t>(counts.co_presence(i, j));
@@ -39,8 +39,9 @@ void simple_kappa_matrix(const T* x, std::int64_t n_rows, std::int64_t n_cols,
 }
 
 template void simple_kappa_matrix<double>(const double*, std::int64_t,
-                                          std::int64_t, int, double*);
+                                          std::int64_t, int, const Execution&,
+                                          double*);
 template void simple_kappa_matrix<int>(const int*, std::int64_t, std::int64_t,
-                                       int, double*);
+                                       int, const Execution&, double*);
 
 }  // namespace velloria

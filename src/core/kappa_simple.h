@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "task_runner.h"
+
 namespace velloria {
 
 // Writes into `out` (n_cols x n_cols, column-major) the kappa of every pair
@@ -16,7 +18,7 @@ namespace velloria {
 // stays NaN; the diagonal is 1.
 template <typename T>
 void simple_kappa_matrix(const T* x, std::int64_t n_rows, std::int64_t n_cols,
-                         int min_overlap, double* out);
+                         int min_overlap, const Execution& exec, double* out);
 
 }  // namespace velloria
 

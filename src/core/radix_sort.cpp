@@ -16,6 +16,8 @@ constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
 constexpr std::uint64_t kDigitMask = kBuckets - 1;
 // Below this many keys the count tables cost more than a comparison sort.
 constexpr std::size_t kComparisonSortBelow = 256;
+// Keys between two reports to the poll.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 inline std::size_t digit(std::uint64_t key, int pass) {
   return static_cast<std::size_t>((key >> (pass * kDigitBits)) & kDigitMask);
@@ -23,7 +25,7 @@ inline std::size_t digit(std::uint64_t key, int pass) {
 
 }  // namespace
 
-void sort_keys(std::vector<std::uint64_t>& keys) {
+void sort_keys(std::vector<std::uint64_t>& keys, Poll& poll) {
   const std::size_t n = keys.size();
   if (n < kComparisonSortBelow) {
     std::sort(keys.begin(), keys.end());
@@ -31,10 +33,14 @@ void sort_keys(std::vector<std::uint64_t>& keys) {
   }
   // The counts of every digit, all taken in one read of the keys.
   std::vector<std::size_t> counts(kPasses * kBuckets, 0);
-  for (const std::uint64_t key : keys) {
-    for (int pass = 0; pass < kPasses; ++pass) {
-      ++counts[pass * kBuckets + digit(key, pass)];
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t last = std::min(n, first + kChunk);
+    for (std::size_t i = first; i < last; ++i) {
+      for (int pass = 0; pass < kPasses; ++pass) {
+        ++counts[pass * kBuckets + digit(keys[i], pass)];
+      }
     }
+    poll.work(static_cast<std::int64_t>(kPasses * (last - first)));
   }
   std::vector<std::uint64_t> scratch(n);
   std::uint64_t* from = keys.data();
@@ -49,8 +55,12 @@ void sort_keys(std::vector<std::uint64_t>& keys) {
       offsets[b] = start;
       start += count;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      to[offsets[digit(from[i], pass)]++] = from[i];
+    for (std::size_t first = 0; first < n; first += kChunk) {
+      const std::size_t last = std::min(n, first + kChunk);
+      for (std::size_t i = first; i < last; ++i) {
+        to[offsets[digit(from[i], pass)]++] = from[i];
+      }
+      poll.work(static_cast<std::int64_t>(2 * (last - first)));
     }
     std::swap(from, to);
   }

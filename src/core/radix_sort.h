@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "call_control.h"
+
 namespace velloria {
 
 // The key of a value that is not NaN.  Negative values have their bits
@@ -26,8 +28,9 @@ inline std::uint64_t ordered_key(double value) {
 
 // Sorts the keys ascending, in linear time: an LSD radix sort that needs
 // working storage of the same size while it runs.  Short inputs are sorted
-// by comparison instead.
-void sort_keys(std::vector<std::uint64_t>& keys);
+// by comparison instead.  Reports its work to `poll`, which may stop it by
+// throwing.
+void sort_keys(std::vector<std::uint64_t>& keys, Poll& poll);
 
 }  // namespace velloria
 

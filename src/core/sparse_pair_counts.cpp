@@ -2,6 +2,8 @@
 // vector i, every position p holding a member of i adds 1 to the count of
 // each vector j >= i that also has one at p.  The work is the number of
 // pairs of members sharing a position, far below k^2 * len for sparse data.
+// Vectors are counted in independent blocks, each writing only its own
+// columns of the result.
 #include "sparse_pair_counts.h"
 
 #include <algorithm>
@@ -12,103 +14,117 @@ namespace velloria {
 
 namespace {
 
-// Lists of indices, one per group: group g holds items[begin[g], end[g]),
-// ascending.  Offsets fit 32 bits: callers keep the members within
-// kMaxSparseMembers, and indices are below 2^31 as R's extents are.
-struct OnesLists {
-  std::vector<std::uint32_t> items;
-  std::vector<std::uint32_t> begin;
-  std::vector<std::uint32_t> end;
-};
-
-// Empty lists sized by `counts`, with `end` at each list's start so that
-// appending through it fills the list.
-OnesLists lists_sized_by(const std::vector<std::uint32_t>& counts,
-                         std::uint64_t total) {
-  OnesLists lists;
-  lists.items.resize(total);
-  lists.begin.resize(counts.size());
-  lists.end.resize(counts.size());
-  std::uint32_t at = 0;
-  for (std::size_t g = 0; g < counts.size(); ++g) {
-    lists.begin[g] = at;
-    lists.end[g] = at;
-    at += counts[g];
-  }
-  return lists;
-}
-
-// One scan of the column-major input fills the rows holding a member of
-// each column and the columns holding a member of each row, both ascending.
-template <typename Cells>
-void index_ones(const typename Cells::value_type* x, std::int64_t n_rows,
-                std::int64_t n_cols, OnesLists& rows_of_col,
-                OnesLists& cols_of_row) {
-  for (std::int64_t j = 0; j < n_cols; ++j) {
-    const typename Cells::value_type* col = x + j * n_rows;
-    for (std::int64_t i = 0; i < n_rows; ++i) {
-      if (Cells::member(col[i])) {
-        rows_of_col.items[rows_of_col.end[j]++] = static_cast<std::uint32_t>(i);
-        cols_of_row.items[cols_of_row.end[i]++] = static_cast<std::uint32_t>(j);
-      }
-    }
-  }
-}
-
-// `vectors` lists the positions of each compared vector's ones, `positions`
-// the vectors having a one at each position.  Column i of `out` accumulates
-// the counts of vector i with every j >= i.
-void count_pairs(const OnesLists& vectors, OnesLists& positions,
-                 std::int64_t k, double* out) {
-  const std::uint32_t* partners = positions.items.data();
-  for (std::int64_t i = 0; i < k; ++i) {
-    double* counts = out + i * k;
-    std::fill(counts + i, counts + k, 0.0);
-    for (std::uint32_t q = vectors.begin[i]; q < vectors.end[i]; ++q) {
-      const std::uint32_t p = vectors.items[q];
-      // Vectors visit position p in ascending order, which is the order of
-      // its list: the first entry not yet visited is i itself, and the
-      // entries from there on are its partners j >= i.
-      const std::uint32_t* j = partners + positions.begin[p]++;
-      const std::uint32_t* stop = partners + positions.end[p];
-      for (; j < stop; ++j) counts[*j] += 1.0;
-    }
-  }
+// Columns of the input per task of the scan.
+std::int64_t columns_per_task(std::int64_t n_rows) {
+  return std::max<std::int64_t>(1, (std::int64_t{1} << 22) / std::max<std::int64_t>(1, n_rows));
 }
 
 }  // namespace
 
 std::uint64_t sparse_index_bytes(std::int64_t n_rows, std::int64_t n_cols,
                                  std::uint64_t ones) {
-  // Two lists of the ones, each with a begin and an end per group.
-  const std::uint64_t groups = static_cast<std::uint64_t>(n_rows + n_cols);
-  return 2 * sizeof(std::uint32_t) * (ones + groups);
+  // Two lists of the members, each with an offset per group.
+  const std::uint64_t groups = static_cast<std::uint64_t>(n_rows + n_cols + 2);
+  return 2 * sizeof(std::int32_t) * ones + sizeof(std::int64_t) * groups;
+}
+
+void co_presence_from_members(const CompressedSetsView& vectors,
+                              const CompressedSetsView& positions,
+                              const Execution& exec, double* out) {
+  const std::int64_t k = vectors.n_sets;
+  double pair_work = 0;
+  for (std::int64_t p = 0; p < positions.n_sets; ++p) {
+    const double c = static_cast<double>(positions.size(p));
+    pair_work += c * (c + 1) / 2;
+  }
+  const Execution run = exec.for_work(pair_work + static_cast<double>(k) * k / 2);
+  const std::int64_t per_task = vectors_per_task(k, run);
+  const std::int64_t n_tasks = (k + per_task - 1) / per_task;
+  run_tasks(run, "counting shared members", n_tasks,
+            [&](std::int64_t t, TaskContext& context) {
+    const std::int64_t first = t * per_task;
+    const std::int64_t last = std::min(k, first + per_task);
+    for (std::int64_t i = first; i < last; ++i) {
+      double* counts = out + i * k;
+      std::fill(counts + i, counts + k, 0.0);
+      std::int64_t units = k - i;
+      const std::int32_t vector = static_cast<std::int32_t>(i);
+      for (const std::int32_t* p = vectors.begin(i); p != vectors.end(i); ++p) {
+        // The holders of p are ascending: from vector i itself on, they are
+        // its partners j >= i.
+        const std::int32_t* j = std::lower_bound(positions.begin(*p), positions.end(*p), vector);
+        const std::int32_t* stop = positions.end(*p);
+        units += stop - j;
+        for (; j < stop; ++j) counts[*j] += 1.0;
+      }
+      if (context.stopping(units)) return;
+    }
+  });
+}
+
+void mirror_lower(std::int64_t k, const Execution& exec, double* out) {
+  constexpr std::int64_t tile = 64;
+  const std::int64_t n_tiles = (k + tile - 1) / tile;
+  run_tasks(exec.for_work(static_cast<double>(k) * k / 2), "finishing", n_tiles,
+            [&](std::int64_t t, TaskContext& context) {
+    // Tile column t of the upper triangle: rows i < j, j in the tile.
+    const std::int64_t j0 = t * tile;
+    const std::int64_t j1 = std::min(k, j0 + tile);
+    for (std::int64_t i0 = 0; i0 < j1; i0 += tile) {
+      for (std::int64_t j = j0; j < j1; ++j) {
+        const std::int64_t i1 = std::min(i0 + tile, j);
+        for (std::int64_t i = i0; i < i1; ++i) out[i + j * k] = out[j + i * k];
+      }
+      if (context.stopping(tile * tile)) return;
+    }
+  });
 }
 
 template <typename Cells>
-void sparse_co_presence(const typename Cells::value_type* x,
-                        std::int64_t n_rows, std::int64_t n_cols,
-                        CompareAxis axis,
-                        const std::vector<std::uint32_t>& row_ones,
-                        const std::vector<std::uint32_t>& col_ones,
-                        double* out) {
-  std::uint64_t total = 0;
-  for (std::uint32_t c : col_ones) total += c;
-  OnesLists rows_of_col = lists_sized_by(col_ones, total);
-  OnesLists cols_of_row = lists_sized_by(row_ones, total);
-  index_ones<Cells>(x, n_rows, n_cols, rows_of_col, cols_of_row);
-  if (axis == CompareAxis::columns) {
-    count_pairs(rows_of_col, cols_of_row, n_cols, out);
-  } else {
-    count_pairs(cols_of_row, rows_of_col, n_rows, out);
+MemberIndex index_members(const typename Cells::value_type* x,
+                          std::int64_t n_rows, std::int64_t n_cols,
+                          CompareAxis axis,
+                          const std::vector<std::uint32_t>& col_ones,
+                          const Execution& exec) {
+  // The rows holding a member of each column, ascending, one scan of the
+  // input split by columns; then the columns of each row by transposing.
+  CompressedSets columns;
+  columns.universe = n_rows;
+  columns.starts.assign(static_cast<std::size_t>(n_cols) + 1, 0);
+  for (std::int64_t j = 0; j < n_cols; ++j) {
+    columns.starts[j + 1] = columns.starts[j] + col_ones[j];
   }
+  columns.members.resize(static_cast<std::size_t>(columns.starts[n_cols]));
+  const std::int64_t per_task = columns_per_task(n_rows);
+  const Execution scan = exec.for_work(static_cast<double>(n_rows) * n_cols);
+  run_tasks(scan, "reading the matrix", (n_cols + per_task - 1) / per_task,
+            [&](std::int64_t t, TaskContext& context) {
+    const std::int64_t last = std::min(n_cols, (t + 1) * per_task);
+    for (std::int64_t j = t * per_task; j < last; ++j) {
+      const typename Cells::value_type* col = x + j * n_rows;
+      std::int32_t* rows = columns.members.data() + columns.starts[j];
+      for (std::int64_t i = 0; i < n_rows; ++i) {
+        if (Cells::member(col[i])) *rows++ = static_cast<std::int32_t>(i);
+      }
+      if (context.stopping(n_rows)) return;
+    }
+  });
+  CompressedSets rows = transpose(columns.view(), exec);
+  MemberIndex index;
+  if (axis == CompareAxis::columns) {
+    index.vectors = std::move(columns);
+    index.positions = std::move(rows);
+  } else {
+    index.vectors = std::move(rows);
+    index.positions = std::move(columns);
+  }
+  return index;
 }
 
 #define VELLORIA_INSTANTIATE(Cells)                                        \
-  template void sparse_co_presence<Cells>(                                 \
+  template MemberIndex index_members<Cells>(                               \
       const Cells::value_type*, std::int64_t, std::int64_t, CompareAxis,     \
-      const std::vector<std::uint32_t>&, const std::vector<std::uint32_t>&, \
-      double*);
+      const std::vector<std::uint32_t>&, const Execution&);
 VELLORIA_EACH_MEMBERSHIP_RULE(VELLORIA_INSTANTIATE)
 #undef VELLORIA_INSTANTIATE
 

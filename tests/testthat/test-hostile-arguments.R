@@ -13,6 +13,10 @@ hostile_values <- list(
   chr_matrix = matrix("a", 2, 2), list_matrix = matrix(list(1, 2, 3, 4), 2, 2)
 )
 
+# Three gene sets over four genes in compressed form: {1, 2}, {2}, {}.
+compressed_sets <- list(p = c(0L, 2L, 3L, 3L), i = c(0L, 1L, 1L), n_genes = 4L,
+                        names = c("a", "b", "c"), named = TRUE)
+
 valid_arguments <- list(
   `_velloria_colKappa` = list(diag(3), 1L),
   `_velloria_rowKappa` = list(diag(3), 1L),
@@ -22,7 +26,16 @@ valid_arguments <- list(
   `_velloria_davidClustering_kappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L),
   `_velloria_dc_kappaRowSeeds` = list(matrix(0.5, 3, 3), 0.35, 2),
   `_velloria_dc_uniqueSeeds` = list(list(c(2L, 0L), 1L)),
-  `_velloria_dc_mergeSeeds` = list(list(1:2, 2:3), 0.5, 1L)
+  `_velloria_dc_mergeSeeds` = list(list(1:2, 2:3), 0.5, 1L),
+  `_velloria_colKappa_threads` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_rowKappa_threads` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_colKappaSimp_threads` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_compress_sets` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
+  `_velloria_setKappa_sets` = list(compressed_sets, 0L, 2L, FALSE),
+  `_velloria_kappaLinks_sets` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
+  `_velloria_clusterSets_links` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, 2L, FALSE),
+  `_velloria_cluster_links` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE),
+  `_velloria_compress_list` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x"))
 )
 
 # The valid arguments of a registered routine; a routine missing from the

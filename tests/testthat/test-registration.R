@@ -13,7 +13,16 @@ test_that("routines are registered in order with their argument counts", {
   internal <- c(
     `_velloria_dc_kappaRowSeeds` = 3L,
     `_velloria_dc_uniqueSeeds` = 1L,
-    `_velloria_dc_mergeSeeds` = 3L
+    `_velloria_dc_mergeSeeds` = 3L,
+    `_velloria_colKappa_threads` = 4L,
+    `_velloria_rowKappa_threads` = 4L,
+    `_velloria_colKappaSimp_threads` = 4L,
+    `_velloria_compress_sets` = 4L,
+    `_velloria_setKappa_sets` = 4L,
+    `_velloria_kappaLinks_sets` = 8L,
+    `_velloria_clusterSets_links` = 8L,
+    `_velloria_cluster_links` = 8L,
+    `_velloria_compress_list` = 2L
   )
   routines <- getDLLRegisteredRoutines("velloria")$.Call
   got <- vapply(routines, function(r) r$numParameters, 0L)

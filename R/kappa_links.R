@@ -1,0 +1,158 @@
+#' Linked pairs of gene sets
+#'
+#' The pairs of gene sets whose kappa reaches `kappaThreshold`, with their
+#' kappa and the number of genes they share: the edges of the network that
+#' [clusterSets()] works on, as a table that igraph
+#' (`igraph::graph_from_data_frame(links, directed = FALSE)`) and Cytoscape
+#' (import as a network table: source `from`, target `to`) read as it is.
+#'
+#' The pairs are found from the genes the sets share, set by set, without
+#' the kappa matrix: for a positive threshold, two sets that share no gene
+#' never link (their kappa is at most 0), so the time grows with the pairs
+#' of sets that share a gene and the memory with the links. Two sets without
+#' any gene (in the universe) have kappa 1, as in [setKappa()], and link.
+#' Every `kappa` is the very value of the corresponding cell of
+#' [setKappa()]; a threshold of 0 or less lists (nearly) every pair.
+#'
+#' @inheritParams setKappa
+#' @param kappaThreshold A single number: two sets are linked when their
+#'   kappa is at least this value.
+#' @param cl `NULL`, or a cluster of R's \pkg{parallel} package (for instance
+#'   from `parallel::makePSOCKcluster()`) whose workers compute blocks of
+#'   the pairs; the workers must be able to load velloria. See the section
+#'   Beyond one machine.
+#' @return A data frame with one row per linked pair and the columns `from`
+#'   and `to` (character: the set names, `from` before `to` in the order of
+#'   the sets), `kappa` (double) and `overlap` (integer: the genes the two
+#'   sets share), in the order of `from`, then `to`.
+#' @section Beyond one machine:
+#' With `cl`, the sets are cut into blocks of about equal numbers of
+#' memberships, and each pair of blocks (the pairs within a block, or
+#' between two blocks) is one task: the worker receives the genes of the
+#' sets of its two blocks, finds their linked pairs and sends them back;
+#' the caller gathers them. Each worker holds at a time two blocks, an index
+#' of one of them and its links; the data shipped are, for b blocks, about b
+#' times the collection's memberships (4 bytes each) plus the links (20
+#' bytes each). Workers run one thread each: start as many workers per
+#' machine as it has cores.
+#' @section Errors:
+#' The errors of [incidenceMatrix()]; an error naming the argument when
+#' `kappaThreshold` is not a single number, `minOverlap` not a whole number
+#' >= 0, `threads` not a whole number from 1 to 1024, or `cl` not a cluster;
+#' and an error when the sets have no names.
+#' @inheritSection setKappa Interrupts and progress
+#' @seealso [clusterSets()], which clusters the sets on these links.
+#' @examples
+#' sets <- list(
+#'   casp1 = c("CASP3", "CASP8", "BAX", "BCL2", "FAS"),
+#'   casp2 = c("CASP3", "CASP8", "BAX", "FAS", "TNF"),
+#'   ribo1 = c("RPL3", "RPL4", "RPS6", "RPS3"),
+#'   ribo2 = c("RPL3", "RPL4", "RPS6", "EEF2"),
+#'   glyco = c("HK1", "PFKM", "PKM")
+#' )
+#' kappaLinks(sets)
+#'
+#' # the bundled enrichment example: a network of 200 GO terms
+#' links <- kappaLinks(goGenes, kappaThreshold = 0.5, threads = 1)
+#' head(links)
+#' @export
+kappaLinks <- function(sets, kappaThreshold = 0.35, minOverlap = 0L,
+                       universe = NULL, threads = NULL, cl = NULL) {
+  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
+  minOverlap <- check_count(minOverlap, "minOverlap")
+  threads <- check_threads(threads)
+  check_cluster(cl)
+  collection <- sparse_sets(sets, universe)
+  set_names <- collection_names(collection)
+  links <- find_links(collection, kappaThreshold, minOverlap, threads, cl)
+  data.frame(from = set_names[links$from], to = set_names[links$to],
+             kappa = links$kappa, overlap = links$overlap,
+             stringsAsFactors = FALSE)
+}
+
+# The linked pairs of a collection as list(from, to, kappa, overlap), set
+# numbers from 1, in order of (from, to): on this machine's threads, or in
+# blocks on the workers of `cl`.
+find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NULL) {
+  if (is.null(cl)) {
+    return(.Call(`_velloria_kappaLinks_sets`, collection, NULL, 0L, 0L,
+                 kappaThreshold, minOverlap, threads, show_progress()))
+  }
+  links_on_cluster(collection, kappaThreshold, minOverlap, cl)
+}
+
+check_cluster <- function(cl, env = parent.frame()) {
+  if (!is.null(cl) && !inherits(cl, "cluster")) {
+    abort("`cl` must be NULL or a cluster of the parallel package, not %s.",
+          describe(cl), env = env)
+  }
+}
+
+# The set names of a collection, which the results name the sets by.
+collection_names <- function(collection, env = parent.frame()) {
+  set_names <- collection$names
+  if (n_sets_of(collection) == 0L) return(character(0))
+  if (is.null(set_names) || anyNA(set_names)) {
+    abort("`sets` must name its sets (list names, or column names of a matrix).",
+          env = env)
+  }
+  if (anyDuplicated(set_names)) {
+    abort("`sets` has duplicated set names: %s.",
+          name_list(unique(set_names[duplicated(set_names)])), env = env)
+  }
+  as.character(set_names)
+}
+
+# ---- blocks on the workers of a cluster --------------------------------------
+
+# The first set of each of `n_blocks` blocks of about equal memberships.
+block_starts <- function(collection, n_blocks) {
+  k <- n_sets_of(collection)
+  cumulative <- collection$p[-1L] + seq_len(k)  # members, and one per set
+  targets <- cumulative[[k]] * seq_len(n_blocks - 1L) / n_blocks
+  unique(c(1L, findInterval(targets, cumulative) + 1L))
+}
+
+# One task: the links between the sets of two blocks (or within one).
+links_block <- function(task) {
+  .Call(`_velloria_kappaLinks_sets`, task$rows, task$cols, task$row_offset,
+        task$col_offset, task$kappaThreshold, task$minOverlap, 1L, FALSE)
+}
+
+links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl) {
+  k <- n_sets_of(collection)
+  if (k == 0L) {
+    return(list(from = integer(0), to = integer(0), kappa = double(0),
+                overlap = integer(0)))
+  }
+  # About three tasks per worker, so that uneven blocks even out.
+  n_blocks <- min(k, max(1L, ceiling(sqrt(6 * length(cl)))))
+  starts <- block_starts(collection, n_blocks)
+  ends <- c(starts[-1L] - 1L, k)
+  pairs <- which(upper.tri(diag(length(starts)), diag = TRUE), arr.ind = TRUE)
+  pairs <- pairs[order(pairs[, "row"], pairs[, "col"]), , drop = FALSE]
+  task <- function(t) {
+    a <- pairs[t, "row"]
+    b <- pairs[t, "col"]
+    list(rows = slice_sets(collection, starts[[a]], ends[[a]]),
+         cols = if (a == b) NULL else slice_sets(collection, starts[[b]], ends[[b]]),
+         row_offset = starts[[a]] - 1L, col_offset = starts[[b]] - 1L,
+         kappaThreshold = kappaThreshold, minOverlap = minOverlap)
+  }
+  # Tasks go out a round at a time, built just before, so that the caller
+  # never holds more than a round of copies.
+  results <- vector("list", nrow(pairs))
+  for (first in seq(1L, nrow(pairs), by = length(cl))) {
+    round <- first:min(nrow(pairs), first + length(cl) - 1L)
+    results[round] <- parallel::clusterApplyLB(cl, lapply(round, task), links_block)
+    if (show_progress()) {
+      message(sprintf("velloria: finding linked pairs, %d of %d blocks",
+                      max(round), nrow(pairs)))
+    }
+  }
+  gathered <- lapply(c(from = 1L, to = 2L, kappa = 3L, overlap = 4L), function(e) {
+    unlist(lapply(results, `[[`, e), use.names = FALSE)
+  })
+  order <- order(gathered$from, gathered$to, method = "radix")
+  lapply(gathered, function(column) column[order])
+}

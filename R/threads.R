@@ -1,0 +1,31 @@
+# Thread counts and progress display of the compiled routines.
+
+# The thread count of a call: `threads` when given, else the option
+# velloria.threads, else at most 2 (CRAN's limit for examples and checks)
+# and no more than the machine's cores; never above the environment variable
+# OMP_THREAD_LIMIT when that is set.
+check_threads <- function(threads, env = parent.frame()) {
+  if (is.null(threads)) threads <- getOption("velloria.threads", default_thread_count())
+  if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) ||
+      threads < 1 || threads > 1024 || threads != trunc(threads)) {
+    abort("`threads` must be a single whole number from 1 to 1024, not %s.",
+          describe(threads), env = env)
+  }
+  min(as.integer(threads), thread_limit())
+}
+
+default_thread_count <- function() {
+  cores <- parallel::detectCores()
+  if (is.na(cores)) 1L else as.integer(min(2L, cores))
+}
+
+thread_limit <- function() {
+  limit <- suppressWarnings(as.integer(Sys.getenv("OMP_THREAD_LIMIT")))
+  if (is.na(limit) || limit < 1L) 1024L else limit
+}
+
+# Long calls show their progress in interactive sessions, unless the option
+# velloria.progress is FALSE.
+show_progress <- function() {
+  interactive() && !isFALSE(getOption("velloria.progress"))
+}

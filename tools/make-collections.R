@@ -1,0 +1,159 @@
+# Derives the large gene-set collections of the benchmarks from the GO tables
+# of the shared data folder beside the repository, and caches each as a named
+# list of gene vectors in build/collections/<name>.rds (git-ignored):
+#   go_bp      human GO Biological Process, 6,482 sets of 10 to 500 genes;
+#   go_all     every human GO term (BP, MF, CC), 22,963 sets of any size;
+#   synthetic  200,000 sets over 20,000 genes with GO-like sizes, gene
+#              popularity and nesting (fixed seed).
+#
+#   Rscript tools/make-collections.R [--quiet] [name ...]   (default: all three)
+#
+# Each collection is described after it is ready (sizes, genes, and the
+# co-occurrence work sum(d^2) over genes held by d sets), unless --quiet.
+# A cached file is rebuilt when this script is newer. Other tools/ scripts
+# source this file and call collection_file(name); the package itself never
+# reads the data folder.
+
+collection_names <- c("go_bp", "go_all", "synthetic")
+
+# The repository root: the folder above tools/, wherever this file is run or
+# sourced from (found once, while source() still has the file's name).
+repo_root <- local({
+  sourced <- Filter(Negate(is.null), lapply(rev(sys.frames()), function(f) f$ofile))
+  script <- if (length(sourced) > 0) sourced[[1]] else
+    sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])
+  root <- if (is.na(script)) normalizePath(".") else
+    normalizePath(file.path(dirname(script), ".."))
+  function() root
+})
+
+collections_dir <- function(root = repo_root()) file.path(root, "build", "collections")
+
+shared_data_file <- function(file, root = repo_root()) {
+  candidates <- c(file.path(root, "..", "shared", "data", file),
+                  file.path("/work/shared/data", file))
+  found <- candidates[file.exists(candidates)]
+  if (length(found) == 0) {
+    stop(sprintf("%s not found in ../shared/data beside the repository", file),
+         call. = FALSE)
+  }
+  found[[1]]
+}
+
+read_go <- function(file) {
+  utils::read.delim(shared_data_file(file), colClasses = "character",
+                    quote = "")[, c("term_id", "gene_symbol")]
+}
+
+# Terms in order of first appearance, each with its genes in table order.
+go_sets <- function(go) {
+  split(go$gene_symbol, factor(go$term_id, levels = unique(go$term_id)))
+}
+
+# The synthetic collection imitates GO where clustering cares:
+# * set sizes are drawn from the sizes of all human GO terms (1 gene to most
+#   of the genome, median 6, mean 92);
+# * genes are drawn with the skewed popularity of GO genes: weights drawn from
+#   the number of GO terms each gene is in, raised to the power `skew`, since
+#   derived sets copy their parents' genes evenly and flatten the skew; with
+#   1.5 the quantiles of sets per gene relative to the median match GO's
+#   (10%: 0.3, 90%: 2.9, 99%: 6.8, max: 17 against GO's 0.26, 2.7, 6.2, 16);
+# * sets nest as GO terms do: two sets in three derive from an earlier, larger
+#   set of at most three times their size (a subset of its genes with a tenth
+#   replaced by fresh ones), so that families of overlapping sets form, which
+#   the clustering finds; the rest are drawn afresh.
+synthetic_sets <- function(n_sets = 200000L, n_genes = 20000L, skew = 1.5, seed = 20261216L) {
+  go <- read_go("go_all_human.tsv.gz")
+  go_sizes <- as.vector(table(go$term_id))
+  go_degrees <- as.vector(table(go$gene_symbol))
+  rm(go)
+  set.seed(seed)
+  sizes <- sort(pmin(sample(go_sizes, n_sets, replace = TRUE), n_genes),
+                decreasing = TRUE)
+  weight <- as.double(sample(go_degrees, n_genes, replace = TRUE))^skew
+  # Weighted draws with replacement come from one long pool (fast alias
+  # sampling); a fresh set takes the first distinct genes of its next slice.
+  pool <- sample.int(n_genes, 4e7, replace = TRUE, prob = weight)
+  pool_at <- 0
+  fresh <- function(size) {
+    if (size <= 2000 && pool_at + 4 * size <= length(pool)) {
+      genes <- unique(pool[pool_at + seq_len(4 * size)])
+      pool_at <<- pool_at + 4 * size
+      if (length(genes) >= size) return(genes[seq_len(size)])
+    }
+    # large sets: weighted sampling without replacement by exponential keys
+    order(stats::rexp(n_genes) / weight)[seq_len(size)]
+  }
+  derive <- stats::runif(n_sets) < 2 / 3
+  # sets are made largest first; set i may derive from the earlier sets of
+  # size at most 3 * sizes[i], which are the positions first_parent[i] to i - 1
+  first_parent <- n_sets - findInterval(3 * sizes, rev(sizes)) + 1L
+  sets <- vector("list", n_sets)
+  for (i in seq_len(n_sets)) {
+    size <- sizes[[i]]
+    if (derive[[i]] && first_parent[[i]] < i) {
+      parent <- sets[[first_parent[[i]] + sample.int(i - first_parent[[i]], 1L) - 1L]]
+      swapped <- size %/% 10L
+      kept <- parent[sample.int(length(parent), size - swapped)]
+      if (swapped > 0) {
+        extra <- setdiff(fresh(2L * swapped + 5L), kept)
+        kept <- c(kept, extra[seq_len(min(swapped, length(extra)))])
+      }
+      sets[[i]] <- kept
+    } else {
+      sets[[i]] <- fresh(size)
+    }
+  }
+  # Shuffle so that families are not adjacent, then name sets and genes.
+  sets <- sets[sample.int(n_sets)]
+  gene_names <- sprintf("G%05d", seq_len(n_genes))
+  sets <- lapply(sets, function(g) gene_names[sort(g)])
+  names(sets) <- sprintf("S%06d", seq_len(n_sets))
+  sets
+}
+
+build_collection <- function(name) {
+  switch(name,
+    go_bp = go_sets(read_go("go_bp_human.tsv.gz")),
+    go_all = go_sets(read_go("go_all_human.tsv.gz")),
+    synthetic = synthetic_sets(),
+    stop(sprintf("unknown collection '%s'; one of %s", name,
+                 paste(collection_names, collapse = ", ")), call. = FALSE))
+}
+
+# Path of the cached collection, built first when missing or older than this
+# script.
+collection_file <- function(name, root = repo_root()) {
+  file <- file.path(collections_dir(root), paste0(name, ".rds"))
+  script <- file.path(root, "tools", "make-collections.R")
+  if (!file.exists(file) || file.mtime(file) < file.mtime(script)) {
+    dir.create(dirname(file), recursive = TRUE, showWarnings = FALSE)
+    sets <- build_collection(name)
+    # uncompressed: read back in a second rather than tens
+    saveRDS(sets, file, compress = FALSE)
+  }
+  file
+}
+
+describe_collection <- function(name, sets) {
+  sizes <- lengths(sets, use.names = FALSE)
+  degrees <- tabulate(match(unlist(sets, use.names = FALSE),
+                            unique(unlist(sets, use.names = FALSE))))
+  cat(sprintf(paste0(
+    "%-9s %7d sets, %6d genes, %9d memberships; set size median %g, mean %.1f, ",
+    "max %d; sets per gene median %g, max %d; co-occurrence work sum(d^2) %.3g\n"),
+    name, length(sets), length(degrees), sum(sizes), stats::median(sizes),
+    mean(sizes), max(sizes), stats::median(degrees), max(degrees),
+    sum(as.double(degrees)^2)))
+}
+
+if (sys.nframe() == 0L) {
+  wanted <- commandArgs(trailingOnly = TRUE)
+  quiet <- "--quiet" %in% wanted
+  wanted <- setdiff(wanted, "--quiet")
+  if (length(wanted) == 0) wanted <- collection_names
+  for (name in wanted) {
+    file <- collection_file(name)
+    if (!quiet) describe_collection(name, readRDS(file))
+  }
+}
