@@ -82,10 +82,10 @@ check-gctorture: install
 check-valgrind: install
 	@mkdir -p build
 	@command -v valgrind >/dev/null 2>&1 || apt-get install -y -qq --no-install-recommends valgrind >/dev/null
-	@echo "valgrind memcheck: workload, then the whole test suite (a few minutes)."
+	@echo "valgrind memcheck: workload, then the test suite but the argument fuzzing, which check-asan covers (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
 	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
-	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
+	@VELLORIA_TESTS_EXCLUDE=hostile-arguments $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
 	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
 check-asan: deps
