@@ -113,8 +113,8 @@ clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
   items <- if (route == "dense") {
     kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
                    show_progress())
-    davidClustering_kappa(kappa, kappaThreshold, minSeedSize, mergeThreshold,
-                          mergeRule)
+    .Call(`_velloria_davidClustering_kappa_threads`, kappa, kappaThreshold,
+          minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
   } else if (is.null(cl)) {
     .Call(`_velloria_clusterSets_links`, collection, kappaThreshold, minOverlap,
           minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
@@ -146,14 +146,16 @@ name_clusters <- function(items, set_names) {
 #' @rdname clusterSets
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
-                         mergeThreshold = 0.5, mergeRule = 1) {
+                         mergeThreshold = 0.5, mergeRule = 1, threads = NULL) {
   set_names <- kappa_names(kappa)
   kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
   minSeedSize <- check_count(minSeedSize, "minSeedSize")
   mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
   mergeRule <- check_merge_rule(mergeRule)
-  name_clusters(davidClustering_kappa(kappa, kappaThreshold, minSeedSize,
-                                      mergeThreshold, mergeRule), set_names)
+  threads <- check_threads(threads)
+  name_clusters(.Call(`_velloria_davidClustering_kappa_threads`, kappa,
+                      kappaThreshold, minSeedSize, mergeThreshold, mergeRule,
+                      threads, show_progress()), set_names)
 }
 
 # The set names of a kappa matrix, after checking that it is one.

@@ -2,17 +2,17 @@
 // three stages of the core on the seed list, and return the clusters as an
 // R list of integer vectors.  A user interrupt stops the seeds or the
 // merging.
+#include "r_clustering.h"
+
 #include "core/clustering.h"
 #include "r_call_control.h"
 #include "r_computations.h"
 #include "r_result.h"
 
-std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
-                                               double kappaThreshold,
-                                               unsigned int minSeedSize) {
+int velloria::square_extent(SEXP kappa_matrix) {
   // Both extents from "dim": with no rows the length tells nothing about
   // the column count.
-  const SEXP dim = Rf_getAttrib(kappaMatrix, R_DimSymbol);
+  const SEXP dim = Rf_getAttrib(kappa_matrix, R_DimSymbol);
   if (TYPEOF(dim) != INTSXP || Rf_xlength(dim) != 2) {
     throw Rcpp::not_a_matrix();
   }
@@ -22,6 +22,13 @@ std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
     Rcpp::stop("The input matrix must be a square matrix, i.e. row numbers "
                "must equal to column numbers");
   }
+  return n_rows;
+}
+
+std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
+                                               double kappaThreshold,
+                                               unsigned int minSeedSize) {
+  const int n_rows = velloria::square_extent(kappaMatrix);
   velloria::RCallControl control;
   return velloria::with_interrupts([&] {
     return velloria::kappa_row_seeds(REAL(kappaMatrix), n_rows, kappaThreshold,
