@@ -23,7 +23,8 @@ clusterKappa(
   kappaThreshold = 0.35,
   minSeedSize = 3,
   mergeThreshold = 0.5,
-  mergeRule = 1
+  mergeRule = 1,
+  threads = NULL
 )
 }
 \arguments{
