@@ -164,12 +164,13 @@ message_left_out <- function(left_out) {
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
                          mergeThreshold = 0.5, mergeRule = 1,
-                         finalGroupMembership = minSeedSize) {
+                         finalGroupMembership = minSeedSize, threads = NULL) {
   env <- environment()
   set_names <- kappa_names(kappa, env)
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                   mergeRule, finalGroupMembership, env)
-  name_clusters(kappa_clusters(kappa, settings), set_names)
+  threads <- check_threads(threads)
+  name_clusters(kappa_clusters(kappa, settings, threads), set_names)
 }
 
 # The clustering arguments, checked; errors name the call whose frame is `env`.
@@ -215,7 +216,7 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALS
   if (route == "dense") {
     kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
                    show_progress())
-    items <- kappa_clusters(kappa, settings)
+    items <- kappa_clusters(kappa, settings, threads)
     if (links) pairs <- kappa_links(kappa, threshold)
   } else if (!links && is.null(cl)) {
     items <- .Call(`_velloria_clusterSets_links`, collection, threshold, minOverlap,
@@ -249,9 +250,11 @@ gene_universe <- function(sets, universe, env) {
 }
 
 # Clusters of a kappa matrix as item numbers, the small ones dropped.
-kappa_clusters <- function(kappa, settings) {
-  clusters <- davidClustering_kappa(kappa, settings$kappaThreshold, settings$minSeedSize,
-                                    settings$mergeThreshold, settings$mergeRule)
+kappa_clusters <- function(kappa, settings, threads = 1L) {
+  clusters <- .Call(`_velloria_davidClustering_kappa_threads`, kappa,
+                    settings$kappaThreshold, settings$minSeedSize,
+                    settings$mergeThreshold, settings$mergeRule, threads,
+                    show_progress())
   clusters[lengths(clusters) >= settings$finalGroupMembership]
 }
 

@@ -37,9 +37,9 @@
 #' machine as it has cores.
 #' @section Errors:
 #' The errors of [incidenceMatrix()]; an error naming the argument when
-#' `kappaThreshold` is not a single number, `minOverlap` not a whole number
-#' >= 0, `threads` not a whole number from 1 to 1024, or `cl` not a cluster;
-#' and an error when the sets have no names.
+#' `kappaThreshold` is not a single number, `minOverlap` is not a whole
+#' number of at least 0, `threads` is not a whole number from 1 to 1024, or
+#' `cl` is not a cluster; and an error when the sets have no names.
 #' @inheritSection setKappa Interrupts and progress
 #' @seealso [clusterSets()], which clusters the sets on these links.
 #' @examples

@@ -26,10 +26,33 @@
 #' [clusterSets()] (or [clusterKappa()] on a kappa matrix) returns the
 #' clusters as vectors of set names; [clusterTable()] lays them out as a
 #' data frame and [plotKappaClusters()] draws the kappa matrix ordered by
-#' cluster. The bundled [goEnrichment] / [goGenes] example is a real GO
-#' Biological Process enrichment to try them on. Their argument errors have
-#' the class `"velloria_error"` and the call of the function the user called,
-#' so scripts can catch them with `tryCatch(..., velloria_error = )`.
+#' cluster; [kappaLinks()] lists the linked pairs of sets (the network the
+#' clustering works on) for igraph or Cytoscape. The bundled [goEnrichment]
+#' / [goGenes] example is a real GO Biological Process enrichment to try
+#' them on. Their argument errors have the class `"velloria_error"` and the
+#' call of the function the user called, so scripts can catch them with
+#' `tryCatch(..., velloria_error = )`.
+#'
+#' @section Large collections:
+#' Sets given as a list, a data frame or a sparse matrix are counted from
+#' their genes, without the dense genes x sets matrix. [setKappa()] still
+#' returns the whole k x k matrix (8 bytes per pair of sets); [clusterSets()]
+#' and [kappaLinks()] need only the pairs of sets that link, which they find
+#' from the genes the sets share, so their memory grows with the links:
+#' every human GO term (about 23,000 sets) clusters in a second or two
+#' within a few hundred MB, and a collection of 200,000 sets within minutes
+#' and a few GB. Past one machine, `clusterSets(cl = )` spreads the search
+#' for links over the workers of a \pkg{parallel} cluster ([kappaLinks()],
+#' section Beyond one machine).
+#'
+#' @section Threads, interrupts and progress:
+#' The kappa and clustering functions take `threads`: by default the option
+#' `velloria.threads`, else 2 (or 1 on a single core), never more than the
+#' environment variable `OMP_THREAD_LIMIT` allows. Results do not depend on
+#' the thread count. Ctrl-C (or Esc) stops any long call within a fraction
+#' of a second and leaves the session as it was. In an interactive session
+#' a call that runs for more than a second shows its progress; set
+#' `options(velloria.progress = FALSE)` to silence it.
 #'
 #' @section Kappa:
 #' Two gene sets, seen over a universe of `n` genes, agree on a gene when

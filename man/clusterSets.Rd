@@ -25,7 +25,8 @@ clusterKappa(
   minSeedSize = 3,
   mergeThreshold = 0.5,
   mergeRule = 1,
-  finalGroupMembership = minSeedSize
+  finalGroupMembership = minSeedSize,
+  threads = NULL
 )
 }
 \arguments{

@@ -93,7 +93,9 @@ machine as it has cores.
 \section{Errors}{
 
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}; an error naming the argument when
-\code{kappaThreshold} is not a single number, \code{minOverlap} not a whole number= 0, threads not a whole number from 1 to 1024, or cl not a cluster;and an error when the sets have no names.
+\code{kappaThreshold} is not a single number, \code{minOverlap} is not a whole
+number of at least 0, \code{threads} is not a whole number from 1 to 1024, or
+\code{cl} is not a cluster; and an error when the sets have no names.
 }
 
 \section{Interrupts and progress}{

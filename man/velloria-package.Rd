@@ -35,10 +35,37 @@ sparse 0/1 matrix into a genes x sets incidence matrix; \code{\link[=setKappa]{s
 \code{\link[=clusterSets]{clusterSets()}} (or \code{\link[=clusterKappa]{clusterKappa()}} on a kappa matrix) returns the
 clusters as vectors of set names; \code{\link[=clusterTable]{clusterTable()}} lays them out as a
 data frame and \code{\link[=plotKappaClusters]{plotKappaClusters()}} draws the kappa matrix ordered by
-cluster. The bundled \link{goEnrichment} / \link{goGenes} example is a real GO
-Biological Process enrichment to try them on. Their argument errors have
-the class \code{"velloria_error"} and the call of the function the user called,
-so scripts can catch them with \code{tryCatch(..., velloria_error = )}.
+cluster; \code{\link[=kappaLinks]{kappaLinks()}} lists the linked pairs of sets (the network the
+clustering works on) for igraph or Cytoscape. The bundled \link{goEnrichment}
+/ \link{goGenes} example is a real GO Biological Process enrichment to try
+them on. Their argument errors have the class \code{"velloria_error"} and the
+call of the function the user called, so scripts can catch them with
+\code{tryCatch(..., velloria_error = )}.
+}
+
+\section{Large collections}{
+
+Sets given as a list, a data frame or a sparse matrix are counted from
+their genes, without the dense genes x sets matrix. \code{\link[=setKappa]{setKappa()}} still
+returns the whole k x k matrix (8 bytes per pair of sets); \code{\link[=clusterSets]{clusterSets()}}
+and \code{\link[=kappaLinks]{kappaLinks()}} need only the pairs of sets that link, which they find
+from the genes the sets share, so their memory grows with the links:
+every human GO term (about 23,000 sets) clusters in a second or two
+within a few hundred MB, and a collection of 200,000 sets within minutes
+and a few GB. Past one machine, \code{clusterSets(cl = )} spreads the search
+for links over the workers of a \pkg{parallel} cluster (\code{\link[=kappaLinks]{kappaLinks()}},
+section Beyond one machine).
+}
+
+\section{Threads, interrupts and progress}{
+
+The kappa and clustering functions take \code{threads}: by default the option
+\code{velloria.threads}, else 2 (or 1 on a single core), never more than the
+environment variable \code{OMP_THREAD_LIMIT} allows. Results do not depend on
+the thread count. Ctrl-C (or Esc) stops any long call within a fraction
+of a second and leaves the session as it was. In an interactive session
+a call that runs for more than a second shows its progress; set
+\code{options(velloria.progress = FALSE)} to silence it.
 }
 
 \section{Kappa}{

@@ -2,25 +2,32 @@
 // three stages of the core on the seed list, and return the clusters as an
 // R list of integer vectors.  A user interrupt stops the seeds or the
 // merging.
+#include "r_clustering.h"
+
 #include "core/clustering.h"
 #include "r_call_control.h"
 #include "r_computations.h"
 #include "r_conversions.h"
 #include "r_result.h"
 
-std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
-                                               double kappaThreshold,
-                                               unsigned int minSeedSize) {
+int velloria::square_extent(SEXP kappa_matrix) {
   // Both extents from "dim": with no rows the length tells nothing about
   // the column count.
   const velloria::MatrixExtents extents =
-      velloria::matrix_extents(kappaMatrix);
+      velloria::matrix_extents(kappa_matrix);
   const int n_rows = extents.rows;
   const int n_cols = extents.cols;
   if (n_rows != n_cols) {
     Rcpp::stop("The input matrix must be a square matrix, i.e. row numbers "
                "must equal to column numbers");
   }
+  return n_rows;
+}
+
+std::vector<std::vector<int>> dc_kappaRowSeeds(Rcpp::NumericMatrix kappaMatrix,
+                                               double kappaThreshold,
+                                               unsigned int minSeedSize) {
+  const int n_rows = velloria::square_extent(kappaMatrix);
   velloria::RCallControl control;
   return velloria::with_interrupts([&] {
     return velloria::kappa_row_seeds(REAL(kappaMatrix), n_rows, kappaThreshold,

@@ -16,6 +16,7 @@ SEXP _velloria_kappaLinks_sets(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _velloria_clusterSets_links(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _velloria_cluster_links(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP _velloria_compress_list(SEXP, SEXP);
+SEXP _velloria_davidClustering_kappa_threads(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 }
 
 #endif

@@ -22,6 +22,8 @@
 #include "core/link_graph.h"
 #include "r_call_control.h"
 #include "r_call_entry.h"
+#include "r_clustering.h"
+#include "r_computations.h"
 #include "r_conversions.h"
 #include "r_internal_routines.h"
 #include "r_kappa.h"
@@ -453,5 +455,30 @@ extern "C" SEXP _velloria_cluster_links(SEXP a1, SEXP a2, SEXP a3, SEXP a4,
       const velloria::LinkGraph graph(n_items, first, second, from.size(), 1, exec);
       return velloria::clusters_of(graph, min_seed_size, merge_threshold, merge_rule, exec);
     });
+  });
+}
+
+// davidClustering_kappa with a thread count and progress for its seeds.
+extern "C" SEXP _velloria_davidClustering_kappa_threads(SEXP a1, SEXP a2, SEXP a3,
+                                                        SEXP a4, SEXP a5, SEXP a6,
+                                                        SEXP a7) {
+  static SEXP stop_sym = Rf_install("stop");
+  return velloria::run_entry(stop_sym, [&]() -> SEXP {
+    const bool progress = velloria::as_flag(a7);
+    const int threads = velloria::as_thread_count(a6);
+    const int merge_rule = velloria::as_int_scalar(a5);
+    const double merge_threshold = velloria::as_double_scalar(a4);
+    const unsigned int min_seed_size = velloria::as_unsigned_scalar(a3, "minSeedSize");
+    const double kappa_threshold = velloria::as_double_scalar(a2);
+    const Rcpp::NumericMatrix kappa_matrix = velloria::as_numeric_matrix(a1);
+    const int n = velloria::square_extent(kappa_matrix);
+    velloria::RCallControl control(progress);
+    std::vector<std::vector<int>> seeds = velloria::with_interrupts([&] {
+      return velloria::kappa_row_seeds(REAL(kappa_matrix), n, kappa_threshold,
+                                       min_seed_size, velloria::Execution(control, threads));
+    });
+    dc_uniqueSeeds(seeds);
+    dc_mergeSeeds(seeds, merge_threshold, merge_rule);
+    return velloria::new_integer_vector_list(seeds);
   });
 }

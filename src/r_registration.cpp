@@ -124,6 +124,8 @@ static const R_CallMethodDef call_routines[] = {
     {"_velloria_clusterSets_links", (DL_FUNC)&_velloria_clusterSets_links, 8},
     {"_velloria_cluster_links", (DL_FUNC)&_velloria_cluster_links, 8},
     {"_velloria_compress_list", (DL_FUNC)&_velloria_compress_list, 2},
+    {"_velloria_davidClustering_kappa_threads",
+     (DL_FUNC)&_velloria_davidClustering_kappa_threads, 7},
     {NULL, NULL, 0}};
 
 extern "C" void R_init_velloria(DllInfo* dll) {

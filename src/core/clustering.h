@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "call_control.h"
+#include "task_runner.h"
 
 namespace velloria {
 
@@ -34,9 +35,11 @@ public:
 // triangle.  NaN values and a NaN threshold link nothing.
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size);
-// The same, polling `control`, which may stop it.
+// The same, polling `control`, which may stop it; on the threads of `exec`.
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size, CallControl& control);
+SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
+                         std::uint32_t min_seed_size, const Execution& exec);
 
 // Sorts every group and numbers its members from 1, sorts the list
 // lexicographically (stable) and drops groups equal to the one before.

@@ -23,11 +23,23 @@
 // fails, so only the groups that share a member with c are examined, found
 // through an index of the groups that hold each item; the same walk counts
 // the common members of every such pair.
+//
+// Every test fails more easily as a group grows while the common members
+// stay as they are (each side of each rule is monotone in the sizes).  So
+// while c takes in later groups one by one, the common members of c with
+// every other group are updated by the members that c gains, and only the
+// groups whose common members grew are tested again; a group that failed
+// and shares no more than before keeps failing.  The groups that passed are
+// kept in order and tested again when they come first.  The members of c
+// are flagged, so that what a merge adds is found from the smaller group.
+// This keeps the work near the members added rather than the size of c
+// times its merges.
 #include "clustering.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <set>
 
 namespace velloria {
 
@@ -87,20 +99,29 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The merging over a seed list whose disjoint pairs never pass.  Groups are
 // named by their place in the list at the start; merged-away groups are
-// marked dead and leave the list at the end.
+// marked dead and leave the list at the end.  While it works, the groups
+// hold item indices (places in the sorted list of all items, an order-
+// preserving renumbering) instead of the items themselves.
 class OverlapMerging {
 public:
   OverlapMerging(SeedList& seeds, double threshold, int rule, Poll& poll)
       : seeds_(seeds), threshold_(threshold), rule_(rule), poll_(poll),
-        alive_(seeds.size(), true), shared_(seeds.size(), 0) {
+        alive_(seeds.size(), true), shared_(seeds.size(), 0),
+        in_dirty_(seeds.size(), false) {
     for (const SeedGroup& group : seeds_) {
       items_.insert(items_.end(), group.begin(), group.end());
     }
     std::sort(items_.begin(), items_.end());
     items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
     holders_.resize(items_.size());
+    in_current_.assign(items_.size(), false);
+    in_other_.assign(items_.size(), false);
     for (std::size_t g = 0; g < seeds_.size(); ++g) {
-      for (const int item : seeds_[g]) holders_[item_index(item)].push_back(g);
+      for (int& item : seeds_[g]) {
+        item = static_cast<int>(std::lower_bound(items_.begin(), items_.end(), item) -
+                                items_.begin());
+        holders_[static_cast<std::size_t>(item)].push_back(g);
+      }
     }
   }
 
@@ -111,93 +132,177 @@ public:
         if (alive_[c]) settle(c);
       }
     } catch (...) {
-      drop_dead();  // keep the merges made so far
+      finish();  // keep the merges made so far
       throw;
     }
-    drop_dead();
+    finish();
   }
 
 private:
-  std::size_t item_index(int item) const {
-    return static_cast<std::size_t>(
-        std::lower_bound(items_.begin(), items_.end(), item) - items_.begin());
+  // The test of the group being settled, c, and another group g with their
+  // common members, the earlier group first.
+  bool passes(std::size_t g, std::size_t c) const {
+    return g < c ? pair_passes(rule_, shared_[g], seeds_[g].size(), seeds_[c].size(), threshold_)
+                 : pair_passes(rule_, shared_[g], seeds_[c].size(), seeds_[g].size(), threshold_);
   }
 
   void settle(std::size_t c) {
+    begin_current(c);
     for (;;) {
-      count_shared(c);
-      poll_.work(static_cast<std::int64_t>(seeds_[c].size() + touched_.size()));
-      std::size_t earlier = kNone;  // first passing group before c
-      std::size_t later = kNone;    // first passing group after c
-      for (const std::size_t g : touched_) {
-        const std::size_t k = shared_[g];
-        if (g < c) {
-          if (g < earlier &&
-              pair_passes(rule_, k, seeds_[g].size(), seeds_[c].size(),
-                          threshold_)) {
-            earlier = g;
-          }
-        } else if (g < later &&
-                   pair_passes(rule_, k, seeds_[c].size(), seeds_[g].size(),
-                               threshold_)) {
-          later = g;
+      // Test the groups whose common members with c changed.
+      for (const std::size_t g : dirty_) {
+        in_dirty_[g] = false;
+        if (!alive_[g] || g == c) continue;
+        std::set<std::size_t>& side = g < c ? earlier_ : later_;
+        if (passes(g, c)) {
+          side.insert(g);
+        } else {
+          side.erase(g);
         }
       }
-      for (const std::size_t g : touched_) shared_[g] = 0;
-      touched_.clear();
+      poll_.work(static_cast<std::int64_t>(dirty_.size()) + 1);
+      dirty_.clear();
+      const std::size_t earlier = first_passing(earlier_, c);
       if (earlier != kNone) {
-        absorb(earlier, c);
+        join_earlier(earlier, c);
         c = earlier;
-      } else if (later != kNone) {
-        absorb(c, later);
-      } else {
-        return;
+        continue;
       }
+      const std::size_t later = first_passing(later_, c);
+      if (later == kNone) break;
+      take_in(c, later);
+    }
+    end_current(c);
+  }
+
+  // The first group of `side` that passes with c now; the groups before it
+  // that fail now leave the side (they cannot pass again until they share
+  // more with c).
+  std::size_t first_passing(std::set<std::size_t>& side, std::size_t c) {
+    while (!side.empty()) {
+      const std::size_t g = *side.begin();
+      if (alive_[g] && passes(g, c)) return g;
+      side.erase(side.begin());
+    }
+    return kNone;
+  }
+
+  void mark_dirty(std::size_t g) {
+    if (!in_dirty_[g]) {
+      in_dirty_[g] = true;
+      dirty_.push_back(g);
     }
   }
 
-  // shared_[g] = number of members of c in group g, for every live g != c
-  // that shares one; those g are listed in touched_.
-  void count_shared(std::size_t c) {
-    for (const int item : seeds_[c]) {
-      for (const std::size_t g : holders_[item_index(item)]) {
-        if (g != c && shared_[g]++ == 0) touched_.push_back(g);
-      }
-    }
+  // c becomes the group settled: its members flagged, its common members
+  // with every other group counted.
+  void begin_current(std::size_t c) {
+    for (const int item : seeds_[c]) in_current_[static_cast<std::size_t>(item)] = true;
+    count_members(c, seeds_[c]);
   }
 
-  // Group `into` becomes the union of both, group `from` dies.  Everything
-  // that can fail to allocate comes before the list changes.
-  void absorb(std::size_t into, std::size_t from) {
-    const SeedGroup& a = seeds_[into];
-    const SeedGroup& b = seeds_[from];
-    SeedGroup united;
-    united.reserve(a.size() + b.size());
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(),
-                   std::back_inserter(united));
-    std::vector<int> new_items;
-    std::set_difference(b.begin(), b.end(), a.begin(), a.end(),
-                        std::back_inserter(new_items));
-    for (const int item : new_items) {
-      holders_[item_index(item)].push_back(into);
+  // c is settled: its members (appended to while it grew) sorted again, the
+  // flags and counts cleared.
+  void end_current(std::size_t c) {
+    SeedGroup& group = seeds_[c];
+    std::sort(group.begin(), group.end());
+    for (const int item : group) in_current_[static_cast<std::size_t>(item)] = false;
+    for (const std::size_t g : touched_) shared_[g] = 0;
+    touched_.clear();
+    earlier_.clear();
+    later_.clear();
+  }
+
+  // Counts `members`, now members of c, into the common members of c with
+  // the other groups that hold them; those groups are marked for testing.
+  void count_members(std::size_t c, const std::vector<int>& members) {
+    std::int64_t work = 0;
+    for (const int item : members) {
+      const std::vector<std::size_t>& holders = holders_[static_cast<std::size_t>(item)];
+      for (const std::size_t g : holders) {
+        if (g == c) continue;
+        if (shared_[g]++ == 0) touched_.push_back(g);
+        mark_dirty(g);
+      }
+      work += static_cast<std::int64_t>(holders.size()) + 1;
     }
-    for (const int item : b) {
-      std::vector<std::size_t>& holders = holders_[item_index(item)];
-      const auto at = std::find(holders.begin(), holders.end(), from);
+    poll_.work(work);
+  }
+
+  // Removes group `g` from the holders of its members and marks it dead.
+  void bury(std::size_t g) {
+    for (const int item : seeds_[g]) {
+      std::vector<std::size_t>& holders = holders_[static_cast<std::size_t>(item)];
+      const auto at = std::find(holders.begin(), holders.end(), g);
       if (at != holders.end()) holders.erase(at);  // absent only for unsorted input
     }
-    seeds_[into].swap(united);
-    seeds_[from].clear();
-    alive_[from] = false;
+    poll_.work(static_cast<std::int64_t>(seeds_[g].size()));
+    SeedGroup().swap(seeds_[g]);
+    alive_[g] = false;
   }
 
-  void drop_dead() {
+  // c, the group settled, takes in the later group g: the members of g that
+  // c lacks join c, and only they change the common members.
+  void take_in(std::size_t c, std::size_t g) {
+    std::vector<int> gained;
+    for (const int item : seeds_[g]) {
+      if (!in_current_[static_cast<std::size_t>(item)]) gained.push_back(item);
+    }
+    bury(g);
+    later_.erase(g);
+    SeedGroup& group = seeds_[c];
+    group.reserve(group.size() + gained.size());
+    for (const int item : gained) {
+      in_current_[static_cast<std::size_t>(item)] = true;
+      holders_[static_cast<std::size_t>(item)].push_back(c);
+      group.push_back(item);
+    }
+    count_members(c, gained);
+  }
+
+  // c, the group settled, joins the earlier group e, which is settled next:
+  // the common members of the union are those of c plus those of the
+  // members that only e held.
+  void join_earlier(std::size_t e, std::size_t c) {
+    std::vector<int> gained;  // members of e that c lacks
+    for (const int item : seeds_[e]) {
+      in_other_[static_cast<std::size_t>(item)] = true;
+      if (!in_current_[static_cast<std::size_t>(item)]) gained.push_back(item);
+    }
+    std::vector<int> lacking;  // members of c that e lacks
+    for (const int item : seeds_[c]) {
+      if (!in_other_[static_cast<std::size_t>(item)]) lacking.push_back(item);
+    }
+    for (const int item : seeds_[e]) in_other_[static_cast<std::size_t>(item)] = false;
+    bury(c);
+    SeedGroup& group = seeds_[e];
+    group.reserve(group.size() + lacking.size());
+    for (const int item : lacking) {
+      holders_[static_cast<std::size_t>(item)].push_back(e);
+      group.push_back(item);
+    }
+    for (const int item : gained) in_current_[static_cast<std::size_t>(item)] = true;
+    shared_[e] = 0;
+    count_members(e, gained);
+    // The sides and the sizes changed: test every group that shares a
+    // member.
+    earlier_.clear();
+    later_.clear();
+    for (const std::size_t g : touched_) mark_dirty(g);
+  }
+
+  // Drops the dead groups and turns item indices back into items.  A group
+  // left unsorted by an interruption is sorted too.
+  void finish() {
     std::size_t kept = 0;
     for (std::size_t g = 0; g < seeds_.size(); ++g) {
-      if (alive_[g]) {
-        if (kept != g) seeds_[kept].swap(seeds_[g]);
-        ++kept;
+      if (!alive_[g]) continue;
+      if (!std::is_sorted(seeds_[g].begin(), seeds_[g].end())) {
+        std::sort(seeds_[g].begin(), seeds_[g].end());
       }
+      for (int& item : seeds_[g]) item = items_[static_cast<std::size_t>(item)];
+      if (kept != g) seeds_[kept].swap(seeds_[g]);
+      ++kept;
     }
     seeds_.resize(kept);
   }
@@ -209,8 +314,14 @@ private:
   std::vector<bool> alive_;
   std::vector<int> items_;  // every member of every group, sorted, distinct
   std::vector<std::vector<std::size_t>> holders_;  // per item: live groups
-  std::vector<std::size_t> shared_;
-  std::vector<std::size_t> touched_;
+  std::vector<bool> in_current_;      // per item: a member of the group settled
+  std::vector<bool> in_other_;        // per item: scratch flags
+  std::vector<std::size_t> shared_;   // common members with the group settled
+  std::vector<std::size_t> touched_;  // the groups with shared_ > 0
+  std::vector<bool> in_dirty_;
+  std::vector<std::size_t> dirty_;    // groups whose shared_ changed
+  std::set<std::size_t> earlier_;     // groups before c that passed
+  std::set<std::size_t> later_;       // groups after c that passed
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // instead of p * p / 2 reads scattered over the matrix.
 #include "bit_words.h"
 #include "clustering.h"
+#include "task_runner.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,14 +22,16 @@ namespace {
 // nothing.  The bits take 1/64 of the matrix's memory.
 class LinkBits {
 public:
-  LinkBits(const double* kappa, std::int64_t n, double threshold, Poll& poll)
+  LinkBits(const double* kappa, std::int64_t n, double threshold, const Execution& exec)
       : words_((n + kBitsPerWord - 1) / kBitsPerWord),
         bits_(static_cast<std::size_t>(n * words_), 0) {
-    // One word column at a time: the 64 matrix columns it covers are read
+    // One word column per task: the 64 matrix columns it covers are read
     // down their contiguous storage into a word per row, then stored.
-    std::vector<BitWord> block(static_cast<std::size_t>(n));
-    for (std::int64_t w = 0; w < words_; ++w) {
-      std::fill(block.begin(), block.end(), BitWord{0});
+    const Execution run = exec.for_work(static_cast<double>(n) * static_cast<double>(n));
+    std::vector<std::vector<BitWord>> blocks(static_cast<std::size_t>(task_slots(run, words_)));
+    run_tasks(run, "reading the kappa matrix", words_, [&](std::int64_t w, TaskContext& context) {
+      std::vector<BitWord>& block = blocks[static_cast<std::size_t>(context.slot())];
+      block.assign(static_cast<std::size_t>(n), BitWord{0});
       const std::int64_t first = w * kBitsPerWord;
       const std::int64_t last = std::min(n, first + kBitsPerWord);
       for (std::int64_t col = first; col < last; ++col) {
@@ -37,12 +40,12 @@ public:
         for (std::int64_t row = 0; row < n; ++row) {
           block[row] |= static_cast<BitWord>(values[row] >= threshold) << shift;
         }
+        if (context.stopping(n)) return;
       }
       for (std::int64_t row = 0; row < n; ++row) {
         bits_[row * words_ + w] = block[row];
       }
-      poll.work((last - first + 1) * n);
-    }
+    });
   }
 
   std::int64_t words() const { return words_; }
@@ -112,21 +115,38 @@ SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
 
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size, CallControl& control) {
+  return kappa_row_seeds(kappa, n, threshold, min_seed_size, Execution(control, 1));
+}
+
+SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
+                         std::uint32_t min_seed_size, const Execution& exec) {
+  if (n == 0) return SeedList();
+  const LinkBits links(kappa, n, threshold, exec);
+  // Rows in independent blocks, each with its own seeds, joined in order.
+  const Execution run = exec.for_work(static_cast<double>(n) * static_cast<double>(links.words()));
+  const std::int64_t n_tasks = std::min<std::int64_t>(
+      n, std::max<std::int64_t>(64, 32 * static_cast<std::int64_t>(run.threads())));
+  const std::int64_t per_task = (n + n_tasks - 1) / n_tasks;
+  std::vector<SeedList> pieces(static_cast<std::size_t>(n_tasks));
+  std::vector<Partners> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  run_tasks(run, "finding seed groups", n_tasks, [&](std::int64_t t, TaskContext& context) {
+    Partners& partners = scratch[static_cast<std::size_t>(context.slot())];
+    SeedList& seeds = pieces[static_cast<std::size_t>(t)];
+    const std::int64_t last = std::min(n, (t + 1) * per_task);
+    for (std::int64_t i = t * per_task; i < last; ++i) {
+      partners.read(links, i);
+      if (context.stopping(links.words() * (1 + static_cast<std::int64_t>(partners.items.size())))) return;
+      const std::uint64_t size = partners.items.size() + 1;  // partners and i
+      if (size < min_seed_size) continue;
+      if (!dense_enough(links, partners)) continue;
+      SeedGroup group = partners.items;
+      group.push_back(static_cast<int>(i));
+      seeds.push_back(std::move(group));
+    }
+  });
   SeedList seeds;
-  if (n == 0) return seeds;
-  Poll poll(control, "finding seed groups", n);
-  const LinkBits links(kappa, n, threshold, poll);
-  Partners partners;
-  for (std::int64_t i = 0; i < n; ++i) {
-    poll.set_done(i);
-    partners.read(links, i);
-    poll.work(links.words() * (1 + static_cast<std::int64_t>(partners.items.size())));
-    const std::uint64_t size = partners.items.size() + 1;  // partners and i
-    if (size < min_seed_size) continue;
-    if (!dense_enough(links, partners)) continue;
-    SeedGroup group = partners.items;
-    group.push_back(static_cast<int>(i));
-    seeds.push_back(std::move(group));
+  for (SeedList& piece : pieces) {
+    for (SeedGroup& group : piece) seeds.push_back(std::move(group));
   }
   return seeds;
 }

@@ -260,18 +260,6 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
   const std::int32_t n_ranks = static_cast<std::int32_t>(cols.n_sets);
   const std::int32_t empty_end = ranked.end_rank(0);  // ranks of the empty sets
 
-  double work = static_cast<double>(rows.n_sets) +
-                (every_pair ? static_cast<double>(rows.n_sets) * cols.n_sets : 0.0);
-  for (std::int64_t g = 0; g < by_member.n_sets; ++g) {
-    const double c = static_cast<double>(by_member.size(g));
-    work += c * c / 2;
-  }
-  const Execution run = exec.for_work(work);
-  const std::int64_t n_tasks =
-      std::min<std::int64_t>(rows.n_sets, kBlocksPerThread * run.threads());
-  const std::int64_t per_task = (rows.n_sets + n_tasks - 1) / n_tasks;
-  std::vector<KappaLinks> pieces(static_cast<std::size_t>(n_tasks));
-  std::vector<Scratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
   // Off the diagonal rows go by size too: neighbouring rows then search
   // nearby windows of the same lists, which stay in cache.
   std::vector<std::int32_t> row_order;
@@ -282,14 +270,49 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
       return rows.size(x) < rows.size(y);
     });
   }
+  // Tasks of about equal work, from an estimate per row that ignores the
+  // window's upper end: the holders a row's members may scan.  The largest
+  // sets, last on the diagonal, meet each other through most of their
+  // members, and equal numbers of rows would leave them to one worker.
+  std::vector<double> cumulative(static_cast<std::size_t>(rows.n_sets) + 1, 0.0);
+  for (std::int64_t q = 0; q < rows.n_sets; ++q) {
+    double estimate = 1.0 + (every_pair ? static_cast<double>(cols.n_sets - (diagonal ? q : 0)) : 0.0);
+    if (diagonal) {
+      for (std::int64_t k = ranked.ranked.starts[q]; k < ranked.ranked.starts[q + 1]; ++k) {
+        const std::int32_t g = ranked.ranked.members[static_cast<std::size_t>(k)];
+        estimate += static_cast<double>(by_member.starts[g + 1] - ranked.place[static_cast<std::size_t>(k)]);
+      }
+    } else {
+      const std::int32_t r = row_order[static_cast<std::size_t>(q)];
+      for (const std::int32_t* g = rows.begin(r); g != rows.end(r); ++g) {
+        estimate += static_cast<double>(by_member.size(*g));
+      }
+    }
+    cumulative[static_cast<std::size_t>(q) + 1] = cumulative[static_cast<std::size_t>(q)] + estimate;
+  }
+  const Execution run = exec.for_work(cumulative.back());
+  const std::int64_t wanted = std::min<std::int64_t>(
+      rows.n_sets, std::max<std::int64_t>(64, kBlocksPerThread * run.threads()));
+  std::vector<std::int64_t> task_start{0};  // first row of each task
+  for (std::int64_t t = 1; t < wanted; ++t) {
+    const double target = cumulative.back() * static_cast<double>(t) / static_cast<double>(wanted);
+    const std::int64_t q = std::upper_bound(cumulative.begin(), cumulative.end(), target) -
+                           cumulative.begin() - 1;
+    if (q > task_start.back()) task_start.push_back(q);
+  }
+  task_start.push_back(rows.n_sets);
+  const std::int64_t n_tasks = static_cast<std::int64_t>(task_start.size()) - 1;
+  cumulative = std::vector<double>();
+  std::vector<KappaLinks> pieces(static_cast<std::size_t>(n_tasks));
+  std::vector<Scratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
 
   run_tasks(run, "finding linked pairs", n_tasks,
             [&](std::int64_t t, TaskContext& context) {
     Scratch& own = scratch[static_cast<std::size_t>(context.slot())];
     if (own.shared.empty()) own.shared.assign(static_cast<std::size_t>(n_ranks), 0);
     KappaLinks& piece = pieces[static_cast<std::size_t>(t)];
-    const std::int64_t last = std::min(rows.n_sets, (t + 1) * per_task);
-    for (std::int64_t q = t * per_task; q < last; ++q) {
+    const std::int64_t last = task_start[static_cast<std::size_t>(t) + 1];
+    for (std::int64_t q = task_start[static_cast<std::size_t>(t)]; q < last; ++q) {
       // On the diagonal row q is the set of rank q.
       const std::int64_t r = diagonal ? ranked.by_rank[static_cast<std::size_t>(q)]
                                       : row_order[static_cast<std::size_t>(q)];

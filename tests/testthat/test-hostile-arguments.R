@@ -35,7 +35,8 @@ valid_arguments <- list(
   `_velloria_kappaLinks_sets` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
   `_velloria_clusterSets_links` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, 2L, FALSE),
   `_velloria_cluster_links` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE),
-  `_velloria_compress_list` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x"))
+  `_velloria_compress_list` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x")),
+  `_velloria_davidClustering_kappa_threads` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, 2L, FALSE)
 )
 
 # The valid arguments of a registered routine; a routine missing from the

@@ -65,6 +65,12 @@ test_that("the kappa matrices do not depend on the thread count", {
     expect_identical(colKappaSimp(m, 1L, threads = 3), simple)
   }
   expect_identical(colKappa(x, threads = 2), .Call(velloria:::`_velloria_colKappa`, x, 0L))
+  # the seeds of the dense clustering
+  k <- setKappa(random_gene_sets(700, 400))
+  one <- clusterKappa(k, threads = 1)
+  expect_gt(length(one), 10)
+  for (threads in 2:3) expect_identical(clusterKappa(k, threads = threads), one)
+  expect_identical(unname(lapply(one, match, rownames(k))), davidClustering_kappa(k))
   # general values go through the products, here in slices of the result
   expect_equal(colKappa(general, 2L), kappa_algebra_cols(general, 2L))
   expect_identical(colKappa(general), t(colKappa(general)))

@@ -22,7 +22,8 @@ test_that("routines are registered in order with their argument counts", {
     `_velloria_kappaLinks_sets` = 8L,
     `_velloria_clusterSets_links` = 8L,
     `_velloria_cluster_links` = 8L,
-    `_velloria_compress_list` = 2L
+    `_velloria_compress_list` = 2L,
+    `_velloria_davidClustering_kappa_threads` = 7L
   )
   routines <- getDLLRegisteredRoutines("velloria")$.Call
   got <- vapply(routines, function(r) r$numParameters, 0L)
