@@ -75,6 +75,10 @@ calls <- list(
     clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, unknown_rule)),
     clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L))
   ),
+  `_velloria_davidClustering_kappa_threads` = list(
+    clusterKappa_threads = quote(clusterKappa(kap, 0.2, 2, threads = 2)),
+    clusterKappa_square = quote(.Call(ns$`_velloria_davidClustering_kappa_threads`, matrix(0, 2, 3), 0.35, 3, 0.5, 1L, 2L, FALSE))
+  ),
   `_velloria_dc_kappaRowSeeds` = list(
     row_seeds = quote(ns$kappa_row_seeds(kap, 0.2, 2)),
     row_seeds_square = quote(ns$kappa_row_seeds(matrix(0, 2, 3), 0.35, 3))
