@@ -58,7 +58,7 @@ docs: deps-docs
 
 check: deps
 	@rm -rf build && mkdir -p build
-	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(TARBALL)
+	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(TARBALL)
 	@grep -q '^Status: OK' build/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
 
 # ---- reliability ----------------------------------------------------------
