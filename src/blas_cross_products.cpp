@@ -5,14 +5,10 @@
 // read in place through the leading dimension; between slices the caller is
 // polled, since a single BLAS call cannot be stopped.  Either way the upper
 // triangle is computed and mirrored, so the result is exactly symmetric.
-#ifndef USE_FC_LEN_T
-#define USE_FC_LEN_T
-#endif
+// The slices call dgemm through Armadillo's own BLAS wrapper: including R's
+// BLAS header beside Armadillo's declarations is refused by clang++ (the two
+// declare the complex routines with different types).
 #include <RcppArmadillo.h>
-#include <R_ext/BLAS.h>
-#ifndef FCONE
-#define FCONE
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,19 +31,20 @@ void mirror_upper(double* a, std::int64_t k) {
 
 // Columns [j0, j1) of the upper triangle of the cross-product of `x`
 // (n_rows x n_cols, column-major): X'X for columns, XX' for rows.
-void product_slice(const double* x, int n_rows, int n_cols, CompareAxis axis,
-                   int j0, int j1, int k, double* a) {
+void product_slice(const double* x, arma::blas_int n_rows, arma::blas_int n_cols,
+                   CompareAxis axis, arma::blas_int j0, arma::blas_int j1,
+                   arma::blas_int k, double* a) {
   const double one = 1.0;
   const double zero = 0.0;
-  const int width = j1 - j0;
+  const arma::blas_int width = j1 - j0;
+  double* out = a + static_cast<std::int64_t>(j0) * k;
   if (axis == CompareAxis::columns) {
-    F77_CALL(dgemm)("T", "N", &j1, &width, &n_rows, &one, x, &n_rows,
-                    x + static_cast<std::int64_t>(j0) * n_rows, &n_rows, &zero,
-                    a + static_cast<std::int64_t>(j0) * k, &k FCONE FCONE);
+    arma::blas::gemm<double>("T", "N", &j1, &width, &n_rows, &one, x, &n_rows,
+                             x + static_cast<std::int64_t>(j0) * n_rows, &n_rows,
+                             &zero, out, &k);
   } else {
-    F77_CALL(dgemm)("N", "T", &j1, &width, &n_cols, &one, x, &n_rows,
-                    x + j0, &n_rows, &zero,
-                    a + static_cast<std::int64_t>(j0) * k, &k FCONE FCONE);
+    arma::blas::gemm<double>("N", "T", &j1, &width, &n_cols, &one, x, &n_rows,
+                             x + j0, &n_rows, &zero, out, &k);
   }
 }
 
@@ -79,9 +76,9 @@ void cross_products(const double* x, std::int64_t n_rows, std::int64_t n_cols,
     return;
   }
   Poll poll(control, "multiplying", k);
-  const int rows = static_cast<int>(n_rows);
-  const int cols = static_cast<int>(n_cols);
-  const int kk = static_cast<int>(k);
+  const auto rows = static_cast<arma::blas_int>(n_rows);
+  const auto cols = static_cast<arma::blas_int>(n_cols);
+  const auto kk = static_cast<arma::blas_int>(k);
   for (std::int64_t j0 = 0; j0 < k;) {
     // Slice [j0, j0 + w) costs (j0 + w) w len: the largest w within kSliceWork.
     const double start = static_cast<double>(j0);
@@ -89,8 +86,10 @@ void cross_products(const double* x, std::int64_t n_rows, std::int64_t n_cols,
     const std::int64_t width = std::max<std::int64_t>(
         1, static_cast<std::int64_t>((std::sqrt(start * start + 4 * budget) - start) / 2));
     const std::int64_t j1 = std::min(k, j0 + width);
-    product_slice(x, rows, cols, axis, static_cast<int>(j0), static_cast<int>(j1), kk, a);
-    product_slice(C.memptr(), rows, cols, axis, static_cast<int>(j0), static_cast<int>(j1), kk, d);
+    const auto b0 = static_cast<arma::blas_int>(j0);
+    const auto b1 = static_cast<arma::blas_int>(j1);
+    product_slice(x, rows, cols, axis, b0, b1, kk, a);
+    product_slice(C.memptr(), rows, cols, axis, b0, b1, kk, d);
     poll.set_done(j1);
     poll.look();
     j0 = j1;
