@@ -3,6 +3,7 @@
 #   make test   the same set-up, then the whole test suite
 #   make bench  the same set-up, then every benchmark tools/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it
+#   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE
 R       ?= R
 RSCRIPT ?= Rscript
 PKG      = velloria
@@ -20,11 +21,14 @@ ifneq ($(LIB),)
   export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
 endif
 
-.PHONY: deps install test demo bench check docs clean \
+.PHONY: deps deps-docs install test demo bench check docs clean \
         check-valgrind check-asan check-gctorture test-clang check-all check-core
 
 deps:
 	@sh tools/install-deps.sh
+
+deps-docs:
+	@sh tools/install-deps.sh docs
 
 install: deps $(CXX_MAKEVARS)
 	@$(if $(LIB),mkdir -p $(LIB) && )$(R) CMD INSTALL $(INSTALL_LIB) --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
@@ -49,8 +53,8 @@ BENCH_MALLOC = GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.tr
 bench: install
 	@for f in tools/bench*.R; do echo "== $$f"; $(BENCH_MALLOC) $(RSCRIPT) $$f || exit 1; done
 
-docs:
-	@$(RSCRIPT) -e 'roxygen2::roxygenise()'
+docs: deps-docs
+	@$(RSCRIPT) tools/docs.R
 
 check: deps
 	@rm -rf build && mkdir -p build
@@ -78,10 +82,10 @@ check-gctorture: install
 check-valgrind: install
 	@mkdir -p build
 	@command -v valgrind >/dev/null 2>&1 || apt-get install -y -qq --no-install-recommends valgrind >/dev/null
-	@echo "valgrind memcheck: workload, then the whole test suite (a few minutes)."
+	@echo "valgrind memcheck: workload, then the test suite but the argument fuzzing, which check-asan covers (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
 	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
-	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
+	@VELLORIA_TESTS_EXCLUDE=hostile-arguments $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
 	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
 check-asan: deps

@@ -36,8 +36,9 @@ check_count <- function(x, name, env = parent.frame()) {
 }
 
 check_merge_rule <- function(x, env = parent.frame()) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || !(x %in% 1:5)) {
-    abort("`mergeRule` must be one of 1, 2, 3, 4 or 5, not %s.", describe(x), env = env)
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || !(x %in% merge_rules$rule)) {
+    abort("`mergeRule` must be one of %s, not %s.", merge_rule_choices(), describe(x),
+          env = env)
   }
   as.integer(x)
 }

@@ -4,7 +4,8 @@
 #' functional annotation clustering: `clusterSets()` starts from the sets,
 #' `clusterKappa()` from a kappa matrix computed beforehand (for instance by
 #' [setKappa()] or [colKappa()]). Clusters may overlap, and sets that join no
-#' cluster are left out.
+#' cluster are left out. [annotationClusters()] starts from an enrichment
+#' result instead and ranks the clusters as DAVID reports them.
 #'
 #' The procedure (see [velloria-package] for the details):
 #' 1. every set whose kappa with at least `minSeedSize - 1` other sets reaches
@@ -13,11 +14,28 @@
 #'    partners;
 #' 2. duplicate seed groups are dropped;
 #' 3. two groups are merged while they overlap enough under `mergeRule` and
-#'    `mergeThreshold`, until no two groups do.
+#'    `mergeThreshold`, until no two groups do;
+#' 4. clusters of fewer than `finalGroupMembership` sets are dropped.
 #'
-#' The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
-#' 3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
-#' linkage threshold").
+#' @section Where the defaults come from:
+#' `kappaThreshold = 0.35`, `minSeedSize = 3` and `mergeThreshold = 0.5` under
+#' rule 1 are the settings of DAVID's gene functional classification study
+#' (Huang et al. 2007), and 0.35 is also the kappa threshold that pathfindR
+#' and GeneTonic use by default. They are not DAVID's defaults for annotation
+#' clustering: there DAVID links terms at kappa 0.50, only when they share
+#' at least 3 genes ("similarity term overlap"), and keeps clusters of at
+#' least 3 terms ("final group membership"); [annotationClusters()] uses those.
+#' These functions keep their earlier defaults so that existing results do not
+#' change: `minOverlap = 0` blanks no pair, and `finalGroupMembership`
+#' defaults to `minSeedSize`, which drops nothing, since every seed group
+#' already holds `minSeedSize` sets and merging only makes groups larger.
+#' For DAVID's annotation clustering defaults, pass `kappaThreshold = 0.5,
+#' minOverlap = 3, finalGroupMembership = 3`.
+#'
+#' `clusterSets()` leaves out the sets that hold no gene of the universe
+#' (empty sets, or sets whose genes are all outside `universe`): they carry
+#' no information, yet would agree perfectly with each other (kappa 1). A
+#' message says how many there are and names the first of them.
 #'
 #' `clusterSets()` takes one of two routes to the same clusters. The dense
 #' route computes the whole kappa matrix ([setKappa()]) and clusters it as
@@ -42,14 +60,15 @@
 #' @param minSeedSize A single whole number >= 0: the least number of sets in a
 #'   seed group, the proposing set included.
 #' @param mergeThreshold A single number, the fraction `x` of the merge tests.
-#' @param mergeRule The merge test, one of 1 to 5. With `k` the number of
-#'   sets two groups have in common, `a` and `b` their sizes and `u` the size
-#'   of their union, the groups merge when
-#'   1. `k >= x * a` or `k >= x * b` (DAVID's rule);
-#'   2. `k >= x * a` and `k >= x * b`;
-#'   3. `k >= x * u`;
-#'   4. `k^2 / (a * b) >= x^2`;
-#'   5. `(k / a + k / b) / 2 >= x`.
+#' @param mergeRule The merge test, one of `r merge_rule_choices()` (1 is
+#'   DAVID's). With `k` the number of sets two groups have in common, `a`
+#'   and `b` their sizes and `u` the size of their union, the groups merge
+#'   when
+#'
+#'   `r merge_rules_doc()`
+#' @param finalGroupMembership A single whole number >= 0: clusters of fewer
+#'   sets after merging are dropped (DAVID's "final group membership"). The
+#'   default, `minSeedSize`, drops nothing.
 #' @param route `"auto"` (the default), `"dense"` or `"links"`: the route to
 #'   the clusters, see Details. The clusters do not depend on it.
 #' @param cl `NULL`, or a cluster of R's \pkg{parallel} package whose
@@ -62,16 +81,26 @@
 #'   its parts); a set may belong to several clusters. An empty list when no
 #'   set proposes a group.
 #' @section Errors:
-#' A message naming the argument when `kappa` is not a square numeric matrix
-#' with unique set names (row and column names, where both are given, must
-#' agree), when a threshold is not a single number, when `minSeedSize` is not
-#' a single whole number >= 0, when `mergeRule` is not one of 1 to 5, and, for
-#' `clusterSets()`, the errors of [setKappa()], an error when `route` is not
-#' one of its values or `cl` not a cluster, and an error when the sets have
-#' no names.
+#' Errors of class `"velloria_error"`, with the call of the function the user
+#' called and a message naming the argument, when `kappa` is not a square
+#' numeric matrix with a name for every set and no name twice (row and column
+#' names, where both are given, must agree), when a threshold is not a single
+#' number, when `minSeedSize` or `finalGroupMembership` is not a single whole
+#' number >= 0, when
+#' `mergeRule` is not one of
+#' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
+#' [setKappa()], an error when `route` is not one of its values or `cl` not
+#' a cluster, and an error naming `sets` when a set has no name or two sets
+#' have the same name. The arguments are checked before any kappa is
+#' computed.
 #' @inheritSection setKappa Interrupts and progress
+#' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+#'   Functional Classification Tool: a novel biological module-centric
+#'   algorithm to functionally analyze large gene lists. Genome Biology
+#'   8:R183.
 #' @seealso [clusterTable()] to tabulate the result, [plotKappaClusters()] to
-#'   draw it, `davidClustering_kappa()` for the underlying routine (item
+#'   draw it, [annotationClusters()] for ranked clusters of an enrichment
+#'   result, `davidClustering_kappa()` for the underlying routine (item
 #'   numbers instead of names).
 #' @examples
 #' sets <- list(
@@ -88,42 +117,29 @@
 #' # the same from a kappa matrix, with a looser merge test
 #' clusterKappa(setKappa(sets), mergeRule = 3, mergeThreshold = 0.3)
 #'
+#' # DAVID's annotation clustering settings
+#' clusterSets(sets, kappaThreshold = 0.5, minOverlap = 3,
+#'             finalGroupMembership = 3)
+#'
 #' # the bundled enrichment example
 #' cl <- clusterSets(goGenes)
 #' lengths(cl)
 #' @export
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
-                        universe = NULL, route = c("auto", "dense", "links"),
-                        threads = NULL, cl = NULL) {
-  route <- check_route(route)
+                        universe = NULL, finalGroupMembership = minSeedSize,
+                        route = c("auto", "dense", "links"), threads = NULL,
+                        cl = NULL) {
+  env <- environment()
+  settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, finalGroupMembership, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
+  route <- check_route(route)
   threads <- check_threads(threads)
   check_cluster(cl)
-  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
-  minSeedSize <- check_count(minSeedSize, "minSeedSize")
-  mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
-  mergeRule <- check_merge_rule(mergeRule)
-  collection <- sparse_sets(sets, universe)
-  set_names <- collection_names(collection)
-  if (route == "auto") {
-    route <- if (kappaThreshold > 0 && (n_sets_of(collection) > 1000L || !is.null(cl)))
-      "links" else "dense"
-  }
-  items <- if (route == "dense") {
-    kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
-                   show_progress())
-    .Call(`_velloria_davidClustering_kappa_threads`, kappa, kappaThreshold,
-          minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
-  } else if (is.null(cl)) {
-    .Call(`_velloria_clusterSets_links`, collection, kappaThreshold, minOverlap,
-          minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
-  } else {
-    links <- links_on_cluster(collection, kappaThreshold, minOverlap, cl)
-    .Call(`_velloria_cluster_links`, n_sets_of(collection), links$from, links$to,
-          minSeedSize, mergeThreshold, mergeRule, threads, show_progress())
-  }
-  name_clusters(items, set_names)
+  found <- cluster_gene_sets(sets, universe, minOverlap, settings, route = route,
+                             threads = threads, cl = cl, env = env)
+  name_clusters(found$clusters, found$names)
 }
 
 check_route <- function(route, env = parent.frame()) {
@@ -136,52 +152,144 @@ check_route <- function(route, env = parent.frame()) {
   route
 }
 
-# Clusters of item numbers as a list of set names, named "cluster1", ...
-name_clusters <- function(items, set_names) {
-  clusters <- lapply(items, function(members) set_names[members])
-  names(clusters) <- sprintf("cluster%d", seq_along(clusters))
-  clusters
+# Says which sets, found by empty_sets(), the clustering leaves out.
+message_left_out <- function(left_out) {
+  one <- length(left_out) == 1L
+  message(sprintf("%d %s no gene of the universe and %s left out of the clustering: %s.",
+                  length(left_out), if (one) "set holds" else "sets hold",
+                  if (one) "is" else "are", name_list(left_out)))
 }
 
 #' @rdname clusterSets
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
-                         mergeThreshold = 0.5, mergeRule = 1, threads = NULL) {
-  set_names <- kappa_names(kappa)
-  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
-  minSeedSize <- check_count(minSeedSize, "minSeedSize")
-  mergeThreshold <- check_number(mergeThreshold, "mergeThreshold")
-  mergeRule <- check_merge_rule(mergeRule)
+                         mergeThreshold = 0.5, mergeRule = 1,
+                         finalGroupMembership = minSeedSize, threads = NULL) {
+  env <- environment()
+  set_names <- kappa_names(kappa, env)
+  settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                                  mergeRule, finalGroupMembership, env)
   threads <- check_threads(threads)
-  name_clusters(.Call(`_velloria_davidClustering_kappa_threads`, kappa,
-                      kappaThreshold, minSeedSize, mergeThreshold, mergeRule,
-                      threads, show_progress()), set_names)
+  name_clusters(kappa_clusters(kappa, settings, threads), set_names)
+}
+
+# The clustering arguments, checked; errors name the call whose frame is `env`.
+clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
+                                mergeRule, finalGroupMembership, env) {
+  list(kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
+       minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
+       mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
+       mergeRule = check_merge_rule(mergeRule, env = env),
+       finalGroupMembership = check_count(finalGroupMembership,
+                                          "finalGroupMembership", env = env))
+}
+
+# Every clustering of gene sets goes through here: the sets are compared by
+# kappa over `universe` (pairs sharing fewer than `minOverlap` genes never
+# link) and clustered under the checked `settings`. Sets without a gene of
+# the universe are left out, with a message. The result holds the clusters
+# as item numbers of `sets` (increasing within a cluster, clusters in the
+# clustering's order), the set names, with `links = TRUE` the genes the kappa
+# counted over and the pairs of sets whose kappa reaches the threshold (item
+# numbers `from < to`, and their `kappa`). Callers need nothing else from the
+# kappa values: the dense route computes the whole kappa matrix, the links
+# route (large collections, see clusterSets()) only the linked pairs.
+cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALSE,
+                              route = "auto", threads = check_threads(NULL),
+                              cl = NULL, env = parent.frame()) {
+  collection <- sparse_sets(sets, universe, env)
+  set_names <- check_set_names(collection$names, n_sets_of(collection), "sets",
+                               "list names, or column names of a matrix", env)
+  kept <- seq_len(n_sets_of(collection))
+  empty <- diff(collection$p) == 0L
+  if (any(empty)) {
+    message_left_out(set_names[empty])
+    kept <- which(!empty)
+    collection <- keep_sets(collection, kept)
+  }
+  threshold <- settings$kappaThreshold
+  if (route == "auto") {
+    route <- if (threshold > 0 && (length(kept) > 1000L || !is.null(cl))) "links" else "dense"
+  }
+  if (route == "links" && !(threshold > 0)) route <- "dense"  # unlinked pairs may link
+  pairs <- NULL
+  if (route == "dense") {
+    kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
+                   show_progress())
+    items <- kappa_clusters(kappa, settings, threads)
+    if (links) pairs <- kappa_links(kappa, threshold)
+  } else if (!links && is.null(cl)) {
+    items <- .Call(`_velloria_clusterSets_links`, collection, threshold, minOverlap,
+                   settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
+                   threads, show_progress())
+    items <- items[lengths(items) >= settings$finalGroupMembership]
+  } else {
+    found <- find_links(collection, threshold, minOverlap, threads, cl)
+    items <- .Call(`_velloria_cluster_links`, n_sets_of(collection), found$from,
+                   found$to, settings$minSeedSize, settings$mergeThreshold,
+                   settings$mergeRule, threads, show_progress())
+    items <- items[lengths(items) >= settings$finalGroupMembership]
+    if (links) pairs <- data.frame(from = found$from, to = found$to, kappa = found$kappa)
+  }
+  clusters <- lapply(items, function(members) kept[members])
+  if (links) {
+    pairs$from <- kept[pairs$from]
+    pairs$to <- kept[pairs$to]
+  }
+  list(clusters = clusters, names = set_names,
+       universe = if (links) gene_universe(sets, universe, env),
+       links = pairs)
+}
+
+# The genes that kappa counts over: `universe` when given, else every gene
+# of the sets.
+gene_universe <- function(sets, universe, env) {
+  if (!is.null(universe)) return(check_universe(universe, env))
+  cells <- incidence_cells(sets, NULL, env)
+  cells$genes
+}
+
+# Clusters of a kappa matrix as item numbers, the small ones dropped.
+kappa_clusters <- function(kappa, settings, threads = 1L) {
+  clusters <- .Call(`_velloria_davidClustering_kappa_threads`, kappa,
+                    settings$kappaThreshold, settings$minSeedSize,
+                    settings$mergeThreshold, settings$mergeRule, threads,
+                    show_progress())
+  clusters[lengths(clusters) >= settings$finalGroupMembership]
+}
+
+# The pairs of a kappa matrix that reach `threshold`, each once (from < to).
+kappa_links <- function(kappa, threshold) {
+  n <- nrow(kappa)
+  cells <- which(kappa >= threshold) - 1
+  from <- as.integer(cells %% n) + 1L
+  to <- as.integer(cells %/% n) + 1L
+  upper <- from < to
+  data.frame(from = from[upper], to = to[upper], kappa = kappa[cells[upper] + 1])
+}
+
+# Clusters of item numbers as vectors of set names, named "cluster1", ...
+name_clusters <- function(clusters, set_names) {
+  clusters <- lapply(clusters, function(members) set_names[members])
+  names(clusters) <- sprintf("cluster%d", seq_along(clusters))
+  clusters
 }
 
 # The set names of a kappa matrix, after checking that it is one.
-kappa_names <- function(kappa) {
+kappa_names <- function(kappa, env) {
   if (!is.matrix(kappa) || !(is.numeric(kappa) || is.logical(kappa))) {
-    stop(sprintf("`kappa` must be a numeric matrix, not %s.", describe(kappa)),
-         call. = FALSE)
+    abort("`kappa` must be a numeric matrix, not %s.", describe(kappa), env = env)
   }
   if (nrow(kappa) != ncol(kappa)) {
-    stop(sprintf("`kappa` must be square, not %d x %d.", nrow(kappa), ncol(kappa)),
-         call. = FALSE)
+    abort("`kappa` must be square, not %d x %d.", nrow(kappa), ncol(kappa), env = env)
   }
   row_names <- rownames(kappa)
   col_names <- colnames(kappa)
   if (!is.null(row_names) && !is.null(col_names) && !identical(row_names, col_names)) {
-    stop("`kappa` must have the same row and column names.", call. = FALSE)
+    abort("`kappa` must have the same row and column names.", env = env)
   }
-  set_names <- if (is.null(col_names)) row_names else col_names
-  if (nrow(kappa) > 0L && (is.null(set_names) || anyNA(set_names))) {
-    stop("`kappa` must name the sets by its row or column names.", call. = FALSE)
-  }
-  if (anyDuplicated(set_names)) {
-    stop(sprintf("`kappa` has duplicated set names: %s.",
-                 name_list(unique(set_names[duplicated(set_names)]))), call. = FALSE)
-  }
-  as.character(set_names)
+  check_set_names(if (is.null(col_names)) row_names else col_names, nrow(kappa),
+                  "kappa", "row or column names", env)
 }
 
 #' Table of kappa clusters
@@ -200,8 +308,9 @@ kappa_names <- function(kappa) {
 #'   `set`, and, when `labels` is given, the character column `label`. A set
 #'   that belongs to several clusters has one row in each.
 #' @section Errors:
-#' A message naming the argument when `clusters` is not a list of character
-#' vectors or `labels` is not a named character vector.
+#' An error of class `"velloria_error"` naming the argument when `clusters` is
+#' not a list of character vectors or `labels` is not a named character
+#' vector.
 #' @examples
 #' cl <- clusterSets(goGenes)
 #' tab <- clusterTable(cl, labels = setNames(goEnrichment$name, goEnrichment$id))
@@ -210,10 +319,10 @@ kappa_names <- function(kappa) {
 #' @export
 clusterTable <- function(clusters, labels = NULL) {
   if (!is.list(clusters) || !all(vapply(clusters, is.character, TRUE))) {
-    stop("`clusters` must be a list of character vectors of set names.", call. = FALSE)
+    abort("`clusters` must be a list of character vectors of set names.")
   }
   if (!is.null(labels) && (!is.character(labels) || is.null(names(labels)))) {
-    stop("`labels` must be a character vector named by the sets.", call. = FALSE)
+    abort("`labels` must be a character vector named by the sets.")
   }
   sizes <- lengths(clusters, use.names = FALSE)
   table <- data.frame(

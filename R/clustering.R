@@ -17,17 +17,17 @@
 #'
 #' The merge tests, for two groups of sizes `a` and `b` that share `k`
 #' members and whose union has `u` members, with `x = mergeThreshold`:
-#' \describe{
-#'   \item{1}{`k >= x * a` or `k >= x * b` (the shared part covers the
-#'     fraction `x` of either group)}
-#'   \item{2}{`k >= x * a` and `k >= x * b` (of both groups)}
-#'   \item{3}{`k >= x * u` (of the union)}
-#'   \item{4}{`k^2 / (a * b) >= x^2`}
-#'   \item{5}{`(k / a + k / b) / 2 >= x` (the mean of the two fractions)}
-#' }
-#' The defaults are the settings that DAVID's clustering uses by default:
-#' similarity threshold 0.35, initial group membership 3 and multiple
-#' linkage threshold 0.5, applied as merge test 1.
+#'
+#' `r merge_rules_doc()`
+#'
+#' The defaults (kappa threshold 0.35, seed groups of at least 3 items,
+#' merge test 1 at 0.5) are the settings of DAVID's gene functional
+#' classification study (Huang et al. 2007); 0.35 is also the default of
+#' pathfindR and GeneTonic. DAVID's own annotation clustering defaults to a
+#' similarity threshold of 0.50 over terms that share at least 3 genes, and
+#' drops clusters of fewer than 3 terms after merging: [annotationClusters()]
+#' applies those settings, and [clusterSets()] offers the blanking of small
+#' overlaps and the least final cluster size.
 #'
 #' @param kappaMatrix A square numeric matrix of pairwise kappa values; only
 #'   its values are read. `NA` and `NaN` values never link two items.
@@ -37,8 +37,9 @@
 #'   are truncated): the least size of a seed group, the row itself included.
 #' @param mergeThreshold A single number: the fraction `x` of the merge
 #'   tests.
-#' @param mergeRule A single integer from 1 to 5 that selects the merge test.
-#'   Any other value is an error once two groups are compared.
+#' @param mergeRule A single integer that selects the merge test: one of
+#'   `r merge_rule_choices()`. Any other value is an error once two groups
+#'   are compared.
 #' @return An unnamed list with one integer vector per cluster, holding the
 #'   cluster's row (= column) numbers of `kappaMatrix` in increasing order.
 #'   The clusters stand in lexicographic order of the seed groups, each merged

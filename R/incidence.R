@@ -7,9 +7,14 @@
 #' A named list or a data frame is read in time linear in the total size of
 #' the sets: the genes are matched against the universe once, and the ones
 #' are written by a single vectorised assignment. A gene listed twice in one
-#' set counts once, and `NA` genes are dropped. A `dgCMatrix`, `lgCMatrix`
-#' or `ngCMatrix` is read through its slots, so the \pkg{Matrix} package need
-#' not be attached.
+#' set counts once, and `NA` (and `NaN`) genes are dropped. A `dgCMatrix`,
+#' `lgCMatrix` or `ngCMatrix` is read through its slots, so the \pkg{Matrix}
+#' package need not be attached.
+#'
+#' Genes and set names given as numbers, such as Entrez gene IDs, are written
+#' as whole numbers where they are whole, never in scientific notation:
+#' `100000`, `100000L` and `"100000"` are the same gene, in the sets as in
+#' `universe`. Other numbers are written as [as.character()] writes them.
 #'
 #' The universe matters: kappa counts the genes that two sets both lack, so
 #' it depends on how many genes there are in all. By default it is every gene
@@ -22,28 +27,39 @@
 #'     Entrez gene IDs), one element per set, named by the sets;
 #'   * a data frame whose first column names the set and whose second column
 #'     names the gene, one row per (set, gene) pair;
+#'   * a data frame with one row per set and its genes in a list column (the
+#'     tidy layout of enrichment results): the one list column holds the
+#'     gene vectors, the first column that is not a list names the sets, and
+#'     other columns are ignored;
 #'   * a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 #'     matrix of the \pkg{Matrix} package (the sparse `dgCMatrix`,
 #'     `lgCMatrix` and `ngCMatrix` are read without making them dense); its
 #'     column names are the set names, its row names the genes.
-#' @param universe `NULL` (the default), or a character vector of genes: the
-#'   rows of the result, in this order. Genes of the sets that are not in
-#'   `universe` are ignored; duplicated and `NA` entries of `universe` are
-#'   dropped. A matrix given as `sets` must then have row names.
+#' @param universe `NULL` (the default), or a vector of genes (character,
+#'   factor or numbers): the rows of the result, in this order. Genes of the
+#'   sets that are not in `universe` are ignored; duplicated and `NA` entries
+#'   of `universe` are dropped. A matrix given as `sets` must then have row
+#'   names.
 #' @return A double matrix of 0 and 1 with one row per gene and one column per
 #'   set. Its row names are the genes (for a matrix without row names given
 #'   without `universe`: none) and its column names the set names. For a list
 #'   or data frame the genes stand in the order of first appearance, the sets
-#'   in the order given (a data frame: order of first appearance).
+#'   in the order given (a data frame of pairs: order of first appearance).
 #' @section Errors:
-#' `incidenceMatrix()` stops with a message naming the argument when
+#' `incidenceMatrix()` stops with an error of class `"velloria_error"` whose
+#' message names the argument and whose call is the user's call (of
+#' `incidenceMatrix()`, or of [setKappa()] or [clusterSets()] that read the
+#' sets) when
 #' * `sets` is of none of the kinds above;
 #' * a list has no names, an empty or `NA` name, or the same name twice, or an
 #'   element that is not a vector of gene names;
-#' * a data frame has fewer than two columns, or an `NA` set name;
+#' * a data frame of pairs has fewer than two columns, or an `NA` set name;
+#' * a data frame has more than one list column, a list column and no other
+#'   column, an `NA` or repeated set name beside a list column, or a list
+#'   cell that is not a vector of gene names;
 #' * a matrix holds values other than 0 and 1, or `NA`;
-#' * `universe` is not a character vector, or is given for a matrix without
-#'   row names.
+#' * `universe` is not a vector of gene names, or is given for a matrix
+#'   without row names.
 #' @seealso [setKappa()], [clusterSets()]
 #' @examples
 #' sets <- list(
@@ -58,19 +74,33 @@
 #'                     gene = unlist(sets, use.names = FALSE))
 #' identical(incidenceMatrix(pairs), incidenceMatrix(sets))
 #'
+#' # and as one row per set, the genes in a list column
+#' tidy <- data.frame(set = names(sets), size = lengths(sets))
+#' tidy$genes <- unname(sets)
+#' identical(incidenceMatrix(tidy), incidenceMatrix(sets))
+#'
+#' # Entrez gene IDs as numbers
+#' incidenceMatrix(list(a = c(100000, 7157), b = 7157L), universe = c("7157", "100000", "672"))
+#'
 #' # a fixed universe: genes outside it are ignored
 #' incidenceMatrix(sets, universe = c("CASP3", "BAX", "FAS", "RPL3", "TP53"))
 #' @export
 incidenceMatrix <- function(sets, universe = NULL) {
-  if (!is.null(universe)) universe <- check_universe(universe)
-  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets)
+  incidence_matrix(sets, universe, environment())
+}
+
+# The incidence of `sets`; argument errors name the call of the exported
+# function whose frame is `env`.
+incidence_matrix <- function(sets, universe, env) {
+  if (!is.null(universe)) universe <- check_universe(universe, env)
+  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
   if (is.matrix(sets) && !is.data.frame(sets) && is.null(universe)) {
-    check_dense(sets)
+    check_dense(sets, env)
     # nothing to match: a double copy with the same names will do
     x <- matrix(as.double(sets), nrow(sets), ncol(sets))
     return(set_incidence_names(x, rownames(sets), colnames(sets)))
   }
-  cells <- incidence_cells(sets, universe)
+  cells <- incidence_cells(sets, universe, env)
   x <- matrix(0, cells$n_genes, cells$n_sets)
   x[cbind(cells$row, cells$set)] <- 1
   set_incidence_names(x, cells$genes, cells$set_names)
@@ -79,22 +109,22 @@ incidenceMatrix <- function(sets, universe = NULL) {
 # The ones of the incidence of `sets` over `universe` (already checked):
 # their row numbers `row` and column numbers `set`, with the rows (`genes`,
 # `n_genes`) and the columns (`set_names`, `n_sets`) of the incidence.
-incidence_cells <- function(sets, universe) {
-  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets)
+incidence_cells <- function(sets, universe, env) {
+  if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
   if (is.matrix(sets) && !is.data.frame(sets)) {
-    check_dense(sets)
+    check_dense(sets, env)
     pairs <- dense_pairs(sets)
   } else if (is_sparse_incidence(sets)) {
-    pairs <- sparse_pairs(sets)
+    pairs <- sparse_pairs(sets, env)
   } else if (is.data.frame(sets)) {
-    pairs <- data_frame_pairs(sets)
+    pairs <- data_frame_pairs(sets, env)
   } else if (is.list(sets)) {
-    pairs <- list_pairs(sets)
+    pairs <- list_pairs(sets, env)
   } else {
-    stop(sprintf(paste0(
+    abort(paste0(
       "`sets` must be a named list of gene vectors, a data frame of (set, gene) ",
-      "pairs or a genes x sets 0/1 matrix (base or of the Matrix package), ",
-      "not %s."), describe(sets)), call. = FALSE)
+      "pairs or of sets with a list column of genes, or a genes x sets 0/1 ",
+      "matrix (base or of the Matrix package), not %s."), describe(sets), env = env)
   }
   by_name <- is.character(pairs$gene)
   if (is.null(universe)) {
@@ -103,8 +133,8 @@ incidence_cells <- function(sets, universe) {
     row <- if (by_name) match(pairs$gene, genes) else pairs$gene
   } else {
     if (!by_name && is.null(pairs$genes)) {
-      stop("`universe` needs gene names, but the matrix `sets` has no row names.",
-           call. = FALSE)
+      abort("`universe` needs gene names, but the matrix `sets` has no row names.",
+            env = env)
     }
     genes <- universe
     n_genes <- length(universe)
@@ -115,53 +145,104 @@ incidence_cells <- function(sets, universe) {
        set_names = pairs$set_names, n_sets = pairs$n_sets)
 }
 
+# Sets (columns of an incidence matrix) that hold no gene of its universe.
+# They agree with nothing and with each other (kappa 1: both constant), so
+# clustering leaves them out.
+empty_sets <- function(incidence) {
+  colSums(incidence) == 0
+}
+
 # Every reader below returns the ones of the incidence as pairs: `gene` (a
 # gene name, or a row number for matrices), `set` (a column number), and
 # the default rows (`genes`, `n_genes`) and the columns (`set_names`,
 # `n_sets`) of the result.
 
 # A named list of gene vectors; the genes in order of first appearance.
-list_pairs <- function(sets) {
-  set_names <- check_list_names(sets)
-  ok <- vapply(sets, function(s) is.null(s) || (is.atomic(s) && is.null(dim(s)) &&
-    (is.character(s) || is.factor(s) || is.numeric(s) || all(is.na(s)))), TRUE)
-  if (!all(ok)) {
-    stop(sprintf("`sets` must hold vectors of gene names; not so for %s.",
-                 name_list(set_names[!ok])), call. = FALSE)
-  }
-  # as.character per set: unlist() would turn factors into their codes
-  gene <- as.character(unlist(lapply(sets, as.character), use.names = FALSE))
-  set <- rep.int(seq_along(sets), lengths(sets, use.names = FALSE))
-  named_pairs(gene, set, as.character(set_names))
+list_pairs <- function(sets, env) {
+  gene_list_pairs(sets, check_list_names(sets, env), env)
 }
 
 # The names of a list of sets, which must all be there, non-empty and
 # distinct.
-check_list_names <- function(sets) {
+check_list_names <- function(sets, env) {
   set_names <- names(sets)
   if (length(sets) > 0L &&
       (is.null(set_names) || anyNA(set_names) || any(set_names == ""))) {
-    stop("`sets` must be a named list: every set needs a non-empty name.", call. = FALSE)
+    abort("`sets` must be a named list: every set needs a non-empty name.", env = env)
   }
-  if (anyDuplicated(set_names)) {
-    stop(sprintf("`sets` has duplicated set names: %s.",
-                 name_list(unique(set_names[duplicated(set_names)]))), call. = FALSE)
-  }
-  set_names
+  check_set_names(set_names, length(sets), "sets", "list names", env)
 }
 
-# A data frame: first column the set, second the gene.
-data_frame_pairs <- function(sets) {
-  if (ncol(sets) < 2L) {
-    stop("`sets` as a data frame needs two columns: the set name, then the gene.",
-         call. = FALSE)
+# Sets given as a list of gene vectors (`gene_list`) with their checked names.
+gene_list_pairs <- function(gene_list, set_names, env) {
+  ok <- vapply(gene_list, function(s) is.null(s) || (is.atomic(s) && is.null(dim(s)) &&
+    (is.character(s) || is.factor(s) || is.numeric(s) || all(is.na(s)))), TRUE)
+  if (!all(ok)) {
+    abort("`sets` must hold vectors of gene names; not so for %s.",
+          name_list(set_names[!ok]), env = env)
   }
-  set_column <- as.character(sets[[1L]])
+  # per set: unlist() would turn factors into their codes
+  gene <- unlist(lapply(gene_list, gene_ids), use.names = FALSE)
+  set <- rep.int(seq_along(gene_list), lengths(gene_list, use.names = FALSE))
+  named_pairs(as.character(gene), set, set_names)
+}
+
+# Gene (or set) identifiers as text. Whole numbers are written as integers,
+# so that 100000, 100000L and "100000" name the same gene (as.character()
+# would give "1e+05" for the double); NaN is missing; factors give their
+# labels.
+gene_ids <- function(x) {
+  if (is.double(x) && !is.object(x)) {
+    ids <- as.character(x)
+    ids[is.nan(x)] <- NA # missing, like NA
+    whole <- is.finite(x) & x == trunc(x)
+    ids[whole] <- sprintf("%.0f", x[whole] + 0) # + 0 turns -0 into 0
+    return(ids)
+  }
+  as.character(x)
+}
+
+# A data frame in one of two layouts:
+# * one row per set, its genes in the one list column, the set names in the
+#   first column that is not a list;
+# * otherwise one row per (set, gene) pair: the first column the set, the
+#   second the gene.
+data_frame_pairs <- function(sets, env) {
+  is_list <- vapply(sets, is_list_column, TRUE)
+  if (any(is_list)) return(list_column_pairs(sets, is_list, env))
+  if (ncol(sets) < 2L) {
+    abort("`sets` as a data frame needs two columns: the set name, then the gene.",
+          env = env)
+  }
+  set_column <- gene_ids(sets[[1L]])
   if (anyNA(set_column)) {
-    stop("`sets` has NA in its first column (the set names).", call. = FALSE)
+    abort("`sets` has NA in its first column (the set names).", env = env)
   }
   set_names <- unique(set_column)
-  named_pairs(as.character(sets[[2L]]), match(set_column, set_names), set_names)
+  named_pairs(gene_ids(sets[[2L]]), match(set_column, set_names), set_names)
+}
+
+# A list column, plain or kept as is by I(); not a date-time list (POSIXlt).
+is_list_column <- function(x) {
+  is.list(x) && (!is.object(x) || identical(oldClass(x), "AsIs"))
+}
+
+list_column_pairs <- function(sets, is_list, env) {
+  if (sum(is_list) > 1L) {
+    abort(paste0(
+      "`sets` has %d list columns (%s); a data frame of sets needs exactly one, ",
+      "the genes of each set."), sum(is_list), name_list(names(sets)[is_list]),
+    env = env)
+  }
+  if (all(is_list)) {
+    abort(paste0(
+      "`sets` has a list column of genes but no column of set names; ",
+      "add one (the first column that is not a list names the sets)."), env = env)
+  }
+  set_column <- gene_ids(sets[[which(!is_list)[[1L]]]])
+  set_column <- check_set_names(set_column, length(set_column), "sets",
+                                "in the first column that is not a list, one row per set", env)
+  gene_list_pairs(unclass(sets[[which(is_list)]]), set_column, env)
 }
 
 named_pairs <- function(gene, set, set_names) {
@@ -185,20 +266,20 @@ is_other_matrix_class <- function(x) {
   isS4(x) && identical(attr(class(x), "package"), "Matrix") && !is_sparse_incidence(x)
 }
 
-dense_from_matrix_package <- function(sets) {
+dense_from_matrix_package <- function(sets, env) {
   if (!requireNamespace("Matrix", quietly = TRUE)) {
-    stop(sprintf("`sets` is a %s, which needs the Matrix package to be read.",
-                 class(sets)[[1L]]), call. = FALSE)
+    abort("`sets` is a %s, which needs the Matrix package to be read.",
+          class(sets)[[1L]], env = env)
   }
   as.matrix(sets)
 }
 
-sparse_pairs <- function(sets) {
+sparse_pairs <- function(sets, env) {
   row <- methods::slot(sets, "i") + 1L
   col <- rep.int(seq_len(methods::slot(sets, "Dim")[[2L]]), diff(methods::slot(sets, "p")))
   if (!inherits(sets, "ngCMatrix")) {
     values <- methods::slot(sets, "x")
-    check_zero_one(values)
+    check_zero_one(values, env)
     row <- row[values != 0]
     col <- col[values != 0]
   }
@@ -219,29 +300,46 @@ matrix_pairs <- function(row, col, dims, dimnames) {
        set_names = if (length(dimnames) > 1L) dimnames[[2L]], n_sets = dims[[2L]])
 }
 
-check_dense <- function(sets) {
+check_dense <- function(sets, env) {
   if (!(is.numeric(sets) || is.logical(sets))) {
-    stop(sprintf("`sets` as a matrix must be numeric or logical, not %s.",
-                 typeof(sets)), call. = FALSE)
+    abort("`sets` as a matrix must be numeric or logical, not %s.", typeof(sets),
+          env = env)
   }
-  check_zero_one(sets)
+  check_zero_one(sets, env)
 }
 
-check_zero_one <- function(values) {
+check_zero_one <- function(values, env) {
   bad <- is.na(values) | (values != 0 & values != 1)
   if (any(bad)) {
-    stop(sprintf("`sets` as a matrix must hold only 0 and 1 (or FALSE and TRUE); found %s.",
-                 deparse(values[which(bad)[[1L]]])), call. = FALSE)
+    abort("`sets` as a matrix must hold only 0 and 1 (or FALSE and TRUE); found %s.",
+          deparse(values[which(bad)[[1L]]]), env = env)
   }
 }
 
-check_universe <- function(universe) {
-  if (!(is.character(universe) || is.factor(universe)) || !is.null(dim(universe))) {
-    stop(sprintf("`universe` must be a character vector of genes, not %s.",
-                 describe(universe)), call. = FALSE)
+# Gene names as the sets' genes are read: numbers as gene_ids() writes them.
+check_universe <- function(universe, env) {
+  ok <- is.null(dim(universe)) && (is.character(universe) || is.factor(universe) ||
+                                   is.numeric(universe) && !is.object(universe))
+  if (!ok) {
+    abort("`universe` must be a vector of gene names (character, factor or numbers), not %s.",
+          describe(universe), env = env)
   }
-  universe <- as.character(universe)
+  universe <- gene_ids(universe)
   unique(universe[!is.na(universe)])
+}
+
+# The set names `set_names` of `n_sets` sets, given by the argument `arg`:
+# every set needs one (`where` says where they are read), and no name may
+# stand twice.
+check_set_names <- function(set_names, n_sets, arg, where, env) {
+  if (n_sets > 0L && (is.null(set_names) || anyNA(set_names))) {
+    abort("`%s` must name every set (%s).", arg, where, env = env)
+  }
+  if (anyDuplicated(set_names)) {
+    abort("`%s` has duplicated set names: %s.", arg,
+          name_list(unique(set_names[duplicated(set_names)])), env = env)
+  }
+  as.character(set_names)
 }
 
 set_incidence_names <- function(x, genes, set_names) {
@@ -249,9 +347,18 @@ set_incidence_names <- function(x, genes, set_names) {
   x
 }
 
-# "a", "b" and "c" (at most five names, then the count of the rest).
+# "a", "b", "c" (at most five names, then "and N more"), printable whatever
+# their encoding.
 name_list <- function(x) {
-  x <- sprintf("\"%s\"", x)
-  if (length(x) > 5L) x <- c(x[1:5], sprintf("%d more", length(x) - 5L))
+  x <- sprintf("\"%s\"", printable(as.character(x)))
+  if (length(x) > 5L) x <- c(x[1:5], sprintf("and %d more", length(x) - 5L))
   paste(x, collapse = ", ")
+}
+
+# Strings that can be measured and drawn: those in "bytes" encoding or not
+# valid in their own encoding get their stray bytes written as <xx>.
+printable <- function(x) {
+  bad <- !is.na(x) & (Encoding(x) == "bytes" | !validEnc(x))
+  if (any(bad)) x[bad] <- iconv(x[bad], "UTF-8", "UTF-8", sub = "byte")
+  x
 }

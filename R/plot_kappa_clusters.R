@@ -11,6 +11,9 @@
 #' runs from blue (-1) through white (0) to red (1); values outside that
 #' range are drawn as its ends, `NA` cells in grey.
 #'
+#' Labels in `"bytes"` encoding or not valid in their encoding are drawn with
+#' their stray bytes written as `<xx>` (hexadecimal).
+#'
 #' @param kappa A square numeric matrix of kappa values, as from [setKappa()]
 #'   or [colKappa()].
 #' @param clusters A list of clusters: character vectors of set names (as
@@ -29,10 +32,12 @@
 #' @return Invisibly, the sets in the order drawn from top to bottom (their
 #'   names, or row numbers of `kappa` when it has no names).
 #' @section Errors:
-#' A message naming the argument when `kappa` is not a square numeric matrix,
-#' when `clusters` names a set that `kappa` lacks (or a row number out of
-#' range), when `labels` does not match the sets, or when `file` is not a
-#' single path in an existing directory.
+#' An error of class `"velloria_error"` naming the argument when `kappa` is
+#' not a square numeric matrix, when `clusters` names a set that `kappa`
+#' lacks (or a row number out of range), when `labels` does not match the
+#' sets, when `showLabels` is not `TRUE`, `FALSE` or `NULL`, or when `file`
+#' is not a single path in an existing directory (or, with `file`, a size is
+#' not a number >= 1).
 #' @seealso [clusterSets()]
 #' @examples
 #' k <- setKappa(goGenes)
@@ -55,20 +60,23 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
                               width = 1600, height = 1600, res = 150) {
   if (!is.matrix(kappa) || !(is.numeric(kappa) || is.logical(kappa)) ||
       nrow(kappa) != ncol(kappa)) {
-    stop("`kappa` must be a square numeric matrix.", call. = FALSE)
+    abort("`kappa` must be a square numeric matrix.")
   }
   n <- nrow(kappa)
   set_names <- colnames(kappa)
   if (is.null(set_names)) set_names <- rownames(kappa)
-  members <- cluster_rows(clusters, set_names, n)
-  labels <- set_labels(labels, set_names, n)
+  members <- cluster_rows(clusters, set_names, n, environment())
+  labels <- printable(set_labels(labels, set_names, n, environment()))
   if (is.null(showLabels)) showLabels <- n <= 60L
+  if (!isTRUE(showLabels) && !isFALSE(showLabels)) {
+    abort("`showLabels` must be TRUE, FALSE or NULL, not %s.", describe(showLabels))
+  }
   if (!is.null(file)) {
     if (!is.character(file) || length(file) != 1L || is.na(file) ||
         !dir.exists(dirname(file))) {
-      stop("`file` must be the path of a PNG file in an existing directory.",
-           call. = FALSE)
+      abort("`file` must be the path of a PNG file in an existing directory.")
     }
+    for (size in c("width", "height", "res")) check_number(get(size), size, lower = 1)
     png(file, width = width, height = height, res = res)
     on.exit(dev.off(), add = TRUE)
   } else {
@@ -88,7 +96,7 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   z <- t(z)[, rev(seq_len(n)), drop = FALSE] # row 1 at the top
 
   layout(matrix(1:2, 1), widths = c(1, 0.12))
-  left <- if (showLabels && n > 0L) min(25, 1 + 0.55 * max(nchar(labels))) else 3
+  left <- if (showLabels && n > 0L) min(25, 1 + 0.55 * max(nchar(labels, type = "width"))) else 3
   cex_labels <- min(0.8, 40 / max(n, 1))
   par(mar = c(1, left, 3, 1))
   plot.new()
@@ -123,9 +131,9 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
 }
 
 # The clusters as lists of row numbers of the kappa matrix.
-cluster_rows <- function(clusters, set_names, n) {
+cluster_rows <- function(clusters, set_names, n, env) {
   if (!is.list(clusters)) {
-    stop("`clusters` must be a list of set names or row numbers.", call. = FALSE)
+    abort("`clusters` must be a list of set names or row numbers.", env = env)
   }
   lapply(clusters, function(members) {
     rows <- if (is.character(members)) {
@@ -133,31 +141,31 @@ cluster_rows <- function(clusters, set_names, n) {
     } else if (is.numeric(members)) {
       ifelse(members == trunc(members) & members >= 1 & members <= n, members, NA)
     } else {
-      stop("`clusters` must be a list of set names or row numbers.", call. = FALSE)
+      abort("`clusters` must be a list of set names or row numbers.", env = env)
     }
     if (anyNA(rows)) {
-      stop(sprintf("`clusters` holds sets that `kappa` does not have: %s.",
-                   name_list(members[is.na(rows)])), call. = FALSE)
+      abort("`clusters` holds sets that `kappa` does not have: %s.",
+            name_list(members[is.na(rows)]), env = env)
     }
     as.integer(rows)
   })
 }
 
 # One label per row of the kappa matrix.
-set_labels <- function(labels, set_names, n) {
+set_labels <- function(labels, set_names, n, env) {
   if (is.null(labels)) {
     return(if (is.null(set_names)) as.character(seq_len(n)) else set_names)
   }
   if (!is.character(labels)) {
-    stop("`labels` must be a character vector.", call. = FALSE)
+    abort("`labels` must be a character vector.", env = env)
   }
   if (!is.null(names(labels)) && !is.null(set_names)) {
     found <- labels[set_names]
     return(unname(ifelse(is.na(found), set_names, found)))
   }
   if (length(labels) != n) {
-    stop(sprintf("`labels` must give one label per set (%d), or be named by the sets.", n),
-         call. = FALSE)
+    abort("`labels` must give one label per set (%d), or be named by the sets.", n,
+          env = env)
   }
   labels
 }

@@ -20,12 +20,18 @@
 #'   set, named by the sets (when they have names). Cells are kappa values
 #'   between -1 and 1; `NA` where `minOverlap` applies; 1 where kappa is
 #'   undefined (two sets that both hold every gene, or both none).
+#'
+#'   Sets that hold no gene of the universe are kept: such a set has kappa 1
+#'   with itself and with every other such set (undefined, as above), 0 with
+#'   every set that holds some gene, and `NA` in its whole row and column
+#'   when `minOverlap` is positive. [clusterSets()] leaves them out.
 #' @section Errors:
 #' The errors of [incidenceMatrix()], and an error naming the argument when
 #' `minOverlap` is not a single whole number >= 0 or `threads` is not a
 #' whole number from 1 to 1024. A dense matrix is refused as [colKappa()]
 #' refuses it (more than 65535 sets); sets in other forms have no limit but
-#' the memory of the k x k result.
+#' the memory of the k x k result. All are of class `"velloria_error"`, with
+#' the call of `setKappa()`.
 #' @section Interrupts and progress:
 #' Ctrl-C (or Esc) stops the computation within a fraction of a second and
 #' leaves the session as it was. In an interactive session a call that runs
@@ -50,10 +56,11 @@
 setKappa <- function(sets, minOverlap = 0L, universe = NULL, threads = NULL) {
   minOverlap <- check_count(minOverlap, "minOverlap")
   threads <- check_threads(threads)
+  env <- environment()
   if (is_dense_input(sets)) {
-    return(.Call(`_velloria_colKappa_threads`, incidenceMatrix(sets, universe),
+    return(.Call(`_velloria_colKappa_threads`, incidence_matrix(sets, universe, env),
                  minOverlap, threads, show_progress()))
   }
-  .Call(`_velloria_setKappa_sets`, sparse_sets(sets, universe), minOverlap,
+  .Call(`_velloria_setKappa_sets`, sparse_sets(sets, universe, env), minOverlap,
         threads, show_progress())
 }

@@ -4,19 +4,19 @@
 # 0-based genes of each set (strictly increasing), `n_genes` the universe;
 # `names` are the set names and `named` tells whether a kappa matrix of the
 # sets carries them (as colKappa of the incidence matrix would).
-sparse_sets <- function(sets, universe = NULL) {
-  if (!is.null(universe)) universe <- check_universe(universe)
+sparse_sets <- function(sets, universe = NULL, env = parent.frame()) {
+  if (!is.null(universe)) universe <- check_universe(universe, env)
   if (is.list(sets) && !is.data.frame(sets) && !isS4(sets) && is.null(dim(sets))) {
     # A list of character vectors is read in one pass by the compiled code,
     # which gives FALSE for anything it leaves to the general route below.
-    set_names <- check_list_names(sets)
+    set_names <- check_list_names(sets, env)
     compressed <- .Call(`_velloria_compress_list`, sets, universe)
     if (is.list(compressed)) {
       return(list(p = compressed[[1L]], i = compressed[[2L]], n_genes = compressed[[3L]],
                   names = as.character(set_names), named = TRUE))
     }
   }
-  cells <- incidence_cells(sets, universe)
+  cells <- incidence_cells(sets, universe, env)
   compressed <- .Call(`_velloria_compress_sets`, as.integer(cells$set),
                       as.integer(cells$row), cells$n_sets, cells$n_genes)
   list(p = compressed[[1L]], i = compressed[[2L]], n_genes = cells$n_genes,
@@ -32,6 +32,14 @@ slice_sets <- function(sets, first, last) {
 }
 
 n_sets_of <- function(sets) length(sets$p) - 1L
+
+# The sets `kept` (increasing set numbers) of a collection.
+keep_sets <- function(sets, kept) {
+  sizes <- diff(sets$p)[kept]
+  members <- sequence(sizes, from = sets$p[kept] + 1L)
+  list(p = c(0L, cumsum(sizes)), i = sets$i[members], n_genes = sets$n_genes,
+       names = sets$names[kept], named = sets$named)
+}
 
 # Dense inputs (base matrices and the dense classes of the Matrix package)
 # keep the dense route: their incidence matrix is already there.

@@ -14,10 +14,18 @@ check_threads <- function(threads, env = parent.frame()) {
   min(as.integer(threads), thread_limit())
 }
 
-default_thread_count <- function() {
-  cores <- parallel::detectCores()
-  if (is.na(cores)) 1L else as.integer(min(2L, cores))
-}
+# Counted once per session: detectCores() runs a shell command on some
+# systems, which would cost more than a small kappa matrix.
+default_thread_count <- local({
+  count <- NULL
+  function() {
+    if (is.null(count)) {
+      cores <- parallel::detectCores()
+      count <<- if (is.na(cores)) 1L else as.integer(min(2L, cores))
+    }
+    count
+  }
+})
 
 thread_limit <- function() {
   limit <- suppressWarnings(as.integer(Sys.getenv("OMP_THREAD_LIMIT")))

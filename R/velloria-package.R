@@ -7,17 +7,31 @@
 #' functional annotation clustering, and offers cosine similarity with NA
 #' skipping and empirical p-values.
 #'
+#' @section Starting from an enrichment result:
+#' [readEnrichment()] reads the result tables of clusterProfiler, g:Profiler,
+#' Enrichr, DAVID, fgsea or any table whose columns you name;
+#' [annotationClusters()] clusters the terms as DAVID's annotation clustering
+#' does and ranks the clusters by enrichment score, each with a
+#' representative term, for one result or several at once. The result prints
+#' as DAVID's report, tabulates with `as.data.frame()` and `summary()`, draws
+#' with [plotEnrichmentMap()], [plotAnnotationHeatmap()] and
+#' [plotClusterScores()], and exports to Cytoscape with [cytoscapeTables()].
+#' The vignette "From enrichment results to annotation clusters" walks the
+#' route.
+#'
 #' @section Starting from gene sets:
 #' [incidenceMatrix()] turns a named list of gene vectors, a data frame of
-#' (set, gene) pairs or a dense or sparse 0/1 matrix into a genes x sets
-#' incidence matrix; [setKappa()] gives the kappa matrix between the sets;
+#' (set, gene) pairs or of sets with a list column of genes, or a dense or
+#' sparse 0/1 matrix into a genes x sets incidence matrix; [setKappa()] gives the kappa matrix between the sets;
 #' [clusterSets()] (or [clusterKappa()] on a kappa matrix) returns the
 #' clusters as vectors of set names; [clusterTable()] lays them out as a
 #' data frame and [plotKappaClusters()] draws the kappa matrix ordered by
 #' cluster; [kappaLinks()] lists the linked pairs of sets (the network the
 #' clustering works on) for igraph or Cytoscape. The bundled [goEnrichment]
 #' / [goGenes] example is a real GO Biological Process enrichment to try
-#' them on.
+#' them on. Their argument errors have the class `"velloria_error"` and the
+#' call of the function the user called, so scripts can catch them with
+#' `tryCatch(..., velloria_error = )`.
 #'
 #' @section Large collections:
 #' Sets given as a list, a data frame or a sparse matrix are counted from
@@ -68,18 +82,26 @@
 #' 3. Merging. Two groups that share enough members are replaced by their
 #'    union, one pair at a time, until no two groups qualify. Under the
 #'    default `mergeRule = 1` two groups merge when their common members make
-#'    up at least the fraction `mergeThreshold` of either group; rules 2 to 5
-#'    ask for the fraction of both groups, of their union, of the geometric
-#'    mean of their sizes, or on average of the two groups (see
-#'    [clusterSets()]).
+#'    up at least the fraction `mergeThreshold` of either group; the other
+#'    rules, listed under [clusterSets()], measure the common members
+#'    against other sizes.
 #'
 #' Sets in no seed group belong to no cluster; a set can belong to several
-#' clusters, and every cluster holds at least `minSeedSize` sets. The
-#' defaults are those of the published procedure: similarity (kappa)
-#' threshold 0.35, initial group membership 3, multiple linkage threshold
-#' 0.5. Raising `kappaThreshold` or `minSeedSize` gives fewer,
-#' tighter clusters; raising `mergeThreshold` (or choosing rule 2 or 3) keeps
-#' more clusters apart.
+#' clusters, and every cluster holds at least `minSeedSize` sets
+#' (`finalGroupMembership` can ask for more). Raising `kappaThreshold` or
+#' `minSeedSize` gives fewer, tighter clusters; raising `mergeThreshold` (or
+#' choosing rule 2 or 3) keeps more clusters apart.
+#'
+#' @section Defaults:
+#' [annotationClusters()] uses DAVID's documented defaults for annotation
+#' clustering (its "medium" stringency): similarity term overlap 3 (pairs of
+#' terms sharing fewer genes do not link), similarity threshold 0.50, initial
+#' and final group membership 3, multiple linkage threshold 0.50.
+#' [clusterSets()], [clusterKappa()] and `davidClustering_kappa()` keep their
+#' earlier defaults, kappa 0.35 with seeds of 3 and merging at 0.5 and no
+#' overlap rule: those are the settings of DAVID's gene functional
+#' classification study (Huang et al. 2007) and the defaults of pathfindR and
+#' GeneTonic, not DAVID's annotation clustering defaults.
 #'
 #' @section Which kernel:
 #' * `colKappa()` computes all pairs of columns at once: for 0/1 matrices by

@@ -13,6 +13,7 @@ clusterSets(
   mergeRule = 1,
   minOverlap = 0L,
   universe = NULL,
+  finalGroupMembership = minSeedSize,
   route = c("auto", "dense", "links"),
   threads = NULL,
   cl = NULL
@@ -24,6 +25,7 @@ clusterKappa(
   minSeedSize = 3,
   mergeThreshold = 0.5,
   mergeRule = 1,
+  finalGroupMembership = minSeedSize,
   threads = NULL
 )
 }
@@ -34,6 +36,10 @@ clusterKappa(
 Entrez gene IDs), one element per set, named by the sets;
 \item a data frame whose first column names the set and whose second column
 names the gene, one row per (set, gene) pair;
+\item a data frame with one row per set and its genes in a list column (the
+tidy layout of enrichment results): the one list column holds the
+gene vectors, the first column that is not a list names the sets, and
+other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
@@ -48,15 +54,17 @@ seed group, the proposing set included.}
 
 \item{mergeThreshold}{A single number, the fraction \code{x} of the merge tests.}
 
-\item{mergeRule}{The merge test, one of 1 to 5. With \code{k} the number of
-sets two groups have in common, \code{a} and \code{b} their sizes and \code{u} the size
-of their union, the groups merge when
-\enumerate{
-\item \code{k >= x * a} or \code{k >= x * b} (DAVID's rule);
-\item \code{k >= x * a} and \code{k >= x * b};
-\item \code{k >= x * u};
-\item \code{k^2 / (a * b) >= x^2};
-\item \code{(k / a + k / b) / 2 >= x}.
+\item{mergeRule}{The merge test, one of 1, 2, 3, 4 or 5 (1 is
+DAVID's). With \code{k} the number of sets two groups have in common, \code{a}
+and \code{b} their sizes and \code{u} the size of their union, the groups merge
+when
+
+\describe{
+\item{1}{\code{k >= x * a} or \code{k >= x * b}: the shared members make up the fraction \code{x} of either group.}
+\item{2}{\code{k >= x * a} and \code{k >= x * b}: the shared members make up the fraction \code{x} of both groups.}
+\item{3}{\code{k >= x * u}: the shared members make up the fraction \code{x} of their union.}
+\item{4}{\code{k^2 / (a * b) >= x^2}: the shared members make up the fraction \code{x} of the geometric mean of their sizes.}
+\item{5}{\code{(k / a + k / b) / 2 >= x}: the shared members make up the fraction \code{x} of the two groups on average.}
 }}
 
 \item{minOverlap}{A single whole number >= 0. When positive, pairs of sets
@@ -64,10 +72,15 @@ that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
 diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{\code{NULL} (the default), or a character vector of genes: the
-rows of the result, in this order. Genes of the sets that are not in
-\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
-dropped. A matrix given as \code{sets} must then have row names.}
+\item{universe}{\code{NULL} (the default), or a vector of genes (character,
+factor or numbers): the rows of the result, in this order. Genes of the
+sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
+of \code{universe} are dropped. A matrix given as \code{sets} must then have row
+names.}
+
+\item{finalGroupMembership}{A single whole number >= 0: clusters of fewer
+sets after merging are dropped (DAVID's "final group membership"). The
+default, \code{minSeedSize}, drops nothing.}
 
 \item{route}{\code{"auto"} (the default), \code{"dense"} or \code{"links"}: the route to
 the clusters, see Details. The clusters do not depend on it.}
@@ -99,7 +112,8 @@ Groups gene sets that share much of their genes, in the manner of DAVID's
 functional annotation clustering: \code{clusterSets()} starts from the sets,
 \code{clusterKappa()} from a kappa matrix computed beforehand (for instance by
 \code{\link[=setKappa]{setKappa()}} or \code{\link[=colKappa]{colKappa()}}). Clusters may overlap, and sets that join no
-cluster are left out.
+cluster are left out. \code{\link[=annotationClusters]{annotationClusters()}} starts from an enrichment
+result instead and ranks the clusters as DAVID reports them.
 }
 \details{
 The procedure (see \link{velloria-package} for the details):
@@ -110,12 +124,29 @@ least half of their pairs, proposes a seed group: itself and its
 partners;
 \item duplicate seed groups are dropped;
 \item two groups are merged while they overlap enough under \code{mergeRule} and
-\code{mergeThreshold}, until no two groups do.
+\code{mergeThreshold}, until no two groups do;
+\item clusters of fewer than \code{finalGroupMembership} sets are dropped.
 }
+}
+\section{Where the defaults come from}{
 
-The defaults are those of DAVID: kappa 0.35 (its "similarity threshold"),
-3 (its "initial group membership"), 0.5 under rule 1 (its "multiple
-linkage threshold").
+\code{kappaThreshold = 0.35}, \code{minSeedSize = 3} and \code{mergeThreshold = 0.5} under
+rule 1 are the settings of DAVID's gene functional classification study
+(Huang et al. 2007), and 0.35 is also the kappa threshold that pathfindR
+and GeneTonic use by default. They are not DAVID's defaults for annotation
+clustering: there DAVID links terms at kappa 0.50, only when they share
+at least 3 genes ("similarity term overlap"), and keeps clusters of at
+least 3 terms ("final group membership"); \code{\link[=annotationClusters]{annotationClusters()}} uses those.
+These functions keep their earlier defaults so that existing results do not
+change: \code{minOverlap = 0} blanks no pair, and \code{finalGroupMembership}
+defaults to \code{minSeedSize}, which drops nothing, since every seed group
+already holds \code{minSeedSize} sets and merging only makes groups larger.
+For DAVID's annotation clustering defaults, pass \verb{kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3}.
+
+\code{clusterSets()} leaves out the sets that hold no gene of the universe
+(empty sets, or sets whose genes are all outside \code{universe}): they carry
+no information, yet would agree perfectly with each other (kappa 1). A
+message says how many there are and names the first of them.
 
 \code{clusterSets()} takes one of two routes to the same clusters. The dense
 route computes the whole kappa matrix (\code{\link[=setKappa]{setKappa()}}) and clusters it as
@@ -130,15 +161,21 @@ dense matrix would exceed 8 MB), or when \code{cl} is given; the dense route
 otherwise, and always for \code{kappaThreshold <= 0}, where sets that share no
 gene can link. Both give identical clusters.
 }
+
 \section{Errors}{
 
-A message naming the argument when \code{kappa} is not a square numeric matrix
-with unique set names (row and column names, where both are given, must
-agree), when a threshold is not a single number, when \code{minSeedSize} is not
-a single whole number >= 0, when \code{mergeRule} is not one of 1 to 5, and, for
-\code{clusterSets()}, the errors of \code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not
-one of its values or \code{cl} not a cluster, and an error when the sets have
-no names.
+Errors of class \code{"velloria_error"}, with the call of the function the user
+called and a message naming the argument, when \code{kappa} is not a square
+numeric matrix with a name for every set and no name twice (row and column
+names, where both are given, must agree), when a threshold is not a single
+number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single whole
+number >= 0, when
+\code{mergeRule} is not one of
+1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
+\code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not one of its values or \code{cl} not
+a cluster, and an error naming \code{sets} when a set has no name or two sets
+have the same name. The arguments are checked before any kappa is
+computed.
 }
 
 \section{Interrupts and progress}{
@@ -164,12 +201,23 @@ clusterSets(sets)
 # the same from a kappa matrix, with a looser merge test
 clusterKappa(setKappa(sets), mergeRule = 3, mergeThreshold = 0.3)
 
+# DAVID's annotation clustering settings
+clusterSets(sets, kappaThreshold = 0.5, minOverlap = 3,
+            finalGroupMembership = 3)
+
 # the bundled enrichment example
 cl <- clusterSets(goGenes)
 lengths(cl)
 }
+\references{
+Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+Functional Classification Tool: a novel biological module-centric
+algorithm to functionally analyze large gene lists. Genome Biology
+8:R183.
+}
 \seealso{
 \code{\link[=clusterTable]{clusterTable()}} to tabulate the result, \code{\link[=plotKappaClusters]{plotKappaClusters()}} to
-draw it, \code{davidClustering_kappa()} for the underlying routine (item
+draw it, \code{\link[=annotationClusters]{annotationClusters()}} for ranked clusters of an enrichment
+result, \code{davidClustering_kappa()} for the underlying routine (item
 numbers instead of names).
 }

@@ -27,8 +27,9 @@ an enrichment table.
 }
 \section{Errors}{
 
-A message naming the argument when \code{clusters} is not a list of character
-vectors or \code{labels} is not a named character vector.
+An error of class \code{"velloria_error"} naming the argument when \code{clusters} is
+not a list of character vectors or \code{labels} is not a named character
+vector.
 }
 
 \examples{

@@ -25,8 +25,9 @@ are truncated): the least size of a seed group, the row itself included.}
 \item{mergeThreshold}{A single number: the fraction \code{x} of the merge
 tests.}
 
-\item{mergeRule}{A single integer from 1 to 5 that selects the merge test.
-Any other value is an error once two groups are compared.}
+\item{mergeRule}{A single integer that selects the merge test: one of
+1, 2, 3, 4 or 5. Any other value is an error once two groups
+are compared.}
 }
 \value{
 An unnamed list with one integer vector per cluster, holding the
@@ -54,17 +55,23 @@ fraction of the time that computing that matrix takes.
 
 The merge tests, for two groups of sizes \code{a} and \code{b} that share \code{k}
 members and whose union has \code{u} members, with \code{x = mergeThreshold}:
+
 \describe{
-\item{1}{\code{k >= x * a} or \code{k >= x * b} (the shared part covers the
-fraction \code{x} of either group)}
-\item{2}{\code{k >= x * a} and \code{k >= x * b} (of both groups)}
-\item{3}{\code{k >= x * u} (of the union)}
-\item{4}{\code{k^2 / (a * b) >= x^2}}
-\item{5}{\code{(k / a + k / b) / 2 >= x} (the mean of the two fractions)}
+\item{1}{\code{k >= x * a} or \code{k >= x * b}: the shared members make up the fraction \code{x} of either group.}
+\item{2}{\code{k >= x * a} and \code{k >= x * b}: the shared members make up the fraction \code{x} of both groups.}
+\item{3}{\code{k >= x * u}: the shared members make up the fraction \code{x} of their union.}
+\item{4}{\code{k^2 / (a * b) >= x^2}: the shared members make up the fraction \code{x} of the geometric mean of their sizes.}
+\item{5}{\code{(k / a + k / b) / 2 >= x}: the shared members make up the fraction \code{x} of the two groups on average.}
 }
-The defaults are the settings that DAVID's clustering uses by default:
-similarity threshold 0.35, initial group membership 3 and multiple
-linkage threshold 0.5, applied as merge test 1.
+
+The defaults (kappa threshold 0.35, seed groups of at least 3 items,
+merge test 1 at 0.5) are the settings of DAVID's gene functional
+classification study (Huang et al. 2007); 0.35 is also the default of
+pathfindR and GeneTonic. DAVID's own annotation clustering defaults to a
+similarity threshold of 0.50 over terms that share at least 3 genes, and
+drops clusters of fewer than 3 terms after merging: \code{\link[=annotationClusters]{annotationClusters()}}
+applies those settings, and \code{\link[=clusterSets]{clusterSets()}} offers the blanking of small
+overlaps and the least final cluster size.
 }
 \examples{
 # Six gene sets over twelve genes: a, b and c share most of their genes,

@@ -13,23 +13,28 @@ incidenceMatrix(sets, universe = NULL)
 Entrez gene IDs), one element per set, named by the sets;
 \item a data frame whose first column names the set and whose second column
 names the gene, one row per (set, gene) pair;
+\item a data frame with one row per set and its genes in a list column (the
+tidy layout of enrichment results): the one list column holds the
+gene vectors, the first column that is not a list names the sets, and
+other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
 column names are the set names, its row names the genes.
 }}
 
-\item{universe}{\code{NULL} (the default), or a character vector of genes: the
-rows of the result, in this order. Genes of the sets that are not in
-\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
-dropped. A matrix given as \code{sets} must then have row names.}
+\item{universe}{\code{NULL} (the default), or a vector of genes (character,
+factor or numbers): the rows of the result, in this order. Genes of the
+sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
+of \code{universe} are dropped. A matrix given as \code{sets} must then have row
+names.}
 }
 \value{
 A double matrix of 0 and 1 with one row per gene and one column per
 set. Its row names are the genes (for a matrix without row names given
 without \code{universe}: none) and its column names the set names. For a list
 or data frame the genes stand in the order of first appearance, the sets
-in the order given (a data frame: order of first appearance).
+in the order given (a data frame of pairs: order of first appearance).
 }
 \description{
 Turns gene sets, in any of the forms that users commonly hold, into the
@@ -40,9 +45,14 @@ kappa functions take.
 A named list or a data frame is read in time linear in the total size of
 the sets: the genes are matched against the universe once, and the ones
 are written by a single vectorised assignment. A gene listed twice in one
-set counts once, and \code{NA} genes are dropped. A \code{dgCMatrix}, \code{lgCMatrix}
-or \code{ngCMatrix} is read through its slots, so the \pkg{Matrix} package need
-not be attached.
+set counts once, and \code{NA} (and \code{NaN}) genes are dropped. A \code{dgCMatrix},
+\code{lgCMatrix} or \code{ngCMatrix} is read through its slots, so the \pkg{Matrix}
+package need not be attached.
+
+Genes and set names given as numbers, such as Entrez gene IDs, are written
+as whole numbers where they are whole, never in scientific notation:
+\code{100000}, \code{100000L} and \code{"100000"} are the same gene, in the sets as in
+\code{universe}. Other numbers are written as \code{\link[=as.character]{as.character()}} writes them.
 
 The universe matters: kappa counts the genes that two sets both lack, so
 it depends on how many genes there are in all. By default it is every gene
@@ -52,15 +62,21 @@ list as \code{universe} to do the same.
 }
 \section{Errors}{
 
-\code{incidenceMatrix()} stops with a message naming the argument when
+\code{incidenceMatrix()} stops with an error of class \code{"velloria_error"} whose
+message names the argument and whose call is the user's call (of
+\code{incidenceMatrix()}, or of \code{\link[=setKappa]{setKappa()}} or \code{\link[=clusterSets]{clusterSets()}} that read the
+sets) when
 \itemize{
 \item \code{sets} is of none of the kinds above;
 \item a list has no names, an empty or \code{NA} name, or the same name twice, or an
 element that is not a vector of gene names;
-\item a data frame has fewer than two columns, or an \code{NA} set name;
+\item a data frame of pairs has fewer than two columns, or an \code{NA} set name;
+\item a data frame has more than one list column, a list column and no other
+column, an \code{NA} or repeated set name beside a list column, or a list
+cell that is not a vector of gene names;
 \item a matrix holds values other than 0 and 1, or \code{NA};
-\item \code{universe} is not a character vector, or is given for a matrix without
-row names.
+\item \code{universe} is not a vector of gene names, or is given for a matrix
+without row names.
 }
 }
 
@@ -76,6 +92,14 @@ incidenceMatrix(sets)
 pairs <- data.frame(set = rep(names(sets), lengths(sets)),
                     gene = unlist(sets, use.names = FALSE))
 identical(incidenceMatrix(pairs), incidenceMatrix(sets))
+
+# and as one row per set, the genes in a list column
+tidy <- data.frame(set = names(sets), size = lengths(sets))
+tidy$genes <- unname(sets)
+identical(incidenceMatrix(tidy), incidenceMatrix(sets))
+
+# Entrez gene IDs as numbers
+incidenceMatrix(list(a = c(100000, 7157), b = 7157L), universe = c("7157", "100000", "672"))
 
 # a fixed universe: genes outside it are ignored
 incidenceMatrix(sets, universe = c("CASP3", "BAX", "FAS", "RPL3", "TP53"))

@@ -20,6 +20,10 @@ kappaLinks(
 Entrez gene IDs), one element per set, named by the sets;
 \item a data frame whose first column names the set and whose second column
 names the gene, one row per (set, gene) pair;
+\item a data frame with one row per set and its genes in a list column (the
+tidy layout of enrichment results): the one list column holds the
+gene vectors, the first column that is not a list names the sets, and
+other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
@@ -34,10 +38,11 @@ that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
 diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{\code{NULL} (the default), or a character vector of genes: the
-rows of the result, in this order. Genes of the sets that are not in
-\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
-dropped. A matrix given as \code{sets} must then have row names.}
+\item{universe}{\code{NULL} (the default), or a vector of genes (character,
+factor or numbers): the rows of the result, in this order. Genes of the
+sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
+of \code{universe} are dropped. A matrix given as \code{sets} must then have row
+names.}
 
 \item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
 that count the shared genes and fill the result. \code{NULL} (the default)

@@ -55,13 +55,18 @@ drawn once, with the first of them, so each cluster's frame holds the sets
 placed with it, and the cluster's number stands beside its frame. Kappa
 runs from blue (-1) through white (0) to red (1); values outside that
 range are drawn as its ends, \code{NA} cells in grey.
+
+Labels in \code{"bytes"} encoding or not valid in their encoding are drawn with
+their stray bytes written as \verb{<xx>} (hexadecimal).
 }
 \section{Errors}{
 
-A message naming the argument when \code{kappa} is not a square numeric matrix,
-when \code{clusters} names a set that \code{kappa} lacks (or a row number out of
-range), when \code{labels} does not match the sets, or when \code{file} is not a
-single path in an existing directory.
+An error of class \code{"velloria_error"} naming the argument when \code{kappa} is
+not a square numeric matrix, when \code{clusters} names a set that \code{kappa}
+lacks (or a row number out of range), when \code{labels} does not match the
+sets, when \code{showLabels} is not \code{TRUE}, \code{FALSE} or \code{NULL}, or when \code{file}
+is not a single path in an existing directory (or, with \code{file}, a size is
+not a number >= 1).
 }
 
 \examples{

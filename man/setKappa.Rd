@@ -13,6 +13,10 @@ setKappa(sets, minOverlap = 0L, universe = NULL, threads = NULL)
 Entrez gene IDs), one element per set, named by the sets;
 \item a data frame whose first column names the set and whose second column
 names the gene, one row per (set, gene) pair;
+\item a data frame with one row per set and its genes in a list column (the
+tidy layout of enrichment results): the one list column holds the
+gene vectors, the first column that is not a list names the sets, and
+other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
@@ -24,10 +28,11 @@ that share fewer than \code{minOverlap} genes get \code{NA}, and so does the
 diagonal cell of a set with fewer than \code{minOverlap} genes. The default 0
 keeps every value.}
 
-\item{universe}{\code{NULL} (the default), or a character vector of genes: the
-rows of the result, in this order. Genes of the sets that are not in
-\code{universe} are ignored; duplicated and \code{NA} entries of \code{universe} are
-dropped. A matrix given as \code{sets} must then have row names.}
+\item{universe}{\code{NULL} (the default), or a vector of genes (character,
+factor or numbers): the rows of the result, in this order. Genes of the
+sets that are not in \code{universe} are ignored; duplicated and \code{NA} entries
+of \code{universe} are dropped. A matrix given as \code{sets} must then have row
+names.}
 
 \item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
 that count the shared genes and fill the result. \code{NULL} (the default)
@@ -40,6 +45,11 @@ A square, symmetric double matrix with one row and one column per
 set, named by the sets (when they have names). Cells are kappa values
 between -1 and 1; \code{NA} where \code{minOverlap} applies; 1 where kappa is
 undefined (two sets that both hold every gene, or both none).
+
+Sets that hold no gene of the universe are kept: such a set has kappa 1
+with itself and with every other such set (undefined, as above), 0 with
+every set that holds some gene, and \code{NA} in its whole row and column
+when \code{minOverlap} is positive. \code{\link[=clusterSets]{clusterSets()}} leaves them out.
 }
 \description{
 Computes Cohen's kappa between every pair of gene sets, from the sets in
@@ -54,7 +64,8 @@ The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}, and an error na
 \code{minOverlap} is not a single whole number >= 0 or \code{threads} is not a
 whole number from 1 to 1024. A dense matrix is refused as \code{\link[=colKappa]{colKappa()}}
 refuses it (more than 65535 sets); sets in other forms have no limit but
-the memory of the k x k result.
+the memory of the k x k result. All are of class \code{"velloria_error"}, with
+the call of \code{setKappa()}.
 }
 
 \section{Interrupts and progress}{

@@ -3,15 +3,22 @@
 // A routine's entry enters Rcpp's random-number scope, converts its
 // arguments (each entry does that itself, last argument first), calls one
 // computation and hands its result back.  Everything that can fail is kept
-// inside C++ frames until those frames are gone: R errors and jumps are only
-// raised from here, after every object the call held has been released, so
-// no longjmp ever crosses a C++ destructor.
+// inside C++ frames until those frames are gone.  The catch handlers only
+// write down what failed, as plain data (no R call in a handler: an R error
+// there would leave the handler by a C++ exception or a longjmp, and either
+// aborts or corrupts the session).  Once the guarded part has returned,
+// nothing with a destructor is left on the stack, so the R condition is
+// built and signalled from here, where an R error raised while building it
+// (a user's sys.calls() that fails, memory running out) simply goes on as
+// R's own error.
 #ifndef VELLORIA_R_CALL_ENTRY_H
 #define VELLORIA_R_CALL_ENTRY_H
 
 #include <Rcpp.h>
 
 #include <exception>
+#include <type_traits>
+#include <typeinfo>
 
 namespace velloria {
 
@@ -27,14 +34,27 @@ private:
   const char* message_;
 };
 
-// How the guarded part of a call ended.  Plain data only, so that signalling
-// from it skips no destructor.
+// How the guarded part of a call ended.  Plain data only, so that an R error
+// or jump raised while it is in scope skips no destructor.  Texts longer
+// than their buffer are cut at a character boundary; R's own error messages
+// are limited to the same 8192 bytes.
 struct CallFailure {
-  enum Kind { none, interrupt, condition, jump, plain_error };
+  enum Kind { none, interrupt, condition, jump, plain_error, unknown };
   Kind kind = none;
-  SEXP payload = R_NilValue;  // the condition (protected) or the jump token
-  const char* message = nullptr;
+  SEXP token = R_NilValue;         // jump: Rcpp's preserved jump token
+  const char* literal = nullptr;   // plain_error: a string literal
+  bool include_call = false;       // condition: attach the R call
+  char message[8192];              // condition: the exception's text
+  char class_name[512];            // condition: its demangled type name
 };
+static_assert(std::is_trivially_destructible<CallFailure>::value,
+              "an R error may jump over a CallFailure");
+
+// The handlers' recording of a translated exception: copies the text and
+// the demangled name of the exception's dynamic type.  Allocates nothing
+// that outlives it and throws nothing.
+void record_condition(CallFailure& failure, const char* message,
+                      const std::type_info& type, bool include_call) noexcept;
 
 // Enters the random-number scope, runs `body` (which converts the arguments,
 // calls the computation and returns its result) and records any failure.
@@ -51,24 +71,22 @@ SEXP invoke_guarded(Body& body, CallFailure& failure) {
     failure.kind = CallFailure::interrupt;
   } catch (Rcpp::LongjumpException& jump) {
     failure.kind = CallFailure::jump;
-    failure.payload = jump.token;
+    failure.token = jump.token;
   } catch (deferred_r_error& err) {
     failure.kind = CallFailure::plain_error;
-    failure.message = err.what();
+    failure.literal = err.what();
   } catch (Rcpp::exception& err) {
-    failure.kind = CallFailure::condition;
-    failure.payload = PROTECT(rcpp_exception_to_r_condition(err));
+    record_condition(failure, err.what(), typeid(err), err.include_call());
   } catch (std::exception& err) {
-    failure.kind = CallFailure::condition;
-    failure.payload = PROTECT(exception_to_r_condition(err));
+    record_condition(failure, err.what(), typeid(err), true);
   } catch (...) {
-    failure.kind = CallFailure::condition;
-    failure.payload = PROTECT(string_to_try_error("c++ exception (unknown reason)"));
+    failure.kind = CallFailure::unknown;
   }
   return result;  // the preservation ends as this frame goes
 }
 
-// Signals a recorded failure as R sees it; does not return.
+// Signals a recorded failure as R sees it, building the R condition first
+// where there is one; does not return.
 [[noreturn]] void signal_failure(const CallFailure& failure, SEXP stop_sym);
 
 // The whole entry of a routine whose cached symbol `stop` is `stop_sym`.
@@ -79,7 +97,6 @@ SEXP run_entry(SEXP stop_sym, Body&& body) {
   if (failure.kind != CallFailure::none) signal_failure(failure, stop_sym);
   return result;
 }
-
 
 }  // namespace velloria
 

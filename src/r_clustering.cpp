@@ -7,17 +7,16 @@
 #include "core/clustering.h"
 #include "r_call_control.h"
 #include "r_computations.h"
+#include "r_conversions.h"
 #include "r_result.h"
 
 int velloria::square_extent(SEXP kappa_matrix) {
   // Both extents from "dim": with no rows the length tells nothing about
   // the column count.
-  const SEXP dim = Rf_getAttrib(kappa_matrix, R_DimSymbol);
-  if (TYPEOF(dim) != INTSXP || Rf_xlength(dim) != 2) {
-    throw Rcpp::not_a_matrix();
-  }
-  const int n_rows = INTEGER(dim)[0];
-  const int n_cols = INTEGER(dim)[1];
+  const velloria::MatrixExtents extents =
+      velloria::matrix_extents(kappa_matrix);
+  const int n_rows = extents.rows;
+  const int n_cols = extents.cols;
   if (n_rows != n_cols) {
     Rcpp::stop("The input matrix must be a square matrix, i.e. row numbers "
                "must equal to column numbers");

@@ -1,6 +1,9 @@
 #include "r_conversions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace velloria {
@@ -33,20 +36,106 @@ SEXP single_value(SEXP x, int target) {
 
 }  // namespace
 
+void materialise(SEXP x) {
+  if (!ALTREP(x)) return;
+  Rcpp::unwindProtect([x] {
+    switch (TYPEOF(x)) {
+    case REALSXP: REAL(x); break;
+    case INTSXP: INTEGER(x); break;
+    case LGLSXP: LOGICAL(x); break;
+    default: break;
+    }
+    return R_NilValue;
+  });
+}
+
 SEXP as_vector_of(SEXP x, int target) {
-  if (TYPEOF(x) == target) return x;
+  if (TYPEOF(x) == target) {
+    materialise(x);
+    return x;
+  }
   if (!coercible(TYPEOF(x))) {
     throw Rcpp::not_compatible(
         "Not compatible with requested type: [type=%s; target=%s].",
         Rf_type2char(TYPEOF(x)), Rf_type2char(target));
   }
-  return Rcpp::unwindProtect([x, target] { return Rf_coerceVector(x, target); });
+  // R's coercion of a compact sequence can be a compact sequence again.
+  const Rcpp::RObject coerced(
+      Rcpp::unwindProtect([x, target] { return Rf_coerceVector(x, target); }));
+  materialise(coerced);
+  return coerced;
 }
 
 Rcpp::NumericMatrix as_numeric_matrix(SEXP x) {
   const Rcpp::NumericVector values = as_numeric_vector(x);
   if (!Rf_isMatrix(values)) throw Rcpp::not_a_matrix();
   return Rcpp::NumericMatrix(values);
+}
+
+MatrixExtents matrix_extents(SEXP x) {
+  const SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+  if (TYPEOF(dim) != INTSXP || Rf_xlength(dim) != 2) {
+    throw Rcpp::not_a_matrix();
+  }
+  const int rows = INTEGER(dim)[0];
+  const int cols = INTEGER(dim)[1];
+  const bool sound =
+      rows != NA_INTEGER && cols != NA_INTEGER && rows >= 0 && cols >= 0 &&
+      static_cast<std::int64_t>(rows) * cols ==
+          static_cast<std::int64_t>(Rf_xlength(x));
+  if (!sound) {
+    char shown[2][16];
+    for (int i = 0; i < 2; ++i) {
+      const int extent = INTEGER(dim)[i];
+      if (extent == NA_INTEGER) {
+        std::snprintf(shown[i], sizeof shown[i], "NA");
+      } else {
+        std::snprintf(shown[i], sizeof shown[i], "%d", extent);
+      }
+    }
+    throw Rcpp::not_compatible(
+        "Damaged matrix: its dim attribute claims %s x %s cells, but it holds "
+        "%lld values.",
+        shown[0], shown[1], static_cast<long long>(Rf_xlength(x)));
+  }
+  return MatrixExtents{rows, cols};
+}
+
+std::vector<std::vector<int>> as_seed_list(SEXP x, SeedForm form) {
+  if (TYPEOF(x) != VECSXP) {
+    throw Rcpp::not_compatible(
+        "Not compatible with requested type: [type=%s; target=list].",
+        Rf_type2char(TYPEOF(x)));
+  }
+  const R_xlen_t count = Rf_xlength(x);
+  std::vector<std::vector<int>> seeds(static_cast<std::size_t>(count));
+  for (R_xlen_t g = 0; g < count; ++g) {
+    const Rcpp::IntegerVector members(as_vector_of(VECTOR_ELT(x, g), INTSXP));
+    std::vector<int>& group = seeds[static_cast<std::size_t>(g)];
+    group.assign(members.begin(), members.end());
+    bool sound;
+    if (form == SeedForm::zero_based) {
+      // deduplication numbers the members from 1: each needs a successor
+      // (NA is negative)
+      sound = std::all_of(group.begin(), group.end(), [](int member) {
+        return member >= 0 && member < INT_MAX;
+      });
+    } else {
+      sound = !group.empty() && group.front() != NA_INTEGER &&
+              std::adjacent_find(group.begin(), group.end(),
+                                 [](int a, int b) { return a >= b; }) ==
+                  group.end();
+    }
+    if (!sound) {
+      throw Rcpp::not_compatible(
+          form == SeedForm::zero_based
+              ? "Seed group %lld must hold item numbers from 0 to 2147483646."
+              : "Seed group %lld must be non-empty, strictly increasing and "
+                "free of NA.",
+          static_cast<long long>(g + 1));
+    }
+  }
+  return seeds;
 }
 
 int as_int_scalar(SEXP x) {

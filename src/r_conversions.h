@@ -9,12 +9,21 @@
 
 #include <Rcpp.h>
 
+#include <vector>
+
 namespace velloria {
 
-// A vector of R type `target` (REALSXP or LGLSXP here): the object itself
+// A vector of R type `target` (REALSXP, INTSXP or LGLSXP here): the object itself
 // when it already is one, else R's coercion of a logical, integer, double,
-// complex or raw vector into a new one.
+// complex or raw vector into a new one.  Either way it is materialised.
 SEXP as_vector_of(SEXP x, int target);
+
+// Gives a deferred vector (ALTREP, such as the compact sequence 1:n) its
+// memory now, under unwind protection: that allocation can fail, and its R
+// error must not jump over the C++ objects the call holds.  Afterwards
+// REAL(), INTEGER() and LOGICAL() of `x`, and Rcpp's vectors over it, read
+// memory that exists and allocate nothing.
+void materialise(SEXP x);
 
 inline Rcpp::NumericVector as_numeric_vector(SEXP x) {
   return Rcpp::NumericVector(as_vector_of(x, REALSXP));
@@ -26,6 +35,31 @@ inline Rcpp::LogicalVector as_logical_vector(SEXP x) {
 
 // The numeric-vector conversion, then a dim attribute of length 2.
 Rcpp::NumericMatrix as_numeric_matrix(SEXP x);
+
+// The extents of the matrix `x`, read from its dim attribute.
+struct MatrixExtents {
+  int rows;
+  int cols;
+};
+
+// The extents of a matrix whose cells are about to be read.  R builds no
+// matrix whose dim disagrees with its length, but readRDS() of a damaged or
+// crafted file can deliver one; it is refused here, before any cell is read
+// (Rcpp::not_a_matrix without a dim of length 2, Rcpp::not_compatible when
+// an extent is negative or NA or their product is not the length).
+MatrixExtents matrix_extents(SEXP x);
+
+// What a stage of the clustering requires of the groups of a seed list.
+enum class SeedForm {
+  zero_based,  // item numbers from 0 to 2147483646, as seeds are built
+  canonical    // non-empty and strictly increasing, as deduplication leaves them
+};
+
+// An R list of integer vectors (other numeric vectors go through R's
+// coercion) as a seed list.  Groups that do not have the form `form`, or
+// hold NA, are refused (Rcpp::not_compatible), since the stages take their
+// form for granted.
+std::vector<std::vector<int>> as_seed_list(SEXP x, SeedForm form);
 
 // A single value read as an int (truncated toward zero; NA stays NA) or a
 // double.

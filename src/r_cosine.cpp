@@ -24,12 +24,8 @@ NumericArgument read_numeric(SEXP x) {
   NumericArgument argument;
   if (TYPEOF(x) == INTSXP || TYPEOF(x) == LGLSXP) {
     argument.held = x;
-    // Under unwind protection: a compact sequence such as 1:n is given its
-    // memory only now, and that allocation can fail.
-    Rcpp::unwindProtect([&] {
-      argument.elements.integers = TYPEOF(x) == LGLSXP ? LOGICAL(x) : INTEGER(x);
-      return R_NilValue;
-    });
+    velloria::materialise(x);
+    argument.elements.integers = TYPEOF(x) == LGLSXP ? LOGICAL(x) : INTEGER(x);
     argument.size = Rf_xlength(x);
     return argument;
   }

@@ -15,15 +15,14 @@ namespace velloria {
 
 namespace {
 
-// The simple column kappa of the matrix `incidence`, whose cells are `cells`.
+// The simple column kappa of the matrix `incidence` (extents `extents`),
+// whose cells are `cells`.
 template <typename T>
-SEXP simple_kappa_cells(SEXP incidence, const T* cells, int min_overlap,
-                        const Execution& exec) {
-  const Rcpp::IntegerVector dim(Rf_getAttrib(incidence, R_DimSymbol));
-  const int n_rows = dim[0];
-  const int n_cols = dim[1];
-  Rcpp::NumericMatrix result = new_square_matrix(n_cols);
-  simple_kappa_matrix(cells, n_rows, n_cols, min_overlap, exec, REAL(result));
+SEXP simple_kappa_cells(SEXP incidence, MatrixExtents extents, const T* cells,
+                        int min_overlap, const Execution& exec) {
+  Rcpp::NumericMatrix result = new_square_matrix(extents.cols);
+  simple_kappa_matrix(cells, extents.rows, extents.cols, min_overlap, exec,
+                      REAL(result));
   set_compared_names(incidence, result, 1);
   return result;
 }
@@ -34,9 +33,9 @@ SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap, CompareAxis axis,
               const Execution& exec) {
   // Both extents from "dim": a matrix with no rows has no column count to
   // derive from its length.
-  const Rcpp::IntegerVector dim(Rf_getAttrib(x, R_DimSymbol));
-  const int n_rows = dim[0];
-  const int n_cols = dim[1];
+  const MatrixExtents extents = matrix_extents(x);
+  const int n_rows = extents.rows;
+  const int n_cols = extents.cols;
   check_kappa_size(n_rows, n_cols, axis);  // before any allocation
   const bool by_columns = axis == CompareAxis::columns;
   Rcpp::NumericMatrix result = new_square_matrix(by_columns ? n_cols : n_rows);
@@ -52,17 +51,14 @@ SEXP simple_kappa_of(SEXP x, int min_overlap, const Execution& exec) {
     // coercion is (NA is the most negative int), and the coercion's copy
     // would be the largest allocation of the call.  The coercion keeps the
     // attributes, so the names come from `x` itself.
-    if (!Rf_isMatrix(x)) throw Rcpp::not_a_matrix();
-    const int* cells = nullptr;  // materialising a deferred vector allocates
-    Rcpp::unwindProtect([&] {
-      cells = INTEGER(x);
-      return R_NilValue;
-    });
-    return simple_kappa_cells(x, cells, min_overlap, exec);
+    const MatrixExtents extents = matrix_extents(x);
+    materialise(x);
+    return simple_kappa_cells(x, extents, INTEGER(x), min_overlap, exec);
   }
   // type first, then "Not a matrix."
   const Rcpp::NumericMatrix incidence = as_numeric_matrix(x);
-  return simple_kappa_cells(incidence, REAL(incidence), min_overlap, exec);
+  return simple_kappa_cells(incidence, matrix_extents(incidence),
+                            REAL(incidence), min_overlap, exec);
 }
 
 }  // namespace velloria

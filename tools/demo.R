@@ -1,29 +1,53 @@
-# Main job: cluster the bundled GO enrichment example by kappa, print the
-# clusters with their term names and draw the kappa matrix ordered by cluster.
-#   Rscript tools/demo.R [picture.png]
+# Main job: from an enrichment result to DAVID's annotation clusters, on the
+# bundled GO example. Reads the result table, prints the ranked report,
+# writes the kappa heatmap labelled by representative terms and the
+# enrichment map, then clusters two conditions together and writes their
+# score heatmap.
+#   Rscript tools/demo.R [output-prefix]
 suppressPackageStartupMessages(library(velloria))
+options(width = 100)
 args <- commandArgs(trailingOnly = TRUE)
-picture <- if (length(args)) args[[1]] else "velloria-demo.png"
+prefix <- if (length(args)) args[[1]] else "velloria-demo"
+picture <- function(name) paste0(prefix, "-", name, ".png")
 
-cat(sprintf("%d enriched GO Biological Process terms, %d genes of the list in them\n",
-            length(goGenes), length(unique(unlist(goGenes)))))
-kappa <- setKappa(goGenes)
-clusters <- clusterKappa(kappa) # kappa 0.35, seed size 3, merge rule 1 at 0.5
-term_names <- setNames(goEnrichment$name, goEnrichment$id)
-table <- clusterTable(clusters, labels = term_names)
+# 1. The enrichment table in: the example's table and the list genes of each
+#    term (a clusterProfiler or DAVID table would be read without naming).
+result <- readEnrichment(goEnrichment, id = "id", description = "name",
+                         pValue = "pValue", genes = goGenes)
+cat(sprintf("Enrichment result: %d GO Biological Process terms, %d distinct list genes\n\n",
+            nrow(result), length(unique(unlist(result$genes)))))
 
-cat(sprintf("%d clusters (kappa >= 0.35, seeds of >= 3 terms, merged at 0.5), %d of %d terms clustered\n\n",
-            length(clusters), length(unique(table$set)), length(goGenes)))
-# One line per member term; the cluster number and size only on its first.
-first <- !duplicated(table$cluster)
-lines <- sprintf("%7s %5s  %-10s  %s",
-                 ifelse(first, table$cluster, ""), ifelse(first, table$size, ""),
-                 table$set, table$label)
-gap <- ifelse(first & seq_along(first) > 1L, "\n", "")
-cat(sprintf("%7s %5s  %-10s  %s\n", "cluster", "size", "term", "term name"),
-    paste0(gap, lines, "\n"), sep = "")
+# 2. DAVID's annotation clustering with its default ("medium") settings.
+clusters <- annotationClusters(result)
+print(clusters, clusters = 8, terms = 6)
 
-plotKappaClusters(kappa, clusters, file = picture,
-                  main = "GO enrichment example: kappa between terms, by cluster")
-cat(sprintf("\nHeatmap of the kappa matrix, terms ordered by cluster: %s\n",
-            normalizePath(picture)))
+cat("\nOne row per cluster (summary()):\n")
+overview <- summary(clusters)
+overview$description <- substr(overview$description, 1, 45)
+print(format(overview[c("cluster", "score", "size", "genes", "representative", "description")],
+             digits = 3), right = FALSE, row.names = FALSE)
+
+# 3. Pictures.
+plotAnnotationHeatmap(clusters, file = picture("heatmap"),
+                      main = "GO example: kappa between terms, by annotation cluster")
+cat(sprintf("\nKappa heatmap, clusters labelled by representative term: %s\n",
+            normalizePath(picture("heatmap"))))
+if (requireNamespace("igraph", quietly = TRUE)) {
+  plotEnrichmentMap(clusters, file = picture("map"), main = "GO example: enrichment map")
+  cat(sprintf("Enrichment map: %s\n", normalizePath(picture("map"))))
+} else {
+  cat("Enrichment map skipped: it needs the igraph package.\n")
+}
+network <- cytoscapeTables(clusters)
+cat(sprintf("Cytoscape tables: %d nodes, %d edges (cytoscapeTables())\n",
+            nrow(network$nodes), nrow(network$edges)))
+
+# 4. Two conditions clustered together, one score per cluster and result.
+both <- annotationClusters(goConditions)
+cat(sprintf("\nUp- and down-regulated genes clustered together: %d terms, %d clusters\n",
+            nrow(both$terms), length(both$clusters)))
+scores <- summary(both)[1:8, c("cluster", "description", "score.up", "score.down")]
+print(format(scores, digits = 3), right = FALSE, row.names = FALSE)
+plotClusterScores(both, file = picture("scores"),
+                  main = "GO example: enrichment score per condition")
+cat(sprintf("Score heatmap, clusters x conditions: %s\n", normalizePath(picture("scores"))))

@@ -1,4 +1,5 @@
-# Derives the bundled example data (data/goEnrichment.rda, data/goGenes.rda)
+# Derives the bundled example data (data/goEnrichment.rda, data/goGenes.rda,
+# data/goConditions.rda)
 # from a table of human GO Biological Process gene sets with the columns
 # term_id, term_name and gene_symbol (one row per term and gene).
 #
@@ -30,17 +31,28 @@ themes <- c(
 )
 stopifnot(all(themes %in% term_ids))
 set.seed(20221110)
-picked <- unique(unlist(lapply(term_genes[themes], sample, 40L)))
-gene_list <- c(picked, sample(setdiff(universe, picked), 100L))
+drawn <- lapply(term_genes[themes], sample, 40L)
+picked <- unique(unlist(drawn))
+background <- sample(setdiff(universe, picked), 100L)
+gene_list <- c(picked, background)
 
-# Over-representation of the list in every term.
-in_list <- go$gene_symbol %in% gene_list
-count <- as.vector(tapply(in_list, factor(go$term_id, levels = term_ids), sum))
+# Over-representation of a gene list in every term: list genes per term,
+# p-values, and the terms that can be kept (at least 3 list genes, plain
+# ASCII names).
 size <- lengths(term_genes, use.names = FALSE)
-p <- stats::phyper(count - 1, size, length(universe) - size, length(gene_list),
-                   lower.tail = FALSE)
-candidates <- which(count >= 3L & validUTF8(term_names) & !grepl("[^ -~]", term_names))
-keep <- candidates[order(p[candidates], term_ids[candidates])][seq_len(n_terms)]
+enrichment <- function(genes) {
+  in_list <- go$gene_symbol %in% genes
+  count <- as.vector(tapply(in_list, factor(go$term_id, levels = term_ids), sum))
+  p <- stats::phyper(count - 1, size, length(universe) - size, length(genes),
+                     lower.tail = FALSE)
+  candidates <- which(count >= 3L & validUTF8(term_names) & !grepl("[^ -~]", term_names))
+  list(count = count, p = p,
+       ranked = candidates[order(p[candidates], term_ids[candidates])])
+}
+test <- enrichment(gene_list)
+count <- test$count
+p <- test$p
+keep <- test$ranked[seq_len(n_terms)]
 
 goEnrichment <- data.frame(
   id = term_ids[keep],
@@ -54,10 +66,37 @@ goGenes <- lapply(term_genes[keep], function(g) sort(g[g %in% gene_list]))
 names(goGenes) <- goEnrichment$id
 stopifnot(identical(lengths(goGenes, use.names = FALSE), goEnrichment$count))
 
+# Two conditions from the same draw: the genes of response to virus and
+# cholesterol metabolism with half of the background make the "up" list, the
+# genes of the G1/S transition and DNA repair (those not already up) with
+# the other half the "down" list. Each list's 120 most enriched terms are
+# written in the layout of clusterProfiler's enrichResult table.
+conditions <- list(
+  up = c(unique(unlist(drawn[c(1L, 3L)])), background[1:50]),
+  down = c(setdiff(unlist(drawn[c(2L, 4L)]), unlist(drawn[c(1L, 3L)])), background[51:100])
+)
+goConditions <- lapply(conditions, function(genes) {
+  test <- enrichment(genes)
+  rows <- test$ranked[seq_len(120L)]
+  hits <- lapply(term_genes[rows], function(g) sort(g[g %in% genes]))
+  data.frame(
+    ID = term_ids[rows], Description = term_names[rows],
+    GeneRatio = sprintf("%d/%d", test$count[rows], length(genes)),
+    BgRatio = sprintf("%d/%d", size[rows], length(universe)),
+    pvalue = signif(test$p[rows], 4),
+    p.adjust = signif(stats::p.adjust(test$p, "BH")[rows], 4),
+    geneID = vapply(hits, paste, "", collapse = "/"),
+    Count = test$count[rows],
+    stringsAsFactors = FALSE
+  )
+})
+
 dir.create("data", showWarnings = FALSE)
 save(goEnrichment, file = "data/goEnrichment.rda", compress = "xz", version = 2)
 save(goGenes, file = "data/goGenes.rda", compress = "xz", version = 2)
+save(goConditions, file = "data/goConditions.rda", compress = "xz", version = 2)
 cat(sprintf("gene list of %d genes; %d terms, %d distinct genes; data/ holds %.1f kB\n",
             length(gene_list), nrow(goEnrichment),
             length(unique(unlist(goGenes))),
-            sum(file.size(c("data/goEnrichment.rda", "data/goGenes.rda"))) / 1024))
+            sum(file.size(c("data/goEnrichment.rda", "data/goGenes.rda",
+                            "data/goConditions.rda"))) / 1024))

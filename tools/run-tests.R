@@ -5,8 +5,13 @@ suppressPackageStartupMessages({
   library(testthat)
   library(velloria)
 })
+# VELLORIA_TESTS_EXCLUDE, a regular expression, leaves out the test files it
+# matches (the valgrind run leaves out the argument fuzzing, which the
+# sanitizer run covers, to stay within CI's time).
+exclude <- Sys.getenv("VELLORIA_TESTS_EXCLUDE")
 results <- as.data.frame(testthat::test_dir(
   "tests/testthat", package = "velloria", load_package = "installed",
+  filter = if (nzchar(exclude)) exclude, invert = nzchar(exclude),
   reporter = testthat::ProgressReporter$new(show_praise = FALSE),
   stop_on_failure = FALSE, stop_on_warning = FALSE
 ))

@@ -5,7 +5,6 @@
 suppressPackageStartupMessages(library(velloria))
 torture <- "--torture" %in% commandArgs(TRUE)
 ns <- asNamespace("velloria")
-has <- function(name) exists(name, envir = ns, inherits = FALSE)
 
 set.seed(42)
 inc <- matrix(as.double(runif(12 * 6) < 0.4), 12, 6,
@@ -14,55 +13,117 @@ inc_int <- inc; storage.mode(inc_int) <- "integer"
 general <- inc; general[2, 3] <- 0.5; general[4, 1] <- NA
 kap <- colKappa(inc, 0L)
 null_long <- c(seq(-3, 3, length.out = 300), NA, -0)  # radix sorted
+unknown_rule <- max(ns$merge_rules$rule) + 1L
 gene_sets <- list(a = c("g1", "g2"), b = c("g2", "g3"), c = c("g1", "g2", "g3"),
                   d = character(0), e = c("g3", "g4", "g4"))
 
+# The calls, grouped by the registered routine that they reach.  Every
+# routine of the table must have calls here: the workload stops, naming it,
+# when one has none.
 calls <- list(
-  colKappa = quote(colKappa(inc, 1L)),
-  colKappa_int = quote(colKappa(inc_int, 0L)),
-  colKappa_general = quote(colKappa(general, 2L)),
-  colKappa_empty = quote(colKappa(matrix(0, 0, 3), 1L)),
-  colKappa_chr = quote(colKappa(matrix("a", 2, 2), 0L)),
-  colKappa_vec = quote(colKappa(1:3, 0L)),
-  colKappa_two = quote(colKappa(inc, 1:2)),
-  colKappa_big = quote(colKappa(matrix(0, 0, 70000), 0L)),
-  rowKappa = quote(rowKappa(inc, 1L)),
-  rowKappa_general = quote(rowKappa(general, 0L)),
-  rowKappa_chr = quote(rowKappa(matrix("a", 2, 2), 0L)),
-  colKappaSimp = quote(colKappaSimp(inc, 1L)),
-  colKappaSimp_general = quote(colKappaSimp(general, 0L)),
-  colKappaSimp_int = quote(colKappaSimp(inc_int, 2L)),
-  colKappaSimp_lgl = quote(colKappaSimp(general > 0, 0L)),
-  colKappaSimp_list = quote(colKappaSimp(list(1, 2), 0L)),
-  colKappaSimp_vec = quote(colKappaSimp(1:4, 0L)),
-  cossimVec = quote(cossimVec(c(1, NA, 3), c(1, 5, 3), TRUE)),
-  cossimVec_int = quote(cossimVec(1:3, c(2, 4, 6), FALSE)),
-  cossimVec_len = quote(cossimVec(1:2, 1:3, TRUE)),
-  cossimVec_chr = quote(cossimVec("a", 1:3, TRUE)),
-  cossimVec_empty_flag = quote(suppressWarnings(cossimVec(1:3, 3:1, logical(0)))),
-  cossimVec_logical = quote(cossimVec(1:300, rep(c(TRUE, NA, FALSE), 100), TRUE)),
-  empval = quote(empval(c(0, 5, 10, NA), c(7, 5, 1, 5, NaN))),
-  empval_long = quote(empval(c(-1, 0, 2.5, NA, -Inf, 1:20), null_long)),
-  empval_chr = quote(empval("a", 1)),
-  clustering = quote(davidClustering_kappa(kap, 0.2, 2, 0.5, 1L)),
-  clustering_rules = quote(lapply(1:5, function(r) davidClustering_kappa(kap, 0, 1, 0.3, r))),
-  clustering_square = quote(davidClustering_kappa(matrix(0, 2, 3), 0.35, 3, 0.5, 1L)),
-  clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, 7L)),
-  clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L)),
-  colKappa_threads = quote(colKappa(inc, 1L, threads = 2)),
-  setKappa_sets = quote(setKappa(gene_sets, 1L, threads = 2)),
-  setKappa_universe = quote(setKappa(gene_sets, 0L, universe = c("g2", "g9"))),
-  kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
-  kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300)),
-  clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2)),
-  cluster_links = quote(.Call(ns$`_velloria_cluster_links`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
-  cluster_links_bad = quote(.Call(ns$`_velloria_cluster_links`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE)),
-  sets_bad = quote(.Call(ns$`_velloria_setKappa_sets`, list(0L, 1L, 1L), 0L, 1L, FALSE))
+  `_velloria_colKappa_threads` = list(
+    colKappa_threads = quote(colKappa(inc, 1L, threads = 2)),
+    colKappa = quote(colKappa(inc, 1L)),
+    colKappa_int = quote(colKappa(inc_int, 0L)),
+    colKappa_general = quote(colKappa(general, 2L)),
+    colKappa_empty = quote(colKappa(matrix(0, 0, 3), 1L)),
+    colKappa_chr = quote(colKappa(matrix("a", 2, 2), 0L)),
+    colKappa_vec = quote(colKappa(1:3, 0L)),
+    colKappa_two = quote(colKappa(inc, 1:2)),
+    colKappa_big = quote(colKappa(matrix(0, 0, 70000), 0L))
+  ),
+  `_velloria_rowKappa_threads` = list(
+    rowKappa = quote(rowKappa(inc, 1L)),
+    rowKappa_general = quote(rowKappa(general, 0L)),
+    rowKappa_chr = quote(rowKappa(matrix("a", 2, 2), 0L))
+  ),
+  `_velloria_colKappaSimp_threads` = list(
+    colKappaSimp = quote(colKappaSimp(inc, 1L)),
+    colKappaSimp_general = quote(colKappaSimp(general, 0L)),
+    colKappaSimp_int = quote(colKappaSimp(inc_int, 2L)),
+    colKappaSimp_lgl = quote(colKappaSimp(general > 0, 0L)),
+    colKappaSimp_list = quote(colKappaSimp(list(1, 2), 0L)),
+    colKappaSimp_vec = quote(colKappaSimp(1:4, 0L))
+  ),
+  `_velloria_colKappa` = list(
+    colKappa_public = quote(.Call(ns$`_velloria_colKappa`, inc, 1L)),
+    colKappa_public_chr = quote(.Call(ns$`_velloria_colKappa`, matrix("a", 2, 2), 0L))
+  ),
+  `_velloria_rowKappa` = list(
+    rowKappa_public = quote(.Call(ns$`_velloria_rowKappa`, general, 0L))
+  ),
+  `_velloria_colKappaSimp` = list(
+    colKappaSimp_public = quote(.Call(ns$`_velloria_colKappaSimp`, inc_int, 2L))
+  ),
+  `_velloria_cossimVec` = list(
+    cossimVec = quote(cossimVec(c(1, NA, 3), c(1, 5, 3), TRUE)),
+    cossimVec_int = quote(cossimVec(1:3, c(2, 4, 6), FALSE)),
+    cossimVec_len = quote(cossimVec(1:2, 1:3, TRUE)),
+    cossimVec_chr = quote(cossimVec("a", 1:3, TRUE)),
+    cossimVec_empty_flag = quote(suppressWarnings(cossimVec(1:3, 3:1, logical(0)))),
+    cossimVec_logical = quote(cossimVec(1:300, rep(c(TRUE, NA, FALSE), 100), TRUE))
+  ),
+  `_velloria_empval` = list(
+    empval = quote(empval(c(0, 5, 10, NA), c(7, 5, 1, 5, NaN))),
+    empval_long = quote(empval(c(-1, 0, 2.5, NA, -Inf, 1:20), null_long)),
+    empval_chr = quote(empval("a", 1))
+  ),
+  `_velloria_davidClustering_kappa` = list(
+    clustering = quote(davidClustering_kappa(kap, 0.2, 2, 0.5, 1L)),
+    clustering_rules = quote(lapply(ns$merge_rules$rule, function(r) davidClustering_kappa(kap, 0, 1, 0.3, r))),
+    clustering_square = quote(davidClustering_kappa(matrix(0, 2, 3), 0.35, 3, 0.5, 1L)),
+    clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, unknown_rule)),
+    clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L))
+  ),
+  `_velloria_davidClustering_kappa_threads` = list(
+    clusterKappa_threads = quote(clusterKappa(kap, 0.2, 2, threads = 2)),
+    clusterKappa_square = quote(.Call(ns$`_velloria_davidClustering_kappa_threads`, matrix(0, 2, 3), 0.35, 3, 0.5, 1L, 2L, FALSE))
+  ),
+  `_velloria_dc_kappaRowSeeds` = list(
+    row_seeds = quote(ns$kappa_row_seeds(kap, 0.2, 2)),
+    row_seeds_square = quote(ns$kappa_row_seeds(matrix(0, 2, 3), 0.35, 3))
+  ),
+  `_velloria_dc_uniqueSeeds` = list(
+    unique_seeds = quote(ns$unique_seeds(list(c(2L, 0L, 1L), c(1L, 2L, 0L), 3L))),
+    unique_seeds_bad = quote(ns$unique_seeds(list(1L, -1L)))
+  ),
+  `_velloria_dc_mergeSeeds` = list(
+    merge_seeds = quote(ns$merge_seeds(list(1:3, 2:4, 5:7, 6:9), 0.5, 3L)),
+    merge_seeds_rule = quote(ns$merge_seeds(list(1:3, 2:4), 0.5, unknown_rule)),
+    merge_seeds_bad = quote(ns$merge_seeds(list(3:1), 0.5, 1L))
+  ),
+  `_velloria_setKappa_sets` = list(
+    setKappa_sets = quote(setKappa(gene_sets, 1L, threads = 2)),
+    setKappa_universe = quote(setKappa(gene_sets, 0L, universe = c("g2", "g9"))),
+    sets_bad = quote(.Call(ns$`_velloria_setKappa_sets`, list(0L, 1L, 1L), 0L, 1L, FALSE))
+  ),
+  `_velloria_compress_list` = list(
+    compress_list = quote(setKappa(gene_sets, 0L))
+  ),
+  `_velloria_compress_sets` = list(
+    compress_sets = quote(setKappa(data.frame(set = c("a", "a", "b"), gene = c("x", "y", "y")), 0L))
+  ),
+  `_velloria_kappaLinks_sets` = list(
+    kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
+    kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300))
+  ),
+  `_velloria_clusterSets_links` = list(
+    clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
+  ),
+  `_velloria_cluster_links` = list(
+    cluster_links = quote(.Call(ns$`_velloria_cluster_links`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
+    cluster_links_bad = quote(.Call(ns$`_velloria_cluster_links`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE))
+  )
 )
-routines <- c("colKappa", "rowKappa", "colKappaSimp", "cossimVec", "empval",
-              "davidClustering_kappa")
-calls <- Filter(function(cl) all(vapply(intersect(all.names(cl), routines), has, TRUE)),
-                calls)
+registered <- names(getDLLRegisteredRoutines("velloria")$.Call)
+uncovered <- setdiff(registered, names(calls))
+unknown <- setdiff(names(calls), registered)
+if (length(uncovered) > 0 || length(unknown) > 0) {
+  if (length(uncovered) > 0) cat("workload: no calls of", uncovered, "\n")
+  if (length(unknown) > 0) cat("workload: calls of unregistered", unknown, "\n")
+  quit(status = 1)
+}
+calls <- do.call(c, unname(calls))
 
 run <- function(call) {
   tryCatch(list(value = eval(call)),

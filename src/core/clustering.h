@@ -1,6 +1,7 @@
 // The three stages of the kappa clustering on plain memory: seed groups
 // from a kappa matrix, their canonical form without duplicates, and their
-// merging under one of five overlap tests.  Nothing here knows about R.
+// merging under one of the overlap tests (the merge rules, numbered from 1,
+// defined in clustering_merge.cpp).  Nothing here knows about R.
 #ifndef VELLORIA_CORE_CLUSTERING_H
 #define VELLORIA_CORE_CLUSTERING_H
 
@@ -19,8 +20,8 @@ using SeedGroup = std::vector<int>;
 // merging and of the result.
 using SeedList = std::vector<SeedGroup>;
 
-// Raised by merge_seeds when the first pair is tested under a rule other
-// than 1 to 5.
+// Raised by merge_seeds when the first pair is tested under a rule number
+// that names no merge rule.
 class unknown_merge_rule : public std::exception {
 public:
   const char* what() const noexcept override { return "unknown merge rule"; }
@@ -44,11 +45,10 @@ SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
 // lexicographically (stable) and drops groups equal to the one before.
 void unique_seeds(SeedList& seeds);
 
-// Unites pairs of groups that pass the overlap test `rule` (1 to 5) with
-// fraction `threshold`, one merge per pass, restarting from the first group
-// after every merge, until a whole pass merges nothing.  The union takes the
-// place of the earlier group.  Groups must be non-empty and strictly
-// increasing.
+// Unites pairs of groups that pass the merge rule `rule` with fraction
+// `threshold`, one merge per pass, restarting from the first group after
+// every merge, until a whole pass merges nothing.  The union takes the place
+// of the earlier group.  Groups must be non-empty and strictly increasing.
 void merge_seeds(SeedList& seeds, double threshold, int rule);
 // The same, polling `control`, which may stop it (the list then keeps the
 // merges made so far).

@@ -45,8 +45,18 @@ namespace velloria {
 
 namespace {
 
-// The test `rule` for groups of sizes a and b, the earlier first, that share
-// k members and whose union has u members; x is the merge threshold.
+// The merge rules: the test `rule` for groups of sizes a and b, the earlier
+// first, that share k members and whose union has u members; x is the merge
+// threshold.  The package's R list of rules (R/merge_rules.R) names the same
+// numbers and documents each test.
+//
+// The merging below relies on two properties that every rule must keep:
+//   - whether a pair without common members (k = 0) passes depends on x
+//     alone, not on the sizes;
+//   - when such a pair passes, every pair passes.
+// Rules 1, 2, 3 and 5 pass disjoint pairs exactly when x <= 0; rule 4 when
+// x * x == 0 (x is 0, or so small that its square underflows).  Every left
+// side is then at least 0 and reaches its right side.
 bool overlaps_enough(int rule, double k, double a, double b, double u,
                      double x) {
   switch (rule) {
@@ -57,6 +67,12 @@ bool overlaps_enough(int rule, double k, double a, double b, double u,
   case 5: return (k / a + k / b) / 2 >= x;
   default: throw unknown_merge_rule();
   }
+}
+
+// Whether pairs without common members pass `rule` at threshold x, and so
+// (see above) every pair does; an unknown rule fails here.
+bool disjoint_pairs_pass(int rule, double x) {
+  return overlaps_enough(rule, 0, 1, 1, 2, x);
 }
 
 bool pair_passes(int rule, std::size_t k, std::size_t a, std::size_t b,
@@ -318,13 +334,9 @@ void merge_seeds(SeedList& seeds, double threshold, int rule) {
 void merge_seeds(SeedList& seeds, double threshold, int rule,
                  CallControl& control) {
   if (seeds.size() < 2) return;
-  // The first pair is tested whatever the groups: an unknown rule fails here,
-  // before any merge.  With k = 0 no test depends on the sizes (0 >= x * a
-  // for every a >= 1 exactly when 0 >= x; the left sides of rules 4 and 5
-  // are 0), so this tells whether pairs without common members pass.
-  if (overlaps_enough(rule, 0, 1, 1, 2, threshold)) {
-    // Only when x <= 0 (rule 4: x * x == 0); then every left side, being at
-    // least 0, reaches its right side, and every pair passes.
+  // The first pair is tested whatever the groups, so an unknown rule fails
+  // here, before any merge.
+  if (disjoint_pairs_pass(rule, threshold)) {
     unite_all(seeds);
     return;
   }

@@ -59,6 +59,12 @@ r_unique_seeds <- function(seeds) {
   kept
 }
 
+# Rule numbers that name no merge rule of the package's list (merge_rules).
+unknown_rules <- function() {
+  last <- max(merge_rules$rule)
+  c(0L, -1L, last + 1L, last + 2L, NA_integer_)
+}
+
 # The overlap test `rule` for groups A and B with the fraction x.
 r_merge_test <- function(A, B, x, rule) {
   k <- length(intersect(A, B))
@@ -155,22 +161,3 @@ go_incidence <- function() {
   genes <- sort(unique(unlist(sets)))
   vapply(sets, function(s) as.numeric(genes %in% s), numeric(length(genes)))
 }
-
-# The exported C++ stages, called directly from a small module linked
-# against the package's own library (they have no .Call routine).
-native_stages <- local({
-  stages <- NULL
-  function() {
-    testthat::skip_on_cran()  # builds a small C++ module at test time
-    if (is.null(stages)) {
-      env <- new.env()
-      old <- Sys.getenv("PKG_LIBS", unset = NA)
-      on.exit(if (is.na(old)) Sys.unsetenv("PKG_LIBS") else Sys.setenv(PKG_LIBS = old))
-      Sys.setenv(PKG_LIBS = shQuote(getLoadedDLLs()[["velloria"]][["path"]]))
-      Rcpp::sourceCpp(test_path("native-stages.cpp"), env = env,
-                      cacheDir = tempfile("native-stages"))
-      stages <<- env
-    }
-    stages
-  }
-})

@@ -49,3 +49,41 @@ test_that("a failed call leaves the random-number state and the stack sound", {
   expect_identical(.Random.seed, before)
   expect_identical(colKappa(diag(2)), colKappa(diag(2)))
 })
+
+test_that("a failure while the condition is built never takes R down", {
+  # The condition's call comes from sys.calls() as the global environment
+  # sees it, where the user's own sys.calls() may fail or return anything.
+  # Run apart: before this was mended, R aborted or crashed here.
+  out <- run_in_fresh_r(c(
+    "show <- function(expr) {",
+    "  e <- tryCatch({ expr; NULL }, error = identity)",
+    "  cat(class(e)[1], conditionMessage(e), deparse(e$call), sep = ' | ')",
+    "  cat('\\n')",
+    "}",
+    "bodies <- list(quote(stop('x')), 42, NULL, quote(quote(f(x))),",
+    "               quote(list(quote(f(1)), quote(g(2)))),",
+    "               quote(as.pairlist(list(quote(f(1)), quote(g(2))))),",
+    "               quote(list(42, quote(g(2)))))",
+    "for (b in bodies) {",
+    "  sys.calls <- eval(call('function', NULL, b))",
+    "  show(colKappa('a'))",
+    "  show(davidClustering_kappa(matrix(0, 2, 3)))",
+    "}",
+    "rm(sys.calls)",
+    "show(colKappa('a'))",
+    "cat(colKappa(diag(2))[1, 2], '\\n')"
+  ))
+  expect_identical(out$status, 0L)
+  type <- "Rcpp::not_compatible | Not compatible with requested type: [type=character; target=double]."
+  square <- "Rcpp::exception | The input matrix must be a square matrix, i.e. row numbers must equal to column numbers"
+  # the user's R error goes on; a result that is no list of calls gives no call
+  expected <- c(
+    rep("simpleError | x | sys.calls()", 2),
+    rep(c(paste(type, "NULL", sep = " | "), paste(square, "NULL", sep = " | ")), 3),
+    rep(c(paste(type, "f(1)", sep = " | "), paste(square, "f(1)", sep = " | ")), 2),
+    paste(type, "NULL", sep = " | "), paste(square, "NULL", sep = " | "),
+    paste(type, "NULL", sep = " | "),
+    "-1 "
+  )
+  expect_identical(out$output, expected)
+})

@@ -75,7 +75,7 @@ test_that("errors: square check, unknown merge rule, minSeedSize range", {
                      square_msg, "Rcpp::exception")
   }
   two_groups <- pair_matrix(0.8)
-  for (rule in list(0L, -1L, 6L, 7L, NA_integer_, NA, 2^31 - 1)) {
+  for (rule in c(as.list(unknown_rules()), list(NA, 2^31 - 1))) {
     expect_identical(davidClustering_kappa(two_groups, 0.5, 2, 0.5, rule),
                      list(1:2))
     expect_condition(davidClustering_kappa(two_groups, 0.9, 1, 0.5, rule),
@@ -121,7 +121,7 @@ test_that("the routine equals the transcription on random matrices", {
     n <- sample(0:14, 1)
     K <- random_kappa(n, symmetric = iter %% 2 == 0)
     args <- list(K, sample(kappa_thresholds, 1), sample(c(0:4, n + 1), 1),
-                 sample(merge_thresholds, 1), sample(1:5, 1))
+                 sample(merge_thresholds, 1), sample(merge_rules$rule, 1))
     expect_identical(do.call(davidClustering_kappa, args),
                      do.call(r_david_clustering, args),
                      info = paste("matrix", iter, deparse(args[-1])))
@@ -133,7 +133,7 @@ test_that("the routine equals the transcription on kappa matrices of GO terms", 
   for (min_overlap in c(0L, 3L)) {
     K <- colKappa(x, min_overlap)
     for (kappa_threshold in c(0.2, 0.35, 0.5)) {
-      for (rule in 1:5) {
+      for (rule in merge_rules$rule) {
         size <- 2 + rule %% 3
         merge_threshold <- c(0.35, 0.5, 0.7)[1 + (rule + min_overlap) %% 3]
         got <- davidClustering_kappa(K, kappa_threshold, size,

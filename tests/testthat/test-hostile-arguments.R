@@ -24,6 +24,9 @@ valid_arguments <- list(
   `_velloria_cossimVec` = list(c(1, 2, NA), c(2, 1, 3), TRUE),
   `_velloria_empval` = list(c(0, 1, 5), c(3, 1, 2)),
   `_velloria_davidClustering_kappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L),
+  `_velloria_dc_kappaRowSeeds` = list(matrix(0.5, 3, 3), 0.35, 2),
+  `_velloria_dc_uniqueSeeds` = list(list(c(2L, 0L), 1L)),
+  `_velloria_dc_mergeSeeds` = list(list(1:2, 2:3), 0.5, 1L),
   `_velloria_colKappa_threads` = list(diag(3), 1L, 2L, FALSE),
   `_velloria_rowKappa_threads` = list(diag(3), 1L, 2L, FALSE),
   `_velloria_colKappaSimp_threads` = list(diag(3), 1L, 2L, FALSE),
@@ -36,6 +39,14 @@ valid_arguments <- list(
   `_velloria_davidClustering_kappa_threads` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, 2L, FALSE)
 )
 
+# The valid arguments of a registered routine; a routine missing from the
+# table above fails the test by name rather than going untried.
+arguments_of <- function(name) {
+  args <- valid_arguments[[name]]
+  if (is.null(args)) fail(paste("no valid arguments listed for", name))
+  args
+}
+
 call_routine <- function(name, args) {
   routine <- get(name, envir = asNamespace("velloria"))  # carries the arity
   tryCatch(
@@ -47,9 +58,10 @@ call_routine <- function(name, args) {
 
 test_that("hostile arguments give a value or an R error, inputs unchanged", {
   registered <- names(getDLLRegisteredRoutines("velloria")$.Call)
+  expect_setequal(names(valid_arguments), registered)
   tried <- 0L
-  for (name in intersect(names(valid_arguments), registered)) {
-    args <- valid_arguments[[name]]
+  for (name in registered) {
+    args <- arguments_of(name)
     for (position in seq_along(args)) {
       for (label in names(hostile_values)) {
         trial <- args
@@ -72,7 +84,8 @@ test_that("hostile arguments give a value or an R error, inputs unchanged", {
 
 test_that("too few or too many arguments are refused by R", {
   for (name in names(getDLLRegisteredRoutines("velloria")$.Call)) {
-    args <- valid_arguments[[name]]
+    args <- arguments_of(name)
+    if (is.null(args)) next
     for (wrong in list(args[-1], c(args, 1))) {
       expect_match(call_routine(name, wrong)$error, "Incorrect number of arguments",
                    info = name)
@@ -97,5 +110,68 @@ test_that("an R error inside a coercion releases what the call held", {
     before <- live_cells()
     for (i in 1:10) try(call(), silent = TRUE)
     expect_lt(live_cells() - before, 5e5)  # one leaked copy is 1e6 cells
+  }
+})
+
+test_that("a matrix whose dim claims more cells than it holds is refused", {
+  # R cannot build one, but readRDS() of a damaged file hands it over; the
+  # routines must refuse it before reading a single cell.
+  message <- function(rows, cols) {
+    sprintf("Damaged matrix: its dim attribute claims %s x %s cells, but it holds 21 values.",
+            rows, cols)
+  }
+  damaged <- list(
+    list(c(10000000L, 100L), message("10000000", 100)),
+    list(c(100000L, 100000L), message("100000", "100000")),  # square, for the clustering
+    list(c(-7L, -3L), message(-7, -3)),                   # the product is right
+    list(c(NA, 3L), message("NA", 3)),
+    list(c(3L, 7L), NULL)                                 # a sound 3 x 7 matrix
+  )
+  routines <- list(
+    colKappa = function(x) colKappa(x), rowKappa = function(x) rowKappa(x),
+    colKappaSimp = function(x) colKappaSimp(x),
+    davidClustering_kappa = function(x) davidClustering_kappa(x, 0.35, 0, 0.5, 1)
+  )
+  for (case in damaged) {
+    for (storage in c("double", "integer", "logical")) {
+      x <- damaged_matrix(case[[1]], storage)
+      for (name in names(routines)) {
+        info <- paste(name, storage, toString(case[[1]]))
+        e <- condition_of(routines[[name]](x))
+        if (is.null(case[[2]])) {
+          # only the square check may refuse the sound matrix
+          expect_true(is.null(e) || grepl("square", conditionMessage(e)), info = info)
+        } else {
+          expect_identical(conditionMessage(e), case[[2]], info = info)
+          expect_s3_class(e, "Rcpp::not_compatible")
+        }
+      }
+    }
+  }
+})
+
+test_that("an argument that cannot be materialised releases what the call held", {
+  # A compact sequence holds no memory until its values are read; this one
+  # would need 32 PB, so reading it fails with R's allocation error while
+  # the call holds its first argument (a fresh object, or a coerced copy).
+  # Under a vector heap limit R refuses it before asking the C library
+  # (which a sanitizer would stop at such a size).
+  huge <- seq_len(4e15)
+  live_cells <- function() { gc(); sum(gc()[, "used"]) }
+  limit <- mem.maxVSize()
+  on.exit(mem.maxVSize(limit), add = TRUE)
+  mem.maxVSize(ceiling(sum(gc()[, "(Mb)"])) + 1000)
+  calls <- list(
+    empval_copy = function() empval(seq_len(1e6) %% 7L, huge),
+    empval_fresh = function() empval(stats::runif(1e6), huge),
+    cossimVec_fresh = function() cossimVec(stats::runif(1e6), huge, TRUE),
+    cossimVec_ints = function() cossimVec(seq_len(1e6) %% 7L, huge, TRUE),
+    cossimVec_flag = function() cossimVec(stats::runif(1e6), stats::runif(1e6), huge)
+  )
+  for (name in names(calls)) {
+    expect_error(calls[[name]](), "vector memory exhausted", info = name)
+    before <- live_cells()
+    for (i in 1:5) try(calls[[name]](), silent = TRUE)
+    expect_lt(live_cells() - before, 5e5, label = name)  # one leak is 1e6 cells
   }
 })

@@ -75,10 +75,72 @@ test_that("bad input stops with a message naming the argument", {
     list(NULL, "not NULL")
   )
   for (case in cases) expect_error(incidenceMatrix(case[[1]]), case[[2]])
-  expect_error(incidenceMatrix(list(a = "x"), universe = 1:3), "`universe` must be a character vector")
-  expect_error(incidenceMatrix(list(a = "x"), universe = list("x")), "`universe` must be a character vector")
+  expect_error(incidenceMatrix(list(a = "x"), universe = list("x")), "`universe` must be a vector of gene names")
+  expect_error(incidenceMatrix(list(a = "x"), universe = Sys.Date()), "`universe` must be a vector of gene names")
   skip_if_not_installed("Matrix")
   bad <- Matrix::sparseMatrix(i = 1, j = 1, x = 0.5)
   expect_error(incidenceMatrix(bad), "found 0.5")
   expect_error(incidenceMatrix(methods::as(bad, "TsparseMatrix")), "found 0.5")
+})
+
+test_that("numeric gene identifiers are whole numbers in every form, never 1e+05", {
+  # Entrez-style IDs as double, integer and text name the same genes
+  sets <- list(a = c(100000, 2e6, 7), b = c(100000L, 5L), c = c("2000000", "100000"))
+  x <- incidenceMatrix(sets)
+  expect_identical(rownames(x), c("100000", "2000000", "7", "5"))
+  expect_identical(unname(x["100000", ]), c(1, 1, 1))
+  expect_identical(unname(x["2000000", ]), c(1, 0, 1))
+  # the same in a data frame of pairs (numeric set names too) and as universe
+  pairs <- data.frame(set = rep(c(1e5, 3), c(3, 2)), gene = c(100000, 2e6, 7, 1e5, 5))
+  expect_identical(dimnames(incidenceMatrix(pairs)),
+                   list(c("100000", "2000000", "7", "5"), c("100000", "3")))
+  for (universe in list(c("100000", "5"), c(100000, 5), c(100000L, 5L), factor(c("100000", "5")))) {
+    expect_identical(incidenceMatrix(sets, universe = universe),
+                     x[c("100000", "5"), ], label = class(universe)[[1]])
+  }
+  # no sign on zero, no fraction lost; NaN is missing like NA
+  odd <- list(a = c(-0, 1.5, -3, 1e15, Inf, NaN, NA))
+  expect_identical(rownames(incidenceMatrix(odd)), c("0", "1.5", "-3", "1000000000000000", "Inf"))
+})
+
+test_that("a data frame with a list column holds one set per row", {
+  sets <- list(a = c("x", "y"), b = "z", c = character(0), d = c(100000, 3))
+  want <- incidenceMatrix(sets)
+  tidy <- data.frame(set = names(sets), score = c(0.1, 0.2, 0.3, 0.4))
+  tidy$genes <- unname(sets)
+  before <- tidy
+  expect_identical(incidenceMatrix(tidy), want)
+  expect_identical(incidenceMatrix(tidy, universe = c("z", "100000", "q")),
+                   incidenceMatrix(sets, universe = c("z", "100000", "q")))
+  expect_identical(tidy, before)
+  # kept as is by I(), before the set column, with factor names and NULL cells
+  wrapped <- data.frame(genes = I(unname(sets)), id = factor(names(sets)))
+  expect_identical(incidenceMatrix(wrapped), want)
+  tidy$genes[3] <- list(NULL)
+  expect_identical(incidenceMatrix(tidy), want)
+  expect_identical(setKappa(tidy), setKappa(sets))
+  skip_if_not_installed("tibble")
+  expect_identical(incidenceMatrix(tibble::tibble(set = names(sets), genes = unname(sets))), want)
+})
+
+test_that("a data frame whose list column cannot be read as sets is refused", {
+  one <- function(...) {
+    d <- data.frame(...)
+    d$genes <- list(c("x", "y"), "z")
+    d
+  }
+  two_lists <- one(set = c("a", "b"))
+  two_lists$more <- list("u", "v")
+  nested <- one(set = c("a", "b"))
+  nested$genes[[2]] <- list("z")
+  no_names <- data.frame(row = 1:2)[, 0]
+  no_names$genes <- list("x", "y")
+  cases <- list(
+    list(two_lists, "`sets` has 2 list columns (\"genes\", \"more\"); a data frame of sets needs exactly one"),
+    list(no_names, "`sets` has a list column of genes but no column of set names"),
+    list(one(set = c("a", "a")), "`sets` has duplicated set names: \"a\""),
+    list(one(set = c("a", NA)), "`sets` must name every set (in the first column that is not a list, one row per set)"),
+    list(nested, "`sets` must hold vectors of gene names; not so for \"b\"")
+  )
+  for (case in cases) expect_error(incidenceMatrix(case[[1]]), case[[2]], fixed = TRUE)
 })

@@ -91,7 +91,9 @@ test_that("the links route gives the dense route's clusters", {
     info <- paste(names(g), g, collapse = " ")
     expect_identical(do.call(clusterSets, c(args, route = "links", threads = 1)), dense, info = info)
     expect_identical(do.call(clusterSets, c(args, route = "links", threads = 3)), dense, info = info)
-    expect_identical(dense, do.call(clusterKappa, c(list(setKappa(sets)), args[-1])), info = info)
+    # clusterSets() leaves the empty sets out; they link nothing else
+    expect_identical(dense, do.call(clusterKappa, c(list(setKappa(sets[lengths(sets) > 0])),
+                                                    args[-1])), info = info)
     most <- max(most, length(dense))
   }
   expect_gt(most, 10)

@@ -31,3 +31,21 @@ test_that("clusters, labels and file are checked", {
   expect_error(plotKappaClusters(kappa4, list(), file = file.path(tempfile(), "x.png")),
                "existing directory")
 })
+
+test_that("set names in bytes encoding or invalid UTF-8 are drawn, their stray bytes escaped", {
+  skip_if_not(capabilities("png"))
+  bytes_name <- "caf\xe9"
+  Encoding(bytes_name) <- "bytes"
+  set_names <- c(bytes_name, "na\xefve", "gr\xfc\xdfe", "ok \u00e9t\u00e9")
+  k <- `dimnames<-`(kappa4, list(set_names, set_names))
+  file <- tempfile(fileext = ".png")
+  on.exit(unlink(file))
+  order <- plotKappaClusters(k, list(set_names[3:4], set_names[c(1, 4)]), file = file)
+  expect_identical(order, set_names[c(3, 4, 1, 2)])
+  expect_gt(file.size(file), 1000)
+  # labels may be as hostile as names, and errors still print the names
+  expect_identical(plotKappaClusters(kappa4, list(), file = file, labels = set_names), letters[1:4])
+  bad_utf8 <- "z\xff"
+  Encoding(bad_utf8) <- "UTF-8" # invalid in any locale
+  expect_error(plotKappaClusters(k, list(c(bytes_name, bad_utf8))), "does not have: \"z<ff>\"")
+})

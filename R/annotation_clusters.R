@@ -1,0 +1,414 @@
+#' DAVID's annotation clusters of an enrichment result
+#'
+#' Clusters the terms of an enrichment result by the genes they share, as
+#' DAVID's functional annotation clustering does, and reports the clusters
+#' as DAVID ranks them: by enrichment score, each with a representative term.
+#' Several results (conditions, contrasts, time points) can be clustered
+#' together, with one score per cluster and result.
+#'
+#' @section The clustering:
+#' Every term is a gene set: its list genes. Two terms are compared by
+#' Cohen's kappa over the genes of `universe` (by default every gene that
+#' some term holds); pairs that share fewer than `minOverlap` genes are not
+#' compared and never link. Terms then cluster as in [clusterSets()]: seed
+#' groups of terms linked at `kappaThreshold` or more, duplicates dropped,
+#' groups merged while they overlap enough, and clusters of fewer than
+#' `finalGroupMembership` terms dropped. A term can belong to several
+#' clusters; terms that join none are reported by no cluster but stay in the
+#' result (in the enrichment map and the node table).
+#'
+#' The defaults are DAVID's documented defaults for annotation clustering, its
+#' "medium" stringency:
+#'
+#' | argument | DAVID's option | default |
+#' |---|---|---|
+#' | `minOverlap` | Similarity Term Overlap | 3 |
+#' | `kappaThreshold` | Similarity Threshold | 0.50 |
+#' | `minSeedSize` | Initial Group Membership | 3 |
+#' | `finalGroupMembership` | Final Group Membership | 3 |
+#' | `mergeThreshold` | Multiple Linkage Threshold | 0.50 |
+#' | `mergeRule` | (DAVID merges groups whose shared terms make up the threshold of either group: rule 1) | 1 |
+#'
+#' DAVID's "low" stringency lowers the similarity threshold to 0.35 and its
+#' "high" stringency raises it to 0.85 (with other changes); the arguments
+#' can be set to any of them.
+#'
+#' @section Scores, ranks and representatives:
+#' A cluster's enrichment score is the mean of `-log10(p)` over its terms
+#' (the negative log10 of the geometric mean of their p-values). A p-value of
+#' 0 counts as the smallest positive double (`-log10` = 307.65). Clusters are
+#' numbered 1 to n in decreasing score; equal scores keep the order in which
+#' the clustering found them. Within a cluster the terms stand by increasing
+#' p-value, then decreasing number of list genes, then id.
+#'
+#' The representative term of a cluster is, by `representative`:
+#' * `"significant"`: the term with the smallest p-value; ties go to the term
+#'   with more list genes, then to the smaller id;
+#' * `"largest"`: the term with the most list genes; ties go to the smaller
+#'   p-value, then to the smaller id;
+#' * `"central"`: the term with the highest mean kappa to the other terms of
+#'   the cluster (kappa over the same genes, every pair counted whatever
+#'   its overlap); ties as for `"significant"`.
+#'
+#' A term that belongs to several clusters is the representative only of the
+#' clusters that chose it.
+#'
+#' @section Several results:
+#' When `x` is a named list of results, the terms of all of them are
+#' clustered together: a term's list genes are the union of its list genes
+#' across the results, its p-value (for the overall score, the order and the
+#' representative) is its smallest p-value across them. Each cluster also
+#' gets one score per result, the mean of `-log10(p)` over the terms of the
+#' cluster that the result reports (`NA` when it reports none of them), so
+#' that the themes of each condition stand out; [plotClusterScores()] draws
+#' them.
+#'
+#' @param x An enrichment result as [readEnrichment()] reads it (a data
+#'   frame of a known layout, an S4 result, a file path, or the result of
+#'   [readEnrichment()]), or a named list of such results.
+#' @param minOverlap A single whole number >= 0: terms sharing fewer list genes
+#'   are not linked.
+#' @param kappaThreshold A single number: terms are linked when their kappa is
+#'   at least this value.
+#' @param minSeedSize A single whole number >= 0: the least number of terms of
+#'   a seed group, the proposing term included.
+#' @param finalGroupMembership A single whole number >= 0: the least number of
+#'   terms of a cluster after merging.
+#' @param mergeThreshold,mergeRule The merge test of two groups, as in
+#'   [clusterSets()].
+#' @param representative How each cluster's representative term is chosen:
+#'   `"significant"`, `"largest"` or `"central"`.
+#' @param universe `NULL`, or a character vector of genes over which kappa is
+#'   counted (for instance the whole gene list of the analysis, as DAVID
+#'   does); list genes outside it are ignored.
+#' @param ... Passed to [readEnrichment()] for every result: `layout`, `id`,
+#'   `pValue`, `genes`, `sep`, `description`, `pAdjust`.
+#' @return An object of class `velloria_annotation`, a list with
+#' \describe{
+#'   \item{clusters}{a list of integer vectors, one per cluster in rank
+#'     order: the rows of `terms` that the cluster holds, in their order in
+#'     the cluster;}
+#'   \item{representative}{the row of `terms` of each cluster's
+#'     representative;}
+#'   \item{score}{the enrichment score of each cluster;}
+#'   \item{scores}{a clusters x results matrix of the scores per result
+#'     (one column, `score`, for a single result);}
+#'   \item{terms}{the terms as [readEnrichment()] gives them (for several
+#'     results: `id`, `description`, `pValue`, `pAdjust`, `nGenes`, `genes`,
+#'     then one column `pValue.<result>` per result);}
+#'   \item{links}{a data frame of the pairs of terms whose kappa reaches
+#'     `kappaThreshold`: rows of `terms` `from` < `to`, and `kappa`;}
+#'   \item{universe}{the genes over which kappa was counted;}
+#'   \item{parameters}{the arguments of the clustering;}
+#'   \item{results}{the names of the results, or `NULL` for one result.}
+#' }
+#' It prints as DAVID's report; `as.data.frame()` gives one row per cluster
+#' and term, `summary()` one row per cluster.
+#' @section Errors:
+#' An error of class `velloria_error` naming the argument when a number or
+#' count is not a single value in range, when `mergeRule` is not 1 to 5, when
+#' `representative` is not one of its choices, when a list of results lacks
+#' unique names, when `...` holds other arguments than those of
+#' [readEnrichment()], and every error of [readEnrichment()] for the result
+#' at fault.
+#' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
+#'   Functional Classification Tool: a novel biological module-centric
+#'   algorithm to functionally analyze large gene lists. Genome Biology
+#'   8:R183.
+#' @seealso [readEnrichment()]; [plotEnrichmentMap()],
+#'   [plotAnnotationHeatmap()], [plotClusterScores()] to draw the result,
+#'   [cytoscapeTables()] to export it; [clusterSets()] for gene sets without
+#'   an enrichment result.
+#' @examples
+#' res <- readEnrichment(goEnrichment, id = "id", description = "name",
+#'                       pValue = "pValue", genes = goGenes)
+#' ac <- annotationClusters(res)
+#' print(ac, clusters = 3, terms = 4)
+#' summary(ac)
+#' head(as.data.frame(ac)[, c("cluster", "score", "representative", "id", "pValue")])
+#'
+#' # the most central term of each cluster instead
+#' summary(annotationClusters(res, representative = "central"))$description
+#'
+#' # two conditions clustered together
+#' up <- res[res$pValue < 1e-20, ]
+#' down <- res[res$pValue >= 1e-20, ]
+#' both <- annotationClusters(list(up = up, down = down))
+#' round(both$scores, 1)
+#' @export
+annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
+                               minSeedSize = 3, finalGroupMembership = 3,
+                               mergeThreshold = 0.5, mergeRule = 1,
+                               representative = "significant", universe = NULL,
+                               ...) {
+  env <- environment()
+  minOverlap <- check_count(minOverlap, "minOverlap")
+  rules <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
+                               mergeRule, finalGroupMembership, env)
+  choices <- c("significant", "largest", "central")
+  if (!is.character(representative) || length(representative) != 1L ||
+      !(representative %in% choices)) {
+    abort("`representative` must be one of \"significant\", \"largest\" or \"central\", not %s.",
+          describe(representative), env = env)
+  }
+  results <- read_results(x, list(...), env)
+  combined <- combine_results(results)
+  terms <- combined$terms
+  found <- cluster_gene_sets(term_sets(terms), universe, minOverlap, rules,
+                             links = TRUE, env = env)
+
+  significance <- function(rows) {
+    rows[order(terms$pValue[rows], -terms$nGenes[rows], terms$id[rows],
+               method = "radix")]
+  }
+  clusters <- lapply(found$clusters, significance)
+  strength <- -log10(pmax(as.matrix(terms[combined$pColumns]), .Machine$double.xmin))
+  overall <- -log10(pmax(terms$pValue, .Machine$double.xmin))
+  score <- vapply(clusters, function(rows) mean(overall[rows]), 0)
+  rank <- order(-score, seq_along(score))
+  clusters <- clusters[rank]
+  scores <- matrix(NA_real_, length(clusters), ncol(strength),
+                   dimnames = list(NULL, names(results) %||% "score"))
+  for (k in seq_along(clusters)) {
+    scores[k, ] <- colMeans(strength[clusters[[k]], , drop = FALSE], na.rm = TRUE)
+  }
+  scores[is.nan(scores)] <- NA_real_
+
+  structure(list(
+    clusters = clusters,
+    representative = vapply(clusters, pick_representative, 0L, terms = terms,
+                            rule = representative, universe = found$universe),
+    score = score[rank],
+    scores = scores,
+    terms = terms,
+    links = found$links,
+    universe = found$universe,
+    parameters = c(list(minOverlap = minOverlap), rules,
+                   list(representative = representative)),
+    results = names(results)
+  ), class = "velloria_annotation")
+}
+
+`%||%` <- function(a, b) if (is.null(a)) b else a
+
+# The results in `x`, read: a list of one unnamed result, or the named list.
+read_results <- function(x, options, env) {
+  known <- c("layout", "id", "pValue", "genes", "sep", "description", "pAdjust")
+  unknown <- setdiff(names(options), known)
+  if (length(options) && (is.null(names(options)) || length(unknown) ||
+                          any(names(options) == ""))) {
+    abort("`...` takes only the arguments of readEnrichment() (%s), not %s.",
+          paste(known, collapse = ", "),
+          if (length(unknown)) name_list(unknown) else "unnamed arguments", env = env)
+  }
+  read_one <- function(result, what) {
+    roles <- c("id", "pValue", "genes", "description", "pAdjust")
+    columns <- lapply(roles, function(role) options[[role]])
+    names(columns) <- roles
+    read_enrichment(result, options$layout %||% "auto", columns, options$sep, what, env)
+  }
+  if (is.character(x) && length(x) > 1L) x <- as.list(x)
+  if (!is.list(x) || is.data.frame(x) || isS4(x) || is_gost_result(x)) {
+    return(list(read_one(x, "`x`")))
+  }
+  labels <- names(x)
+  if (length(x) == 0L || is.null(labels) || anyNA(labels) || any(labels == "") ||
+      anyDuplicated(labels)) {
+    abort("`x` as a list of results must name every result, each name once.",
+          env = env)
+  }
+  results <- lapply(labels, function(label) read_one(x[[label]], sprintf("result \"%s\"", label)))
+  names(results) <- labels
+  results
+}
+
+# The terms of one result, or the union of several, and the names of the
+# p-value columns from which the scores per result come.
+combine_results <- function(results) {
+  if (is.null(names(results))) {
+    terms <- results[[1L]]
+    attr(terms, "layout") <- NULL
+    return(list(terms = terms, pColumns = "pValue"))
+  }
+  ids <- unique(unlist(lapply(results, `[[`, "id"), use.names = FALSE))
+  rows <- lapply(results, function(result) match(ids, result$id))
+  pick <- function(column) {
+    values <- mapply(function(result, row) result[[column]][row], results, rows,
+                     SIMPLIFY = FALSE)
+    do.call(cbind, values)
+  }
+  p_values <- pick("pValue")
+  p_adjusted <- pick("pAdjust")
+  descriptions <- pick("description")
+  min_or_na <- function(m) {
+    m[is.na(m)] <- Inf
+    low <- do.call(pmin, unname(as.data.frame(m)))
+    ifelse(is.finite(low), low, NA_real_)
+  }
+  genes <- lapply(seq_along(ids), function(i) {
+    unique(unlist(lapply(seq_along(results), function(r) {
+      row <- rows[[r]][[i]]
+      if (!is.na(row)) results[[r]]$genes[[row]]
+    }), use.names = FALSE))
+  })
+  first_description <- apply(descriptions, 1L, function(d) d[!is.na(d)][1L])
+  terms <- data.frame(id = ids, description = as.character(first_description),
+                      pValue = min_or_na(p_values), pAdjust = min_or_na(p_adjusted),
+                      nGenes = lengths(genes), stringsAsFactors = FALSE)
+  terms$genes <- genes
+  p_columns <- paste0("pValue.", names(results))
+  terms[p_columns] <- as.data.frame(p_values)
+  list(terms = terms, pColumns = p_columns)
+}
+
+# The genes of the terms `rows`, named by their ids.
+term_sets <- function(terms, rows = seq_len(nrow(terms))) {
+  sets <- terms$genes[rows]
+  names(sets) <- terms$id[rows]
+  sets
+}
+
+# The representative row of a cluster whose rows stand in significance order.
+pick_representative <- function(rows, terms, rule, universe) {
+  if (rule == "significant" || length(rows) == 1L) return(rows[[1L]])
+  if (rule == "largest") {
+    return(rows[order(-terms$nGenes[rows], seq_along(rows), method = "radix")[[1L]]])
+  }
+  # the members' 0/1 columns over the universe, built directly: the genes
+  # were checked when the terms were read
+  genes <- terms$genes[rows]
+  gene_row <- match(unlist(genes, use.names = FALSE), universe)
+  member <- rep.int(seq_along(rows), lengths(genes))
+  incidence <- matrix(0, length(universe), length(rows))
+  incidence[cbind(gene_row, member)[!is.na(gene_row), , drop = FALSE]] <- 1
+  kappa <- colKappa(incidence)
+  centrality <- (rowSums(kappa) - diag(kappa)) / (length(rows) - 1L)
+  rows[order(-centrality, seq_along(rows), method = "radix")[[1L]]]
+}
+
+#' @rdname annotationClusters
+#' @param object An object returned by `annotationClusters()`.
+#' @return `summary()`: a data frame with one row per cluster: `cluster` (the
+#'   rank), `score`, `size` (number of terms), `representative` (its id),
+#'   `description`, `genes` (distinct list genes of the cluster) and, for
+#'   several results, one column `score.<result>` per result.
+#' @export
+summary.velloria_annotation <- function(object, ...) {
+  terms <- object$terms
+  rep_rows <- object$representative
+  table <- data.frame(
+    cluster = seq_along(object$clusters),
+    score = object$score,
+    size = lengths(object$clusters),
+    representative = terms$id[rep_rows],
+    description = terms$description[rep_rows],
+    genes = vapply(object$clusters, function(rows)
+      length(unique(unlist(terms$genes[rows], use.names = FALSE))), 0L),
+    stringsAsFactors = FALSE)
+  if (!is.null(object$results)) {
+    table[paste0("score.", object$results)] <- as.data.frame(object$scores)
+  }
+  table
+}
+
+#' @rdname annotationClusters
+#' @param row.names,optional Ignored (for the generic).
+#' @param sep The separator that joins the genes (and the elements of any
+#'   other list column) into one string, so that the table can be written as
+#'   CSV; `NULL` keeps them as list columns.
+#' @return `as.data.frame()`: one row per cluster and term, clusters in rank
+#'   order and terms in their cluster order: `cluster`, `score`,
+#'   `representative` (logical), then the columns of `terms`.
+#' @export
+as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FALSE,
+                                              sep = "/", ...) {
+  rows <- unlist(x$clusters, use.names = FALSE)
+  sizes <- lengths(x$clusters)
+  cluster <- rep.int(seq_along(x$clusters), sizes)
+  terms <- x$terms[rows, , drop = FALSE]
+  if (!is.null(sep)) {
+    for (column in names(terms)[vapply(terms, is.list, TRUE)]) {
+      terms[[column]] <- vapply(terms[[column]], function(v)
+        paste(gene_text(unlist(v, use.names = FALSE)), collapse = sep), "")
+    }
+  }
+  table <- data.frame(cluster = cluster, score = x$score[cluster],
+                      representative = rows == x$representative[cluster])
+  table[names(terms)] <- terms
+  table
+}
+
+#' @rdname annotationClusters
+#' @param clusters,terms At most how many clusters, and how many terms of
+#'   each, `print()` shows.
+#' @export
+print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
+  n <- length(x$clusters)
+  p <- x$parameters
+  clustered <- length(unique(unlist(x$clusters)))
+  cat(sprintf("Annotation clusters of %d terms%s: %d clusters, %d terms clustered\n",
+              nrow(x$terms),
+              if (is.null(x$results)) "" else sprintf(" from %d results (%s)",
+                length(x$results), paste(x$results, collapse = ", ")),
+              n, clustered))
+  cat(sprintf(paste0("(kappa >= %s between terms sharing >= %d genes; seeds of >= %d terms;",
+                     " merge rule %d at %s; clusters of >= %d terms)\n"),
+              format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$mergeRule,
+              format(p$mergeThreshold), p$finalGroupMembership))
+  width <- getOption("width", 80L)
+  for (k in seq_len(min(n, clusters))) {
+    cat(sprintf("\nAnnotation Cluster %d   Enrichment Score: %.2f", k, x$score[k]))
+    if (!is.null(x$results)) {
+      cat(sprintf("   (%s)", paste(x$results, format_score(x$scores[k, ]), sep = " ",
+                                     collapse = ", ")))
+    }
+    cat("\n")
+    print_terms(x, k, terms, width)
+  }
+  if (n > clusters) {
+    cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows them)\n",
+                n - clusters, if (n - clusters == 1) "cluster" else "clusters"))
+  }
+  if (n > 0L) cat("\n* representative term\n")
+  invisible(x)
+}
+
+format_score <- function(s) ifelse(is.na(s), "-", sprintf("%.2f", s))
+
+# The lines of one cluster's terms: marker, id, description, then the
+# p-value columns and the count, the description cut to fit `width`.
+print_terms <- function(x, k, terms, width) {
+  rows <- x$clusters[[k]]
+  shown <- rows[seq_len(min(length(rows), terms))]
+  t <- x$terms
+  p_columns <- if (is.null(x$results)) c("pValue", if (any(!is.na(t$pAdjust))) "pAdjust")
+               else paste0("pValue.", x$results)
+  headers <- if (is.null(x$results)) c(pValue = "P-value", pAdjust = "Adjusted")[p_columns]
+             else x$results
+  numbers <- vapply(p_columns, function(column) {
+    v <- t[[column]][shown]
+    ifelse(is.na(v), "-", formatC(v, format = "e", digits = 1L))
+  }, character(length(shown)))
+  numbers <- matrix(numbers, nrow = length(shown))
+  number_width <- pmax(nchar(headers), 7L)
+  count <- format(c("Count", t$nGenes[shown]), justify = "right")
+  ids <- format(c("Term", t$id[shown]))
+  room <- max(10L, width - 4L - nchar(ids[1L]) - sum(number_width + 2L) - nchar(count[1L]) - 2L)
+  desc <- c("", t$description[shown])
+  long <- nchar(desc) > room
+  desc[long] <- paste0(substr(desc[long], 1L, room - 3L), "...")
+  desc <- formatC(desc, width = -room)
+  cells <- rbind(headers, numbers)
+  cells <- vapply(seq_len(ncol(cells)), function(j)
+    formatC(cells[, j], width = number_width[j]), character(nrow(cells)))
+  cells <- matrix(cells, nrow = length(shown) + 1L)
+  marks <- c(" ", ifelse(shown == x$representative[k], "*", " "))
+  lines <- paste0(" ", marks, " ", ids, " ", desc,
+                  apply(cells, 1L, function(r) paste0("  ", r, collapse = "")),
+                  "  ", count)
+  cat(sub("[[:space:]]+$", "", lines), sep = "\n")
+  if (length(rows) > length(shown)) {
+    more <- length(rows) - length(shown)
+    cat(sprintf("    ... and %d more %s\n", more, if (more == 1) "term" else "terms"))
+  }
+}

@@ -1,0 +1,178 @@
+#' Heatmaps of annotation clusters
+#'
+#' `plotAnnotationHeatmap()` draws the kappa between the terms of the first
+#' clusters of [annotationClusters()], ordered by cluster, each cluster
+#' framed and labelled with its rank, its representative term and its size.
+#' `plotClusterScores()` draws the enrichment score of the first clusters in
+#' each result (clusters x results), for results clustered together; each
+#' row is labelled with the cluster's rank and representative term. Both
+#' draw with base graphics on the current device or into a PNG or PDF file.
+#'
+#' In the kappa heatmap a term that belongs to several of the drawn clusters
+#' is drawn once, with the best-ranked of them; pairs of terms that share
+#' fewer than the clustering's `minOverlap` genes have no kappa and are grey.
+#' Kappa runs from blue (-1) through white (0) to red (1). In the score
+#' heatmap, scores run from white (0) to dark red (the highest score drawn);
+#' a cluster none of whose terms a result reports is grey, marked `-`.
+#'
+#' @inheritParams plotEnrichmentMap
+#' @param clusters How many clusters, from the first, are drawn.
+#' @return `plotAnnotationHeatmap()`: invisibly, the ids of the terms in the
+#'   order drawn from top to bottom. `plotClusterScores()`: invisibly, the
+#'   matrix of scores drawn.
+#' @section Errors:
+#' An error of class `velloria_error` when `x` is not a result of
+#' [annotationClusters()], when `clusters` is not a count, or when `file` is
+#' not a `.png` or `.pdf` path in an existing directory.
+#' @seealso [plotEnrichmentMap()], [plotKappaClusters()] for a kappa matrix
+#'   and clusters of your own.
+#' @examples
+#' res <- readEnrichment(goEnrichment, id = "id", description = "name",
+#'                       pValue = "pValue", genes = goGenes)
+#' ac <- annotationClusters(res)
+#' png_file <- file.path(tempdir(), "go-heatmap.png")
+#' plotAnnotationHeatmap(ac, file = png_file)
+#'
+#' # two conditions
+#' both <- annotationClusters(list(strong = res[res$pValue < 1e-15, ],
+#'                                 weak = res[res$pValue >= 1e-15, ]))
+#' plotClusterScores(both, file = file.path(tempdir(), "go-scores.png"))
+#' @export
+plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
+                                  main = "Kappa between terms, by annotation cluster",
+                                  width = 2000, height = 1800, res = 150) {
+  device <- open_cluster_plot(x, clusters, file, width, height, res, environment())
+  on.exit(dev_close(device), add = TRUE)
+  shown <- device$shown
+  rows <- unlist(x$clusters[shown], use.names = FALSE)
+  owner <- rep.int(shown, lengths(x$clusters[shown]))
+  first <- !duplicated(rows)
+  rows <- rows[first]
+  owner <- owner[first]
+  n <- length(rows)
+  terms <- x$terms
+  kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), x$universe),
+                    x$parameters$minOverlap)
+  label_text <- sprintf("%s (%d)", cluster_labels(x, shown), lengths(x$clusters[shown]))
+  par(oma = c(0, 0, 2, 0))
+  layout(matrix(1:2, 1), widths = c(1, graphics::lcm(2.6)))
+  par(mar = c(1, label_margin(label_text, 0.8) + 2.5, 1, 1))
+  plot.new()
+  plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
+  rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA)
+  palette <- colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101)
+  breaks <- seq(-1, 1, length.out = 102)
+  if (n > 0L) {
+    z <- pmin(pmax(kappa, -1), 1)
+    image(seq_len(n), seq_len(n), t(z)[, rev(seq_len(n)), drop = FALSE],
+          col = palette, breaks = breaks, add = TRUE)
+  }
+  device_title(main)
+  centres <- numeric(length(shown))
+  for (k in shown) {
+    span <- range(which(owner == k))
+    rect(span[1] - 0.5, n - span[2] + 0.5, span[2] + 0.5, n - span[1] + 1.5,
+         border = "black", lwd = 1.2)
+    centres[k] <- n + 1 - mean(span)
+  }
+  box()
+  side_labels(label_text, centres, 0.5)
+
+  # colour key
+  par(mar = c(1, 0.5, 1, 3))
+  key <- seq(-1, 1, length.out = 101)
+  image(1, key, matrix(key, 1), col = palette, breaks = breaks, axes = FALSE,
+        xlab = "", ylab = "")
+  axis(4, at = c(-1, -0.5, 0, 0.5, 1), las = 1, cex.axis = 0.8)
+  mtext("kappa", side = 3, line = 0.5, cex = 0.8)
+  box()
+  invisible(terms$id[rows])
+}
+
+#' @rdname plotAnnotationHeatmap
+#' @export
+plotClusterScores <- function(x, file = NULL, clusters = 20,
+                              main = "Enrichment score of each cluster per result",
+                              width = 1600, height = 1400, res = 150) {
+  device <- open_cluster_plot(x, clusters, file, width, height, res, environment())
+  on.exit(dev_close(device), add = TRUE)
+  shown <- device$shown
+  scores <- x$scores[shown, , drop = FALSE]
+  label_text <- cluster_labels(x, shown)
+  n <- length(shown)
+  m <- ncol(scores)
+  par(oma = c(0, 0, 2, 0), mar = c(1, label_margin(label_text, 0.8) + 1.5, 2, 1))
+  plot.new()
+  plot.window(c(0.5, m + 0.5), c(0.5, max(n, 1) + 0.5), xaxs = "i", yaxs = "i")
+  top <- max(scores, 1, na.rm = TRUE)
+  palette <- colorRampPalette(c("#FFFFFF", "#FDBB84", "#B2182B"))(101)
+  level <- 1L + round(100 * pmin(pmax(scores, 0), top) / top)
+  fill <- ifelse(is.na(scores), "grey85", palette[level])
+  column <- rep(seq_len(m), each = n)
+  row <- n + 1 - rep(seq_len(n), m)
+  rect(column - 0.5, row - 0.5, column + 0.5, row + 0.5, col = fill, border = "white")
+  graphics::text(column, row, format_score(scores), cex = min(0.9, 25 / max(n, 1)),
+       col = ifelse(!is.na(scores) & level > 70L, "white", "black"))
+  axis(3, at = seq_len(m), labels = colnames(scores), tick = FALSE, cex.axis = 0.9,
+       line = -0.5)
+  axis(2, at = n + 1 - seq_len(n), labels = label_text, las = 1, tick = FALSE,
+       cex.axis = min(0.8, 30 / max(n, 1)), line = -0.5)
+  device_title(main)
+  invisible(scores)
+}
+
+# The title, centred over the whole figure rather than the plot region.
+device_title <- function(main) {
+  mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
+}
+
+# Checks the arguments and opens the device (for dev_close()); `shown` holds
+# the ranks of the clusters to draw.
+open_cluster_plot <- function(x, clusters, file, width, height, res, env) {
+  check_annotation(x, env)
+  shown <- seq_len(min(check_count(clusters, "clusters", env = env), length(x$clusters)))
+  c(open_device(file, width, height, res, env), list(shown = shown))
+}
+
+# "rank  representative description" of the clusters `shown`.
+cluster_labels <- function(x, shown) {
+  sprintf("%d  %s", shown, shorten(x$terms$description[x$representative[shown]], 45L))
+}
+
+# The left margin, in lines, that the longest label needs at size `cex`,
+# at most 45% of the device's width.
+label_margin <- function(text, cex) {
+  if (!length(text)) return(2)
+  inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
+  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
+}
+
+# Labels on the left of a heatmap, each at the height of its block; labels
+# that would overlap are spread apart and joined to their block by a line.
+side_labels <- function(text, at, left, cex = 0.8) {
+  if (!length(text)) return(invisible())
+  gap <- graphics::strheight("Mg", cex = cex) * 1.5
+  usr <- par("usr")
+  y <- spread_positions(at, gap, usr[3L] + gap / 2, usr[4L] - gap / 2)
+  inch <- diff(usr[1:2]) / par("pin")[1L]
+  x_text <- left - 0.35 * inch
+  old <- par(xpd = NA)
+  on.exit(par(old))
+  graphics::segments(x_text + 0.05 * inch, y, left, at, col = "grey30", lwd = 0.8)
+  graphics::text(x_text, y, text, adj = c(1, 0.5), cex = cex)
+}
+
+# Positions as close to `at` as they can be while at least `gap` apart
+# and within [lo, hi].
+spread_positions <- function(at, gap, lo, hi) {
+  order <- order(at)
+  y <- at[order]
+  for (i in seq_along(y)[-1L]) y[i] <- max(y[i], y[i - 1L] + gap)
+  if (length(y) && y[length(y)] > hi) {
+    y[length(y)] <- hi
+    for (i in rev(seq_along(y))[-1L]) y[i] <- min(y[i], y[i + 1L] - gap)
+  }
+  y <- pmax(y, lo)
+  y[order] <- y
+  y
+}

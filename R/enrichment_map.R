@@ -1,0 +1,196 @@
+#' Enrichment map of annotation clusters
+#'
+#' Draws the terms of [annotationClusters()] as a network: one node per
+#' term, its area proportional to its number of list genes and its colour
+#' that of the cluster it represents, or else of its best-ranked cluster
+#' (grey for terms in no cluster); an edge
+#' joins two terms whose kappa reaches the clustering's threshold, wider for
+#' higher kappa. The representative terms of the first clusters are labelled
+#' with their rank and description. The layout is igraph's
+#' Fruchterman-Reingold layout, weighted by kappa, drawn with base graphics on
+#' the current device or into a PNG or PDF file.
+#'
+#' The layout uses the random number generator; `seed` fixes it (and the
+#' state of the session's generator is restored afterwards), so the same
+#' result gives the same picture.
+#'
+#' @param x An object returned by [annotationClusters()].
+#' @param file `NULL` to draw on the current device, or the path of a `.png`
+#'   or `.pdf` file to write (its directory must exist).
+#' @param labels How many clusters, from the first, get their representative
+#'   term labelled.
+#' @param unclustered Whether terms in no cluster are drawn.
+#' @param seed The seed of the layout.
+#' @param main The title.
+#' @param width,height,res Size in pixels and resolution in pixels per inch of
+#'   the file (a PDF gets `width / res` by `height / res` inches).
+#' @return Invisibly, a data frame with one row per node drawn: `id`, `x`,
+#'   `y` (the layout) and `cluster` (best rank, `NA` for none).
+#' @section Errors:
+#' An error of class `velloria_error` when the igraph package is not
+#' installed (the message says how to install it), when `x` is not a result
+#' of [annotationClusters()], when `labels` is not a count, or when `file` is
+#' not a `.png` or `.pdf` path in an existing directory.
+#' @seealso [cytoscapeTables()] for the same network in Cytoscape,
+#'   [plotAnnotationHeatmap()].
+#' @examples
+#' res <- readEnrichment(goEnrichment, id = "id", description = "name",
+#'                       pValue = "pValue", genes = goGenes)
+#' ac <- annotationClusters(res)
+#' if (requireNamespace("igraph", quietly = TRUE)) {
+#'   png_file <- file.path(tempdir(), "go-map.png")
+#'   plotEnrichmentMap(ac, file = png_file, labels = 8)
+#'   file.exists(png_file)
+#' }
+#' @export
+plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
+                              seed = 1, main = "Enrichment map",
+                              width = 2000, height = 1600, res = 150) {
+  env <- environment()
+  check_annotation(x, env)
+  labels <- check_count(labels, "labels")
+  if (!requireNamespace("igraph", quietly = TRUE)) {
+    abort(paste0("plotEnrichmentMap() lays the map out with the igraph package, which ",
+                 "is not installed: install.packages(\"igraph\"), or on Debian ",
+                 "apt-get install r-cran-igraph."), env = env)
+  }
+  membership <- term_clusters(x)
+  best <- vapply(membership, function(k) if (length(k)) k[[1L]] else NA_integer_, 0L)
+  nodes <- if (isTRUE(unclustered)) seq_len(nrow(x$terms)) else which(!is.na(best))
+  links <- x$links[x$links$from %in% nodes & x$links$to %in% nodes, , drop = FALSE]
+  from <- match(links$from, nodes)
+  to <- match(links$to, nodes)
+  xy <- map_layout(length(nodes), from, to, links$kappa, seed)
+
+  device <- open_device(file, width, height, res, env)
+  on.exit(dev_close(device), add = TRUE)
+  colours <- cluster_colours(length(x$clusters))
+  # a representative takes the colour of the cluster it represents, so that
+  # its label and node match; other terms that of their best-ranked cluster
+  colour_rank <- best
+  colour_rank[rev(x$representative)] <- rev(seq_along(x$representative))
+  fill <- ifelse(is.na(colour_rank[nodes]), "grey75", colours[colour_rank[nodes]])
+  genes <- x$terms$nGenes[nodes]
+  size <- 0.5 + 2.5 * sqrt(genes / max(genes, 1L))
+
+  par(mar = c(2.5, 0.5, 2.5, 0.5))
+  plot.new()
+  plot.window(range(xy[, 1L], -1, 1) * 1.05, range(xy[, 2L], -1, 1) * 1.08, asp = 1)
+  title(main)
+  mtext(sprintf(paste0("%d terms, %d clusters; node area: list genes; colour: cluster ",
+                       "(grey: none); edges: kappa >= %s"),
+                length(nodes), length(x$clusters), format(x$parameters$kappaThreshold)),
+        side = 1, line = 1, cex = 0.8)
+  if (length(from)) {
+    strength <- pmin(pmax(links$kappa, 0), 1)
+    graphics::segments(xy[from, 1L], xy[from, 2L], xy[to, 1L], xy[to, 2L],
+                       col = grDevices::rgb(0.25, 0.25, 0.25, 0.2 + 0.4 * strength),
+                       lwd = 0.5 + 1.5 * strength)
+  }
+  # large nodes first, so that small ones stay visible on top
+  order <- order(-size)
+  graphics::points(xy[order, 1L], xy[order, 2L], pch = 21, bg = fill[order],
+                   col = "grey25", cex = size[order], lwd = 0.6)
+
+  shown <- seq_len(min(labels, length(x$clusters)))
+  rep_rows <- x$representative[shown]
+  at <- match(rep_rows, nodes)
+  if (length(shown)) {
+    text <- sprintf("%d  %s", shown, shorten(x$terms$description[rep_rows], 40L))
+    # a circle of pch 21 has the radius 0.375 * cex character heights
+    radius <- graphics::yinch(0.375 * size * par("cin")[2L]) * 0.6
+    place_labels(xy[at, 1L], xy[at, 2L], text, colours[shown], xy[, 1L], xy[, 2L], radius)
+  }
+  invisible(data.frame(id = x$terms$id[nodes], x = xy[, 1L], y = xy[, 2L],
+                       cluster = best[nodes], stringsAsFactors = FALSE))
+}
+
+# Node positions scaled into [-1, 1], from igraph's weighted
+# Fruchterman-Reingold layout under a fixed seed.
+map_layout <- function(n, from, to, kappa, seed) {
+  if (n == 0L) return(matrix(0, 0L, 2L))
+  if (n == 1L) return(matrix(0, 1L, 2L))
+  had_seed <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
+  if (had_seed) old_seed <- get(".Random.seed", envir = globalenv())
+  on.exit(if (had_seed) assign(".Random.seed", old_seed, envir = globalenv())
+          else rm(".Random.seed", envir = globalenv()))
+  set.seed(seed)
+  graph <- igraph::make_empty_graph(n, directed = FALSE)
+  graph <- igraph::add_edges(graph, as.vector(rbind(from, to)))
+  weights <- if (length(kappa)) pmax(kappa, 0.01)
+  xy <- igraph::layout_with_fr(graph, weights = weights)
+  centre <- (apply(xy, 2L, max) + apply(xy, 2L, min)) / 2
+  spread <- max(apply(xy, 2L, function(v) diff(range(v))), 1e-9) / 2
+  sweep(xy, 2L, centre) / spread
+}
+
+# One colour per cluster rank, distinct hues in turn.
+cluster_colours <- function(n) {
+  if (n == 0L) return(character())
+  base <- grDevices::hcl.colors(min(n, 12L), "Dark 3")
+  base[(seq_len(n) - 1L) %% length(base) + 1L]
+}
+
+shorten <- function(text, room) {
+  long <- nchar(text) > room
+  text[long] <- paste0(substr(text[long], 1L, room - 3L), "...")
+  text
+}
+
+# Writes labels near their points on a white box, each at the nearest place
+# (above or below, then shifted sideways) where it covers no node (circles at
+# `nx`, `ny` of radius `nr`, user units) and no label placed before it, with
+# a line to the point when it had to move away. Labels are placed in order,
+# so the first clusters get the nearest places.
+place_labels <- function(px, py, text, colours, nx, ny, nr, cex = 0.75) {
+  w <- graphics::strwidth(text, cex = cex) * 1.1
+  h <- graphics::strheight("Mg", cex = cex) * 1.8
+  box <- graphics::par("usr")
+  lx <- px
+  ly <- py + h
+  steps <- seq(0.6, 30, by = 0.4) * h
+  for (i in seq_along(px)) {
+    shifts <- c(0, -0.5, 0.5) * w[i]
+    candidates <- expand.grid(dy = c(rbind(steps, -steps)), dx = shifts)
+    cx <- pmin(pmax(px[i] + candidates$dx, box[1L] + w[i] / 2), box[2L] - w[i] / 2)
+    cy <- py[i] + candidates$dy
+    inside <- cy > box[3L] + h / 2 & cy < box[4L] - h / 2
+    for (k in which(inside)) {
+      free <- !any(abs(cx[k] - nx) < w[i] / 2 + nr & abs(cy[k] - ny) < h / 2 + nr) &&
+        !any(abs(cx[k] - lx[seq_len(i - 1L)]) < (w[i] + w[seq_len(i - 1L)]) / 2 &
+               abs(cy[k] - ly[seq_len(i - 1L)]) < h)
+      if (free) {
+        lx[i] <- cx[k]
+        ly[i] <- cy[k]
+        break
+      }
+    }
+  }
+  far <- abs(ly - py) > h * 0.7 | abs(lx - px) > w / 2
+  graphics::segments(px[far], py[far], lx[far], ly[far], col = "grey20", lwd = 0.8)
+  graphics::rect(lx - w / 2, ly - h / 2.2, lx + w / 2, ly + h / 2.2,
+                 col = grDevices::adjustcolor("white", 0.85), border = colours, lwd = 1.2)
+  graphics::text(lx, ly, text, cex = cex)
+}
+
+# Opens the PNG or PDF file `file`, or on the current device keeps its
+# parameters; dev_close() of the result undoes it.
+open_device <- function(file, width, height, res, env) {
+  if (is.null(file)) return(list(par = par(no.readonly = TRUE)))
+  type <- if (is.character(file) && length(file) == 1L && !is.na(file))
+    tolower(sub("^.*\\.", "", basename(file))) else ""
+  if (!(type %in% c("png", "pdf")) || !dir.exists(dirname(file))) {
+    abort("`file` must be NULL or the path of a .png or .pdf file in an existing directory, not %s.",
+          describe(file), env = env)
+  }
+  if (type == "png") {
+    grDevices::png(file, width = width, height = height, res = res)
+  } else {
+    grDevices::pdf(file, width = width / res, height = height / res)
+  }
+  list(device = grDevices::dev.cur())
+}
+
+dev_close <- function(device) {
+  if (is.null(device$par)) dev.off(device$device) else par(device$par)
+}

@@ -1,0 +1,436 @@
+#' Read an enrichment result
+#'
+#' Turns the result table of an enrichment analysis, or a file holding one,
+#' into the package's standard form: one row per term with its id,
+#' description, p-value, adjusted p-value and list genes, and every other
+#' column of the table carried along. [annotationClusters()] reads its input
+#' through this function.
+#'
+#' @section Layouts:
+#' The layout is recognised by its column names (compared without case,
+#' spaces or punctuation, so `P-value` and `P.value` are the same), in this
+#' order:
+#'
+#' | layout | id | description | p-value | adjusted | list genes |
+#' |---|---|---|---|---|---|
+#' | `"velloria"`: this function's own result | `id` | `description` | `pValue` | `pAdjust` | `genes` (list column, or `"/"`-separated) |
+#' | `"DAVID"`: DAVID's functional annotation chart, tab-separated file | `Term` before `~` | `Term` after `~` | `PValue` | `Benjamini` | `Genes` (`", "`) |
+#' | `"clusterProfiler"`: `as.data.frame()` of an `enrichResult` | `ID` | `Description` | `pvalue` | `p.adjust` | `geneID` (`"/"`) |
+#' | `"clusterProfilerGSEA"`: `as.data.frame()` of a `gseaResult` | `ID` | `Description` | `pvalue` | `p.adjust` | `core_enrichment` (`"/"`, the leading edge) |
+#' | `"gProfiler"`: `gost(..., evcodes = TRUE)$result` | `term_id` | `term_name` | `p_value` | (none) | `intersection` (`","`) |
+#' | `"Enrichr"`: a library's result table or text download | `Term` | `Term` | `P.value` | `Adjusted.P.value` | `Genes` (`";"`) |
+#' | `"fgsea"`: the `fgsea()` result | `pathway` | `pathway` | `pval` | `padj` | `leadingEdge` (list column) |
+#' | `"custom"`: any other table | `id` | `description` | `pValue` | `pAdjust` | `genes`, split at `sep` |
+#'
+#' Details of the layouts:
+#' * DAVID writes its terms as `"GO:0006915~apoptotic process"`: the part
+#'   before the first `~` is the id, the rest the description. A term without
+#'   `~` is both.
+#' * Enrichr writes Gene Ontology terms as `"apoptotic process (GO:0006915)"`:
+#'   a term that ends in an identifier in parentheses gets that identifier as
+#'   its id and the rest as its description, so that the ids match those of
+#'   other tools; other terms are both.
+#' * g:Profiler reports only p-values corrected for multiple testing (by its
+#'   g:SCS method unless asked otherwise): they are read as `pValue`, and
+#'   `pAdjust` stays `NA`. Its result carries the list genes only when
+#'   `gost()` was run with `evcodes = TRUE`.
+#' * fgsea's `leadingEdge` is a list column; written to a file, it becomes
+#'   text, which is split at any run of spaces, commas, semicolons, slashes
+#'   or bars.
+#' * The results of clusterProfiler, DOSE and other S4 classes are read
+#'   through their `as.data.frame()` method, so those packages need not be
+#'   attached here.
+#'
+#' Naming a column by `id`, `pValue`, `genes`, `description` or `pAdjust`
+#' overrides the layout's choice; a table of no known layout needs at least
+#' `id`, `pValue` and `genes` (and `sep`, unless `genes` is a list column).
+#'
+#' @section Reading:
+#' Gene lists are split at the separator, stripped of surrounding spaces and
+#' of empty and `NA` entries, and a gene listed twice in one term counts
+#' once. Numeric gene ids (Entrez) are written as whole numbers, never in
+#' exponent form. Terms whose gene list is empty are left out, with a message
+#' that says how many and which; nothing else is dropped or changed. The
+#' columns that the layout maps are replaced by the standard ones; every
+#' other column follows them unchanged (renamed with a suffix `.1` if its
+#' name is one of the standard names).
+#'
+#' A path is read as a table with a header line: tab-separated when its first
+#' line holds a tab, comma-separated otherwise (as `write.csv()` writes; a
+#' first column without a name holds row names). Compressed files (`.gz`)
+#' are read as well.
+#'
+#' @param x The result: a data frame (a tibble or data.table is fine), an S4
+#'   result object with an `as.data.frame()` method (clusterProfiler's
+#'   `enrichResult` and `gseaResult`), the list that g:Profiler's `gost()`
+#'   returns (its `result` is read), or the path of a file holding a table.
+#' @param layout `"auto"` (the default) to recognise the layout by the column
+#'   names, or one of the layouts below to insist on it.
+#' @param id,pValue,description,pAdjust `NULL`, or the name of the column that
+#'   holds the term ids, the p-values, the descriptions, the adjusted
+#'   p-values.
+#' @param genes `NULL`, the name of the column that holds the list genes of
+#'   each term (a list column, or text split at `sep`), or a list of gene
+#'   vectors: named by the term ids, or one element per row.
+#' @param sep `NULL` for the layout's separator, or a single string at which
+#'   a text column of genes is split (literally; `" "` splits at any run of
+#'   white space).
+#' @return A data frame with one row per term, in the order of `x`, with the
+#'   columns `id` (character), `description` (character; the id where the
+#'   layout has none), `pValue` and `pAdjust` (double; `pAdjust` is `NA`
+#'   where the layout has no adjusted p-value), `nGenes` (integer, the number
+#'   of list genes) and `genes` (a list of character vectors), then the other
+#'   columns of `x`. Its attribute `"layout"` names the layout read.
+#' @section Errors:
+#' An error of class `velloria_error` when `x` is neither a table nor an
+#' existing file, when its layout is not recognised and the columns are not
+#' named, when a named column or a column of the layout is missing (the
+#' message names it), when an id is missing or repeated (the message names
+#' the ids, and the column that splits several queries, if there is one),
+#' when a p-value is not a number in \[0, 1\] (an adjusted one may be `NA`), or
+#' when `genes` neither names a column nor matches the terms.
+#' @seealso [annotationClusters()]
+#' @examples
+#' # the bundled example: a table and the list genes of each term
+#' res <- readEnrichment(goEnrichment, id = "id", description = "name",
+#'                       pValue = "pValue", genes = goGenes)
+#' head(res[, c("id", "description", "pValue", "nGenes")])
+#'
+#' # clusterProfiler's layout, recognised by its columns
+#' ora <- data.frame(
+#'   ID = c("GO:0006915", "GO:0008219"),
+#'   Description = c("apoptotic process", "cell death"),
+#'   GeneRatio = c("3/40", "4/40"), BgRatio = c("600/18000", "900/18000"),
+#'   pvalue = c(1e-4, 3e-4), p.adjust = c(0.01, 0.02), qvalue = c(0.01, 0.02),
+#'   geneID = c("CASP3/BAX/FAS", "CASP3/BAX/FAS/TNF"), Count = c(3L, 4L))
+#' readEnrichment(ora)
+#'
+#' # a table of no known layout: name the columns
+#' custom <- data.frame(term = c("t1", "t2"), p = c(0.001, 0.02),
+#'                      members = c("A|B|C", "B|C|D"))
+#' readEnrichment(custom, id = "term", pValue = "p", genes = "members", sep = "|")
+#' @export
+readEnrichment <- function(x, layout = "auto", id = NULL, pValue = NULL,
+                           genes = NULL, sep = NULL, description = NULL,
+                           pAdjust = NULL) {
+  read_enrichment(x, layout, list(id = id, pValue = pValue, genes = genes,
+                                  description = description, pAdjust = pAdjust),
+                  sep, what = "`x`", env = environment())
+}
+
+# The layouts: the column (as a key, see column_key()) of each role, and the
+# gene separator; NULL where the layout has no such column. `split` names
+# the way the id and description are taken from one column.
+enrichment_layouts <- list(
+  velloria = list(id = "id", description = "description", pValue = "pvalue",
+                  pAdjust = "padjust", genes = "genes", sep = "/"),
+  DAVID = list(id = "term", description = "term", pValue = "pvalue",
+               pAdjust = "benjamini", genes = "genes", sep = ",",
+               signature = "category", split = "tilde"),
+  clusterProfiler = list(id = "id", description = "description", pValue = "pvalue",
+                         pAdjust = "padjust", genes = "geneid", sep = "/"),
+  clusterProfilerGSEA = list(id = "id", description = "description",
+                             pValue = "pvalue", pAdjust = "padjust",
+                             genes = "coreenrichment", sep = "/"),
+  gProfiler = list(id = "termid", description = "termname", pValue = "pvalue",
+                   genes = "intersection", sep = ","),
+  Enrichr = list(id = "term", description = "term", pValue = "pvalue",
+                 pAdjust = "adjustedpvalue", genes = "genes", sep = ";",
+                 split = "parentheses"),
+  fgsea = list(id = "pathway", description = "pathway", pValue = "pval",
+               pAdjust = "padj", genes = "leadingedge", sep = NULL)
+)
+standard_columns <- c("id", "description", "pValue", "pAdjust", "nGenes", "genes")
+
+# Column names compared without case, spaces or punctuation.
+column_key <- function(x) tolower(gsub("[^[:alnum:]]", "", x))
+
+# The reading behind readEnrichment(); `what` names the input in messages
+# and `env` is the frame of the exported function the user called.
+read_enrichment <- function(x, layout, columns, sep, what, env) {
+  layouts <- c("auto", names(enrichment_layouts), "custom")
+  if (!is.character(layout) || length(layout) != 1L || !(layout %in% layouts)) {
+    abort("`layout` must be one of %s, not %s.",
+          paste(sprintf("\"%s\"", layouts), collapse = ", "), describe(layout),
+          env = env)
+  }
+  gene_list <- if (is.list(columns$genes)) columns$genes
+  if (!is.null(gene_list)) columns$genes <- NULL
+  for (role in names(columns)) check_column_name(columns[[role]], role, env)
+  if (!is.null(sep) && (!is.character(sep) || length(sep) != 1L || is.na(sep) ||
+                        sep == "")) {
+    abort("`sep` must be a single non-empty string, not %s.", describe(sep), env = env)
+  }
+  table <- enrichment_table(x, what, env)
+  spec <- choose_layout(table, layout, columns, gene_list, what, env)
+  source <- spec$columns
+  ids <- as.character(table[[source$id]])
+  descriptions <- if (is.null(source$description)) ids else
+    as.character(table[[source$description]])
+  if (identical(spec$split, "tilde")) {
+    parts <- split_tilde(ids)
+    ids <- parts$id
+    descriptions <- parts$description
+  } else if (identical(spec$split, "parentheses")) {
+    parts <- split_parentheses(ids)
+    ids <- parts$id
+    descriptions <- parts$description
+  }
+  check_ids(ids, table, source$id, what, env)
+  p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env)
+  p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
+    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env)
+  term_genes <- if (is.null(gene_list)) {
+    parse_genes(table[[source$genes]], if (is.null(sep)) spec$sep else sep)
+  } else {
+    match_gene_list(gene_list, ids, what, env)
+  }
+
+  carried <- table[setdiff(names(table), unlist(source, use.names = FALSE))]
+  names(carried) <- make.unique(c(standard_columns, names(carried)))[
+    length(standard_columns) + seq_len(ncol(carried))]
+  result <- data.frame(id = ids, description = descriptions, pValue = p_values,
+                       pAdjust = p_adjusted,
+                       nGenes = lengths(term_genes, use.names = FALSE),
+                       stringsAsFactors = FALSE)
+  result$genes <- unname(term_genes)
+  result[names(carried)] <- carried
+  rownames(result) <- NULL
+  empty <- result$nGenes == 0L
+  if (any(empty)) {
+    inform("%s: %d of %d terms have no list genes%s and are left out: %s.",
+           what, sum(empty), nrow(result),
+           if (is.null(source$genes)) "" else sprintf(" in column \"%s\"", source$genes),
+           name_list(result$id[empty]))
+    result <- result[!empty, , drop = FALSE]
+    rownames(result) <- NULL
+  }
+  attr(result, "layout") <- spec$name
+  result
+}
+
+# `x` as a plain data frame.
+enrichment_table <- function(x, what, env) {
+  if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    if (!file.exists(x) || dir.exists(x)) {
+      abort("%s must be a result table or the path of a file, but no file \"%s\" exists.",
+            what, x, env = env)
+    }
+    return(read_table_file(x))
+  }
+  if (is_gost_result(x)) x <- x$result
+  if (isS4(x) && !is.data.frame(x)) {
+    x <- tryCatch(s4_as_data_frame(x), error = function(e) {
+      abort("%s, a %s, could not be turned into a data frame by as.data.frame(): %s",
+            what, class(x)[[1L]], conditionMessage(e), env = env)
+    })
+  }
+  if (!is.data.frame(x)) {
+    abort("%s must be an enrichment result (a data frame, an S4 result with an as.data.frame() method, or the path of a file), not %s.",
+          what, describe(x), env = env)
+  }
+  as.data.frame(x, stringsAsFactors = FALSE)
+}
+
+# The list that g:Profiler's gost() returns: the table is its `result`.
+is_gost_result <- function(x) {
+  is.list(x) && !is.data.frame(x) && is.data.frame(x$result) && !is.null(x$meta)
+}
+
+# Results of S4 classes through as.data.frame(): its S4 methods when a package
+# has made it an S4 generic, else the S3 methods.
+s4_as_data_frame <- function(x) {
+  generic <- methods::getGeneric("as.data.frame", mustFind = FALSE, package = "base")
+  if (is.null(generic)) as.data.frame(x) else generic(x)
+}
+
+# A table file: tab-separated when its first line holds a tab, else
+# comma-separated; an unnamed first column holds row names.
+read_table_file <- function(path) {
+  first <- readLines(path, n = 1L, warn = FALSE)
+  sep <- if (length(first) && grepl("\t", first)) "\t" else ","
+  unnamed_first <- length(first) && grepl(sprintf("^(\"\")?%s", sep), first)
+  utils::read.table(path, header = TRUE, sep = sep, quote = "\"", comment.char = "",
+                    check.names = FALSE, stringsAsFactors = FALSE, na.strings = "NA",
+                    strip.white = TRUE, row.names = if (unnamed_first) 1L)
+}
+
+check_column_name <- function(value, role, env) {
+  if (!is.null(value) && (!is.character(value) || length(value) != 1L || is.na(value))) {
+    abort("`%s` must be NULL or the name of a column, not %s.", role, describe(value),
+          env = env)
+  }
+}
+
+# The layout to read: its name, the column of each role, the separator and
+# the way to split ids.
+choose_layout <- function(table, layout, columns, gene_list, what, env) {
+  keys <- column_key(names(table))
+  find <- function(key) if (!is.null(key)) names(table)[match(key, keys)]
+  fits <- function(spec) {
+    needed <- c(spec$id, spec$pValue, if (is.null(gene_list)) spec$genes, spec$signature)
+    all(needed %in% keys)
+  }
+  if (layout == "auto") {
+    found <- Filter(fits, enrichment_layouts)
+    layout <- if (length(found)) names(found)[[1L]] else "custom"
+  }
+  spec <- if (layout == "custom") list(sep = NULL) else enrichment_layouts[[layout]]
+  roles <- c("id", "description", "pValue", "pAdjust", "genes")
+  source <- list()
+  for (role in roles) {
+    named <- columns[[role]]
+    if (!is.null(named)) {
+      if (!(named %in% names(table))) {
+        abort("%s has no column \"%s\" (named by `%s`).", what, named, role, env = env)
+      }
+      source[[role]] <- named
+    } else if (!(role == "genes" && !is.null(gene_list))) {
+      column <- find(spec[[role]])
+      if (length(column) && !is.na(column)) source[[role]] <- column
+    }
+  }
+  required <- c("id", "pValue", if (is.null(gene_list)) "genes")
+  missing <- setdiff(required, names(source))
+  if (length(missing)) {
+    if (layout == "custom") {
+      abort(paste0("%s is in no layout known from its columns (%s): name its columns ",
+                   "with `id`, `pValue` and `genes` (and `sep`), or choose `layout`."),
+            what, name_list(names(table)), env = env)
+    }
+    hint <- if (layout == "gProfiler" && "genes" %in% missing)
+      " (run gost() with evcodes = TRUE to have it)" else ""
+    abort("%s lacks the column \"%s\" of the %s layout%s.", what,
+          layout_column_name(spec[[missing[[1L]]]]), layout, hint, env = env)
+  }
+  if (!is.null(columns$id) || !is.null(columns$description)) spec$split <- NULL
+  list(name = layout, columns = source, sep = spec$sep, split = spec$split)
+}
+
+# The documented spelling of a layout column, from its key.
+layout_column_name <- function(key) {
+  spelled <- c(id = "ID", pvalue = "pvalue", geneid = "geneID",
+               coreenrichment = "core_enrichment", termid = "term_id",
+               intersection = "intersection", term = "Term", genes = "Genes",
+               pval = "pval", leadingedge = "leadingEdge", pathway = "pathway")
+  if (key %in% names(spelled)) spelled[[key]] else key
+}
+
+split_tilde <- function(terms) {
+  at <- regexpr("~", terms, fixed = TRUE)
+  has <- !is.na(at) & at > 0L
+  id <- terms
+  description <- terms
+  id[has] <- substr(terms[has], 1L, at[has] - 1L)
+  description[has] <- substr(terms[has], at[has] + 1L, nchar(terms[has]))
+  list(id = id, description = description)
+}
+
+split_parentheses <- function(terms) {
+  pattern <- "^(.*\\S)\\s+\\(([^() ]+)\\)$"
+  has <- !is.na(terms) & grepl(pattern, terms)
+  id <- terms
+  description <- terms
+  id[has] <- sub(pattern, "\\2", terms[has])
+  description[has] <- sub(pattern, "\\1", terms[has])
+  list(id = id, description = description)
+}
+
+check_ids <- function(ids, table, column, what, env) {
+  bad <- is.na(ids) | ids == ""
+  if (any(bad)) {
+    abort("%s has %d missing or empty term ids in column \"%s\" (rows %s).", what,
+          sum(bad), column, paste(which(bad)[seq_len(min(5L, sum(bad)))], collapse = ", "), env = env)
+  }
+  if (anyDuplicated(ids)) {
+    split_by <- intersect(c("query", "Cluster", "Category", "source"), names(table))
+    split_by <- split_by[vapply(split_by, function(col)
+      length(unique(table[[col]])) > 1L, TRUE)]
+    hint <- if (length(split_by)) sprintf(paste0(
+      "; the table holds several results in column \"%s\": split it by that ",
+      "column and pass the parts as a named list to annotationClusters()"),
+      split_by[[1L]]) else ""
+    abort("%s has duplicated term ids in column \"%s\": %s%s.", what, column,
+          name_list(unique(ids[duplicated(ids)])), hint, env = env)
+  }
+}
+
+check_p_values <- function(values, column, allow_na, what, env) {
+  if (is.factor(values)) values <- as.character(values)
+  numbers <- if (is.numeric(values) || is.logical(values) && all(is.na(values)))
+    as.double(values) else rep(NA_real_, length(values))
+  bad <- if (allow_na) !is.na(values) & (is.na(numbers) | numbers < 0 | numbers > 1)
+         else is.na(numbers) | numbers < 0 | numbers > 1
+  if (any(bad)) {
+    first <- which(bad)[[1L]]
+    abort("%s: column \"%s\" must hold p-values, numbers in [0, 1]%s; row %d holds %s.",
+          what, column, if (allow_na) " or NA" else "", first,
+          deparse(values[[first]]), env = env)
+  }
+  numbers
+}
+
+# The genes of every term from a column: a list column, or text split at `sep`
+# (NULL: at any run of spaces, commas, semicolons, slashes or bars).
+parse_genes <- function(column, sep) {
+  if (is.list(column)) return(clean_gene_lists(column))
+  text <- gene_text(column)
+  parts <- if (is.null(sep)) {
+    strsplit(text, "[[:space:],;/|]+")
+  } else if (trimws(sep) == "") {
+    strsplit(text, "[[:space:]]+")
+  } else {
+    strsplit(text, trimws(sep), fixed = TRUE)
+  }
+  clean_gene_lists(parts)
+}
+
+# Gene names as text; whole numbers (Entrez ids) never in exponent form.
+gene_text <- function(genes) {
+  if (is.numeric(genes)) {
+    text <- format(genes, scientific = FALSE, trim = TRUE, digits = 15L)
+    text[is.na(genes)] <- NA_character_
+    return(text)
+  }
+  as.character(genes)
+}
+
+# Every gene vector as text without surrounding spaces, empty or NA entries
+# and repeats, in one pass over all the genes.
+clean_gene_lists <- function(lists) {
+  other <- !vapply(lists, function(g) is.character(g) || is.null(g), TRUE)
+  lists[other] <- lapply(lists[other], function(g) gene_text(unlist(g, use.names = FALSE)))
+  sizes <- lengths(lists, use.names = FALSE)
+  genes <- as.character(unlist(lists, use.names = FALSE))
+  term <- rep.int(seq_along(lists), sizes)
+  if (length(genes) && any(grepl("^[[:space:]]|[[:space:]]$", genes))) genes <- trimws(genes)
+  keep <- !is.na(genes) & genes != ""
+  genes <- genes[keep]
+  term <- term[keep]
+  code <- match(genes, genes)
+  first <- !duplicated(term * (length(genes) + 1) + code)
+  unname(split(genes[first], factor(term[first], levels = seq_along(lists))))
+}
+
+# A list of gene vectors given beside the table: named by the ids, or one
+# element per row.
+match_gene_list <- function(gene_list, ids, what, env) {
+  if (!is.null(names(gene_list))) {
+    missing <- setdiff(ids, names(gene_list))
+    if (length(missing)) {
+      abort("`genes` has no gene vector for %d terms of %s: %s.", length(missing),
+            what, name_list(missing), env = env)
+    }
+    gene_list <- gene_list[ids]
+  } else if (length(gene_list) != length(ids)) {
+    abort("`genes` must be named by the term ids or hold one gene vector per row (%d), not %d.",
+          length(ids), length(gene_list), env = env)
+  }
+  clean_gene_lists(gene_list)
+}
+
+# A message of class "velloria_message", `sprintf(...)`.
+inform <- function(...) {
+  message(structure(class = c("velloria_message", "message", "condition"),
+                    list(message = paste0(sprintf(...), "\n"), call = NULL)))
+}

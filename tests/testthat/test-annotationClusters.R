@@ -1,0 +1,210 @@
+# DAVID's annotation clusters: scores, ranks and representatives worked out
+# by hand on the terms of helper-enrichment.R.
+
+test_that("the hand-computed kappa values are those the clustering sees", {
+  k <- setKappa(setNames(hand_genes, hand_ids))
+  expect_equal(k[1, 2], 108 / 124)
+  expect_equal(k[1, 3], 68 / 116)
+  expect_equal(k[2, 3], 90 / 122)
+  expect_equal(k[4, 5], 88 / 104)
+  expect_equal(k[4, 6], 78 / 110)
+  expect_equal(k[5, 6], 88 / 104)
+})
+
+test_that("clusters are ranked by the mean -log10 p, terms by significance", {
+  ac <- annotationClusters(hand_result())
+  # translation: (9 + 3 + 3) / 3 = 5; apoptosis: (6 + 4 + 2) / 3 = 4
+  expect_equal(ac$score, c(5, 4))
+  expect_identical(lapply(ac$clusters, function(r) ac$terms$id[r]), list(
+    c("GO:0002181", "GO:0006412", "GO:0042254"),   # 1e-9, then 1e-3 with 5 genes by id
+    c("GO:0006915", "GO:0008219", "GO:0097190")))
+  expect_identical(summary(ac), data.frame(
+    cluster = 1:2, score = c(5, 4), size = c(3L, 3L),
+    representative = c("GO:0002181", "GO:0006915"),
+    description = c("cytoplasmic translation", "apoptotic process"),
+    genes = c(6L, 7L), stringsAsFactors = FALSE))
+  # the links are the six pairs above, the loner stays among the terms
+  expect_equal(ac$links, data.frame(from = c(1L, 1L, 2L, 4L, 4L, 5L), to = c(2L, 3L, 3L, 5L, 6L, 6L),
+    kappa = c(108 / 124, 68 / 116, 90 / 122, 88 / 104, 78 / 110, 88 / 104)))
+  expect_identical(ac$terms$id, hand_ids)
+  # a p-value of 0 counts as the smallest positive double
+  zero <- annotationClusters(hand_result(p = replace(hand_p, 5, 0)))
+  expect_equal(zero$score, c((-log10(.Machine$double.xmin) + 6) / 3, 4))
+  # raising the scores of apoptosis above translation swaps the ranks
+  swapped <- annotationClusters(hand_result(p = c(1e-20, 1e-20, 1e-20, hand_p[4:7])))
+  expect_equal(swapped$score, c(20, 5))
+  expect_identical(swapped$terms$id[swapped$representative], c("GO:0008219", "GO:0002181"))
+})
+
+test_that("each representative rule picks the hand-computed term, ties broken as documented", {
+  cases <- list(
+    # p-values, rule, representatives of the two clusters in rank order
+    list(hand_p, "significant", c("GO:0002181", "GO:0006915")),
+    # central: mean kappa 0.846 for cytoplasmic translation against 0.778,
+    # 0.804 for cell death against 0.729 and 0.662
+    list(hand_p, "central", c("GO:0002181", "GO:0008219")),
+    # largest: 5 genes twice at the same p-value, so the smaller id; 7 genes
+    list(hand_p, "largest", c("GO:0006412", "GO:0008219")),
+    # significance ties: more genes, then the smaller id
+    list(c(1e-6, 1e-6, 1e-2, 1e-3, 1e-3, 1e-3, 0.02), "significant", c("GO:0008219", "GO:0006412")),
+    list(c(1e-6, 1e-6, 1e-2, 1e-3, 1e-3, 1e-3, 0.02), "largest", c("GO:0008219", "GO:0006412"))
+  )
+  for (case in cases) {
+    ac <- annotationClusters(hand_result(case[[1]]), representative = case[[2]])
+    expect_identical(ac$terms$id[ac$representative], case[[3]], info = case[[2]])
+    table <- as.data.frame(ac)
+    expect_identical(table$id[table$representative], case[[3]], info = case[[2]])
+  }
+})
+
+test_that("the defaults are DAVID's; clusterSets keeps its own and agrees on the same settings", {
+  expect_identical(as.list(formals(annotationClusters))[c("minOverlap", "kappaThreshold", "minSeedSize",
+                                                 "finalGroupMembership", "mergeThreshold", "mergeRule")],
+                   list(minOverlap = 3, kappaThreshold = 0.5, minSeedSize = 3,
+                                    finalGroupMembership = 3, mergeThreshold = 0.5, mergeRule = 1))
+  expect_identical(formals(clusterSets)$kappaThreshold, 0.35)
+  # the default final group membership drops nothing
+  expect_identical(clusterSets(goGenes), clusterSets(goGenes, finalGroupMembership = 0))
+  k <- setKappa(goGenes)
+  expect_identical(clusterKappa(k, 0.2, 2), clusterKappa(k, 0.2, 2, finalGroupMembership = 2))
+  big <- clusterKappa(k, finalGroupMembership = 10)
+  expect_identical(unname(big), unname(Filter(function(m) length(m) >= 10, clusterKappa(k))))
+  expect_error(clusterKappa(k, finalGroupMembership = -1), class = "velloria_error")
+  # annotationClusters clusters exactly as clusterSets with DAVID's settings
+  go <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)
+  ac <- annotationClusters(go)
+  by_sets <- clusterSets(goGenes, kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3)
+  as_key <- function(cl) sort(vapply(cl, function(m) paste(sort(m), collapse = " "), ""))
+  expect_identical(as_key(lapply(ac$clusters, function(r) ac$terms$id[r])), unname(as_key(by_sets)))
+  expect_true(all(diff(ac$score) <= 0))
+  # term overlap and final group membership act as DAVID's options
+  expect_length(annotationClusters(hand_result(), finalGroupMembership = 4)$clusters, 0)
+  expect_length(annotationClusters(hand_result(), minOverlap = 5)$clusters, 0)
+  expect_length(annotationClusters(hand_result(), minOverlap = 4)$clusters, 2)  # pairs share >= 4
+})
+
+test_that("a term in several clusters is representative only where it was chosen", {
+  go <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)
+  ac <- annotationClusters(go, mergeThreshold = 0.9)
+  table <- as.data.frame(ac)
+  shared <- intersect(table$id[table$representative], table$id[!table$representative])
+  expect_gt(length(shared), 0)
+  expect_identical(table$representative,
+                   table$id == ac$terms$id[ac$representative][table$cluster])
+  expect_identical(as.vector(table(table$cluster[table$representative])),
+                   rep(1L, length(ac$clusters)))
+})
+
+test_that("several results cluster together with one score per result", {
+  genes_up <- hand_genes
+  genes_up[[1]] <- c("CASP3", "CASP8", "CASP9")
+  genes_down <- hand_genes
+  genes_down[[1]] <- c("BAX", "BCL2", "FAS")
+  up <- hand_result(c(1e-6, 1e-4, NA, 1e-3, NA, NA, 0.02), rows = c(1, 2, 4, 7), genes = genes_up)
+  down <- hand_result(c(1e-2, NA, 1e-2, NA, 1e-9, 1e-3, NA), rows = c(1, 3, 5, 6), genes = genes_down)
+  other <- hand_result(rows = 7)
+  ac <- annotationClusters(list(up = up, down = down, other = other))
+  expect_identical(ac$results, c("up", "down", "other"))
+  # a term's genes are the union over the results, its p-value the smallest
+  row <- match("GO:0006915", ac$terms$id)
+  expect_identical(ac$terms$genes[[row]], hand_genes[[1]][c(1:3, 4:6)])
+  expect_identical(ac$terms$pValue[row], 1e-6)
+  expect_identical(unlist(ac$terms[row, c("pValue.up", "pValue.down", "pValue.other")]),
+                   c(pValue.up = 1e-6, pValue.down = 1e-2, pValue.other = NA))
+  # overall: (9 + 3 + 3) / 3 and (6 + 4 + 2) / 3; per result only the terms it reports
+  expect_equal(ac$score, c(5, 4))
+  expect_equal(ac$scores, matrix(c(3, (6 + 4) / 2, (9 + 3) / 2, (2 + 2) / 2, NA, NA), 2,
+                                 dimnames = list(NULL, c("up", "down", "other"))))
+  s <- summary(ac)
+  expect_identical(names(s), c("cluster", "score", "size", "representative", "description",
+                               "genes", "score.up", "score.down", "score.other"))
+  expect_equal(s$score.down, c(6, 2))
+  # file paths in a named vector, and readEnrichment options for every result
+  paths <- c(cp = fixture("clusterprofiler_enrichresult.csv"), david = fixture("david_chart.txt"))
+  both <- annotationClusters(paths)
+  expect_equal(unname(both$scores[, "cp"]), both$score)
+  expect_equal(unname(both$scores[, "david"]), both$score)
+  custom <- annotationClusters(list(a = hand_table(), b = hand_table()), id = "term",
+                               pValue = "p", genes = "members", sep = ",")
+  expect_equal(custom$score, c(5, 4))
+})
+
+test_that("the report prints as DAVID's, tables are tidy", {
+  ac <- annotationClusters(hand_result())
+  out <- capture.output(print(ac))
+  expect_identical(out[1], "Annotation clusters of 7 terms: 2 clusters, 6 terms clustered")
+  expect_true("Annotation Cluster 1   Enrichment Score: 5.00" %in% out)
+  expect_true("Annotation Cluster 2   Enrichment Score: 4.00" %in% out)
+  expect_match(out, "^ \\* GO:0002181 cytoplasmic translation +1\\.0e-09 +4$", all = FALSE)
+  expect_match(out, "^   GO:0097190 apoptotic signaling pathway +1\\.0e-02 +5$", all = FALSE)
+  expect_identical(utils::tail(out, 1), "* representative term")
+  short <- capture.output(print(ac, clusters = 1, terms = 1))
+  expect_true("    ... and 2 more terms" %in% short)
+  expect_true(any(grepl("and 1 more cluster (", short, fixed = TRUE)))
+  both <- annotationClusters(list(up = hand_result(), down = hand_result(rows = 1:3)))
+  expect_true("Annotation Cluster 1   Enrichment Score: 5.00   (up 5.00, down -)" %in%
+                capture.output(print(both)))
+
+  table <- as.data.frame(ac)
+  expect_identical(names(table)[1:9], c("cluster", "score", "representative", "id",
+                                        "description", "pValue", "pAdjust", "nGenes", "genes"))
+  expect_identical(table$cluster, rep(1:2, each = 3))
+  expect_identical(table$genes[1], "RPL3/RPL4/RPS6/RPS3")
+  expect_identical(as.data.frame(ac, sep = NULL)$genes[[1]], hand_genes[[5]])
+  file <- tempfile(fileext = ".csv")
+  on.exit(unlink(file))
+  utils::write.csv(table, file, row.names = FALSE)
+  expect_identical(utils::read.csv(file)$genes, table$genes)
+})
+
+test_that("inputs of every kind and empty results are taken", {
+  ac <- annotationClusters(fixture("clusterprofiler_enrichresult.csv"))
+  expect_equal(ac$score, c(5, 4))
+  gost <- list(result = dget(fixture("gprofiler_gost.dput")), meta = list(query = "q"))
+  expect_equal(annotationClusters(gost)$score, c(5, 4))
+  expect_equal(annotationClusters(list(a = gost, b = gost))$score, c(5, 4))
+  # a universe beyond the terms' genes changes kappa, and is passed on
+  universe <- c(unique(unlist(hand_genes)), sprintf("G%d", 1:100))
+  wide <- annotationClusters(hand_result(), universe = universe)
+  expect_identical(wide$universe, universe)
+  expect_identical(lapply(wide$clusters, function(r) wide$terms$id[r]),
+                   lapply(ac$clusters, function(r) ac$terms$id[r]))
+  # a term without a gene of the universe is left out of the clustering only
+  first <- hand_result(rows = c(7, 1:6))
+  expect_message(narrow <- annotationClusters(first, universe = unlist(hand_genes[1:6])),
+                 "1 set holds no gene of the universe and is left out of the clustering: \"GO:0006096\"")
+  expect_identical(narrow$terms$id, hand_ids[c(7, 1:6)])
+  expect_equal(narrow$score, c(5, 4))
+  expect_identical(cytoscapeTables(narrow)$edges[c("source", "target")],
+                   cytoscapeTables(ac)$edges[c("source", "target")])
+  none <- annotationClusters(hand_result(rows = integer(0)))
+  expect_length(none$clusters, 0)
+  expect_identical(nrow(summary(none)), 0L)
+  expect_identical(nrow(as.data.frame(none)), 0L)
+  expect_identical(capture.output(print(none))[1],
+                   "Annotation clusters of 0 terms: 0 clusters, 0 terms clustered")
+})
+
+test_that("bad arguments stop with a message naming them", {
+  res <- hand_result()
+  cases <- list(
+    list(list(res, representative = "median"), "`representative` must be one of"),
+    list(list(res, minOverlap = -1), "`minOverlap` must be a single whole number >= 0"),
+    list(list(res, kappaThreshold = "0.5"), "`kappaThreshold` must be a single number"),
+    list(list(res, finalGroupMembership = 1.5), "`finalGroupMembership` must be a single whole number"),
+    list(list(res, mergeRule = 6), "`mergeRule` must be one of 1, 2, 3, 4 or 5, not 6."),
+    list(list(list(res, res)), "`x` as a list of results must name every result, each name once."),
+    list(list(list(a = res, a = res)), "each name once"),
+    list(list(list()), "each name once"),
+    list(list(res, idColumn = "x"), "`...` takes only the arguments of readEnrichment()"),
+    list(list(list(up = res, down = data.frame(z = 1))), "result \"down\" is in no layout known"),
+    list(list(res, universe = list("CASP3")), "`universe` must be")
+  )
+  for (case in cases) {
+    e <- tryCatch(do.call("annotationClusters", case[[1]]), error = identity)
+    expect_true(grepl(case[[2]], conditionMessage(e), fixed = TRUE),
+                info = paste(conditionMessage(e), "| expected:", case[[2]]))
+    expect_s3_class(e, "velloria_error")
+    expect_identical(as.character(conditionCall(e)[[1]]), "annotationClusters")
+  }
+})

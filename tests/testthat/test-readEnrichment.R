@@ -1,0 +1,168 @@
+# Reading the result tables of the enrichment tools into the standard form.
+
+msig_ids <- c("GOBP_APOPTOTIC_PROCESS", "GOBP_CELL_DEATH", "GOBP_APOPTOTIC_SIGNALING_PATHWAY",
+              "GOBP_TRANSLATION", "GOBP_CYTOPLASMIC_TRANSLATION", "GOBP_RIBOSOME_BIOGENESIS",
+              "GOBP_GLYCOLYTIC_PROCESS")
+hand_padj <- c(3.5e-06, 0.0002333, 0.01167, 0.0014, 7e-09, 0.0014, 0.02)
+
+# An S4 result that, like clusterProfiler's, gives its table by as.data.frame().
+setClass("FakeEnrichResult", representation(result = "data.frame"))
+suppressMessages(setMethod("as.data.frame", "FakeEnrichResult",
+                           function(x, ...) x@result))
+setClass("FakeOpaqueResult", representation(n = "numeric"))
+
+test_that("every layout reads from its fixture into the same terms", {
+  ora <- read.csv(fixture("clusterprofiler_enrichresult.csv"), row.names = 1)
+  gost <- dget(fixture("gprofiler_gost.dput"))
+  fgsea <- dget(fixture("fgsea_result.dput"))
+  fgsea_text <- fgsea
+  fgsea_text$leadingEdge <- vapply(fgsea$leadingEdge, paste, "", collapse = " ")
+  enrichr_r <- read.delim(fixture("enrichr_GO_Biological_Process_2023_table.txt"))
+  cases <- list(
+    # input, layout, ids, descriptions, adjusted p-values, a carried column
+    list(fixture("clusterprofiler_enrichresult.csv"), "clusterProfiler", hand_ids,
+         hand_names, hand_padj, "GeneRatio"),
+    list(ora, "clusterProfiler", hand_ids, hand_names, hand_padj, "qvalue"),
+    list(new("FakeEnrichResult", result = ora), "clusterProfiler", hand_ids, hand_names,
+         hand_padj, "BgRatio"),
+    list(fixture("clusterprofiler_gsearesult.tsv"), "clusterProfilerGSEA", hand_ids,
+         hand_names, hand_padj, "NES"),
+    list(gost, "gProfiler", hand_ids, hand_names, rep(NA_real_, 7), "parents"),
+    list(list(result = gost, meta = list()), "gProfiler", hand_ids, hand_names,
+         rep(NA_real_, 7), "evidence_codes"),
+    list(fixture("enrichr_GO_Biological_Process_2023_table.txt"), "Enrichr", hand_ids,
+         hand_names, hand_padj, "Combined Score"),
+    list(enrichr_r, "Enrichr", hand_ids, hand_names, hand_padj, "Odds.Ratio"),
+    list(fixture("david_chart.txt"), "DAVID", hand_ids, hand_names, hand_padj, "Fold Enrichment"),
+    list(fgsea, "fgsea", msig_ids, msig_ids, hand_padj, "NES"),
+    list(fgsea_text, "fgsea", msig_ids, msig_ids, hand_padj, "ES")
+  )
+  for (case in cases) {
+    info <- paste(case[[2]], class(case[[1]])[1])
+    res <- readEnrichment(case[[1]])
+    expect_identical(attr(res, "layout"), case[[2]], info = info)
+    expect_identical(names(res)[1:6], c("id", "description", "pValue", "pAdjust", "nGenes", "genes"))
+    expect_identical(res$id, case[[3]], info = info)
+    expect_identical(res$description, case[[4]], info = info)
+    expect_identical(res$pValue, hand_p, info = info)
+    expect_equal(res$pAdjust, case[[5]], info = info)
+    expect_identical(res$genes, hand_genes, info = info)
+    expect_identical(res$nGenes, lengths(hand_genes), info = info)
+    expect_true(case[[6]] %in% names(res), info = info)
+  }
+  # the DAVID chart keeps its other columns, the mapped ones are replaced
+  david <- readEnrichment(fixture("david_chart.txt"))
+  expect_identical(names(david)[-(1:6)], c("Category", "Count", "%", "List Total", "Pop Hits",
+                                           "Pop Total", "Fold Enrichment", "Bonferroni", "FDR"))
+  # a table of no known layout, its columns named by the caller
+  custom <- readEnrichment(fixture("custom_table.csv"), id = "go_id", pValue = "p",
+                           genes = "hits", sep = "|", description = "term_name",
+                           pAdjust = "fdr")
+  expect_identical(attr(custom, "layout"), "custom")
+  expect_identical(custom[c("id", "description", "pValue", "genes")],
+                   readEnrichment(ora)[c("id", "description", "pValue", "genes")])
+  # the standard form reads as itself
+  expect_identical(readEnrichment(custom)[1:6], custom[1:6])
+  expect_identical(attr(readEnrichment(custom), "layout"), "velloria")
+})
+
+test_that("named columns override the layout, genes may come as a list", {
+  ora <- read.csv(fixture("clusterprofiler_enrichresult.csv"), row.names = 1)
+  res <- readEnrichment(ora, pValue = "p.adjust", description = "GeneRatio")
+  expect_identical(res$pValue, ora$p.adjust)
+  expect_identical(res$description, ora$GeneRatio)
+  expect_identical(res$pAdjust, ora$p.adjust)
+  # the bundled example: a table and a list of genes named by the ids
+  go <- readEnrichment(goEnrichment, id = "id", description = "name", pValue = "pValue",
+                       genes = goGenes)
+  expect_identical(go$genes, unname(goGenes))
+  expect_identical(go$description, goEnrichment$name)
+  expect_identical(names(go)[-(1:6)], c("size", "count"))
+  # an unnamed list goes by row
+  byrow <- readEnrichment(hand_table(), id = "term", pValue = "p", genes = rev(hand_genes))
+  expect_identical(byrow$genes, rev(hand_genes))
+  # a carried column with a standard name is renamed, not lost
+  t <- hand_table()
+  t$nGenes <- 99L
+  expect_identical(readEnrichment(t, id = "term", pValue = "p", genes = "members",
+                                  sep = ",")$nGenes.1, rep(99L, 7))
+})
+
+test_that("genes are split, trimmed, deduplicated, and numbers stay whole", {
+  t <- data.frame(id = c("a", "b", "c"), p = c(0.1, 0.2, 0.3),
+                  g = c(" X ; Y;X;;NA ", "Z", "Y ;  W"), stringsAsFactors = FALSE)
+  expect_identical(readEnrichment(t, id = "id", pValue = "p", genes = "g", sep = ";")$genes,
+                   list(c("X", "Y", "NA"), "Z", c("Y", "W")))
+  # Entrez ids: a numeric column (one gene per row) and a list of numbers
+  t$g <- c(100000, 5290, 1e6)
+  expect_identical(readEnrichment(t, id = "id", pValue = "p", genes = "g", sep = ";")$genes,
+                   list("100000", "5290", "1000000"))
+  t$g <- I(list(c(100000, 7157), 5290L, c(2e5, NA)))
+  expect_identical(readEnrichment(t, id = "id", pValue = "p", genes = "g")$genes,
+                   list(c("100000", "7157"), "5290", "200000"))
+  # " " splits at any run of white space
+  t$g <- c("A  B\tC", "D", "E F")
+  expect_identical(readEnrichment(t, id = "id", pValue = "p", genes = "g", sep = " ")$genes,
+                   list(c("A", "B", "C"), "D", c("E", "F")))
+})
+
+test_that("terms without genes are left out with a message, the rest unchanged", {
+  genes <- hand_genes
+  genes[[2]] <- character(0)
+  t <- hand_table(genes = genes)
+  t$members[5] <- NA
+  msg <- NULL
+  res <- withCallingHandlers(
+    readEnrichment(t, id = "term", pValue = "p", genes = "members", sep = ","),
+    velloria_message = function(m) {
+      msg <<- conditionMessage(m)
+      invokeRestart("muffleMessage")
+    })
+  expect_identical(msg, paste0("`x`: 2 of 7 terms have no list genes in column \"members\" ",
+                               "and are left out: \"GO:0008219\", \"GO:0002181\".\n"))
+  expect_identical(res$id, hand_ids[-c(2, 5)])
+  expect_identical(res$pValue, hand_p[-c(2, 5)])
+  expect_identical(res$genes, hand_genes[-c(2, 5)])
+})
+
+test_that("bad input stops with a message naming the column or argument", {
+  ora <- read.csv(fixture("clusterprofiler_enrichresult.csv"), row.names = 1)
+  gost <- dget(fixture("gprofiler_gost.dput"))
+  two_queries <- rbind(gost, transform(gost, query = "query_2"))
+  dup <- ora[c(1, 2, 1), ]
+  p_text <- transform(ora, pvalue = c("1e-6", "abc", rep("0.1", 5)))
+  cases <- list(
+    list(list(data.frame(a = 1, b = 2)), "`x` is in no layout known from its columns (\"a\", \"b\")"),
+    list(list(ora[names(ora) != "geneID"], layout = "clusterProfiler"),
+         "`x` lacks the column \"geneID\" of the clusterProfiler layout."),
+    list(list(gost[names(gost) != "intersection"], layout = "gProfiler"),
+         "lacks the column \"intersection\" of the gProfiler layout (run gost() with evcodes = TRUE"),
+    list(list(ora, pValue = "pv"), "`x` has no column \"pv\" (named by `pValue`)."),
+    list(list(ora, id = 3), "`id` must be NULL or the name of a column, not 3."),
+    list(list(dup), "`x` has duplicated term ids in column \"ID\": \"GO:0006915\"."),
+    list(list(two_queries), "several results in column \"query\": split it by that column"),
+    list(list(p_text), "column \"pvalue\" must hold p-values, numbers in [0, 1]; row 1 holds \"1e-6\""),
+    list(list(transform(ora, pvalue = c(NA, hand_p[-1]))), "row 1 holds NA"),
+    list(list(transform(ora, pvalue = c(hand_p[-7], 1.5))), "row 7 holds 1.5"),
+    list(list(transform(ora, pvalue = c(-0.1, hand_p[-1]))), "row 1 holds -0.1"),
+    list(list(transform(ora, p.adjust = c(NA, 2, hand_p[-(1:2)]))),
+         "column \"p.adjust\" must hold p-values, numbers in [0, 1] or NA; row 2 holds 2"),
+    list(list(transform(ora, ID = c(NA, hand_ids[-1]))), "1 missing or empty term ids in column \"ID\" (rows 1)"),
+    list(list(42), "`x` must be an enrichment result"),
+    list(list(file.path(tempdir(), "no-such-result.txt")), "no file \""),
+    list(list(new("FakeOpaqueResult", n = 1)), "`x`, a FakeOpaqueResult, could not be turned into a data frame"),
+    list(list(ora, layout = "GOrilla"), "`layout` must be one of \"auto\", \"velloria\""),
+    list(list(ora, sep = ""), "`sep` must be a single non-empty string"),
+    list(list(hand_table(), id = "term", pValue = "p", genes = list("A")),
+         "`genes` must be named by the term ids or hold one gene vector per row (7), not 1."),
+    list(list(hand_table(), id = "term", pValue = "p", genes = list(x = "A")),
+         "`genes` has no gene vector for 7 terms of `x`")
+  )
+  for (case in cases) {
+    e <- tryCatch(do.call("readEnrichment", case[[1]]), error = identity)
+    expect_s3_class(e, "velloria_error")
+    expect_true(grepl(case[[2]], conditionMessage(e), fixed = TRUE),
+                info = paste(conditionMessage(e), "| expected:", case[[2]]))
+    expect_identical(as.character(conditionCall(e)[[1]]), "readEnrichment")
+  }
+})
