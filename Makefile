@@ -56,9 +56,12 @@ bench: install
 docs: deps-docs
 	@$(RSCRIPT) tools/docs.R
 
+# The check installs the package stripped of debug information (R's default
+# -g alone makes ~7 MB of the shared object, which the installed-size check
+# would report); the code is the same as a plain install's.
 check: deps
 	@rm -rf build && mkdir -p build
-	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(TARBALL)
+	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual --install-args=--strip $(TARBALL)
 	@grep -q '^Status: OK' build/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
 
 # ---- reliability ----------------------------------------------------------
