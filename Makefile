@@ -56,6 +56,8 @@ bench: install
 docs: deps-docs
 	@$(RSCRIPT) tools/docs.R
 
+# The installed-size report starts at 20 MB instead of 5: R's default -g puts
+# ~7 MB of debug information into the shared object, whose code is 0.5 MB.
 check: deps
 	@rm -rf build && mkdir -p build
 	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(TARBALL)

@@ -47,11 +47,24 @@ sparse_col_kappa <- function() {
   isTRUE(tryCatch(identical(colKappa(x), colKappa(dense)), error = function(e) FALSE))
 }
 
-# The counting on all GO with one or two threads: the link search, or else
-# the whole sparse clustering.
-threaded_call <- if (features$links_threads) "kappaLinks" else
+# The counting on all GO with one or two threads: the search for linked
+# pairs on the sets already compressed (reading the list into that form is
+# the same work for any thread count), or else the whole call.
+compressed_input <- function(sets) {
+  ns <- asNamespace("velloria")
+  if (exists("sparse_sets", ns)) get("sparse_sets", ns)(sets) else sets
+}
+link_search <- function(x, threads) {
+  .Call(get("_velloria_kappaLinks_sets", asNamespace("velloria")), x, NULL, 0L, 0L,
+        0.35, 0L, threads, FALSE)
+}
+counting_alone <- features$links_threads &&
+  exists("_velloria_kappaLinks_sets", asNamespace("velloria"))
+threaded_call <- if (counting_alone) "link search on the compressed sets, kappaLinks' counting" else
+  if (features$links_threads) "kappaLinks" else
   if (has_arg("clusterSets", "threads") && features$route) "clusterSets" else "kappaLinks"
-threaded <- if (features$links_threads) function(s, t) kappaLinks(s, threads = t) else
+threaded <- if (counting_alone) link_search else
+  if (features$links_threads) function(s, t) kappaLinks(s, threads = t) else
   if (threaded_call == "clusterSets") function(s, t) clusterSets(s, threads = t)
 
 # ---- the cases --------------------------------------------------------------------
@@ -102,10 +115,12 @@ cases <- list(
   all_colkappa = case("colKappa() on the incidence, dense result", "go_all",
                       function(x) colKappa(x), memory_gb = 10, full_only = TRUE,
                       prepare = kappa_input),
-  all_threads_1 = case(paste0(threaded_call, "(threads = 1)"), "go_all",
-                       function(s) threaded(s, 1L), available = !is.null(threaded)),
-  all_threads_2 = case(paste0(threaded_call, "(threads = 2)"), "go_all",
-                       function(s) threaded(s, 2L), available = !is.null(threaded)),
+  all_threads_1 = case(paste0(threaded_call, " (threads = 1)"), "go_all",
+                       function(s) threaded(s, 1L), available = !is.null(threaded),
+                       prepare = if (counting_alone) compressed_input),
+  all_threads_2 = case(paste0(threaded_call, " (threads = 2)"), "go_all",
+                       function(s) threaded(s, 2L), available = !is.null(threaded),
+                       prepare = if (counting_alone) compressed_input),
   syn_cluster = case("clusterSets()", "synthetic", function(s) clusterSets(s), count_of,
                      available = features$route || features$links, memory_gb = 4,
                      full_only = TRUE, timeout = 600)

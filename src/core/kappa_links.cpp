@@ -101,7 +101,7 @@ struct RankedSets {
   std::vector<std::int64_t> size_at_rank;  // nondecreasing
   CompressedSets ranked;                   // the sets in rank order
   CompressedSets holders;                  // member -> ranks holding it
-  std::vector<std::int64_t> place;         // per membership of `ranked`
+  std::vector<std::int32_t> place;         // per membership of `ranked`
 
   RankedSets(const CompressedSetsView& sets, Poll& poll)
       : by_rank(static_cast<std::size_t>(sets.n_sets)),
@@ -135,7 +135,7 @@ struct RankedSets {
     for (std::int64_t q = 0; q < sets.n_sets; ++q) {
       for (std::int64_t k = ranked.starts[q]; k < ranked.starts[q + 1]; ++k) {
         const std::int32_t m = ranked.members[static_cast<std::size_t>(k)];
-        place[static_cast<std::size_t>(k)] = fill[m];
+        place[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(fill[m]);
         holders.members[static_cast<std::size_t>(fill[m]++)] = static_cast<std::int32_t>(q);
       }
       poll.work(ranked.starts[q + 1] - ranked.starts[q] + 1);
@@ -177,12 +177,29 @@ struct Found {
 };
 
 // Scratch of one worker: shared-member counts per column rank, the ranks
-// touched so far, and the links of the current row.
+// touched so far (room for all), and the links of the current row.
 struct Scratch {
   std::vector<std::uint32_t> shared;
   std::vector<std::int32_t> touched;
   std::vector<Found> found;
 };
+
+// Counts one list of holders, [c, stop), up to rank `hi`, into `shared`; a
+// rank met for the first time is appended to `touched` without a branch
+// (written always, kept when new).  Returns the holders counted.
+inline std::int64_t count_holders(const std::int32_t* c, const std::int32_t* stop,
+                                  std::int32_t hi, std::uint32_t* shared,
+                                  std::int32_t* touched, std::int64_t& n_touched) {
+  const std::int32_t* first = c;
+  for (; c < stop; ++c) {
+    const std::int32_t rank = *c;
+    if (rank >= hi) break;
+    const std::uint32_t before = shared[rank]++;
+    touched[n_touched] = rank;
+    n_touched += before == 0 ? 1 : 0;
+  }
+  return c - first;
+}
 
 // Sorts the links by (from, to) in place: a counting sort by `from`, whose
 // range is [first_from, first_from + span), then each run by `to`.
@@ -309,7 +326,12 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
   run_tasks(run, "finding linked pairs", n_tasks,
             [&](std::int64_t t, TaskContext& context) {
     Scratch& own = scratch[static_cast<std::size_t>(context.slot())];
-    if (own.shared.empty()) own.shared.assign(static_cast<std::size_t>(n_ranks), 0);
+    if (own.shared.empty()) {
+      own.shared.assign(static_cast<std::size_t>(n_ranks), 0);
+      own.touched.assign(static_cast<std::size_t>(n_ranks) + 1, 0);
+    }
+    std::uint32_t* shared = own.shared.data();
+    std::int32_t* touched = own.touched.data();
     KappaLinks& piece = pieces[static_cast<std::size_t>(t)];
     const std::int64_t last = task_start[static_cast<std::size_t>(t) + 1];
     for (std::int64_t q = task_start[static_cast<std::size_t>(t)]; q < last; ++q) {
@@ -329,37 +351,33 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
       own.found.clear();
       double kappa = 0;
       if (lo < hi) {
-        auto count_from = [&](const std::int32_t* c, const std::int32_t* stop) {
-          const std::int32_t* first = c;
-          for (; c < stop && *c < hi; ++c) {
-            if (own.shared[static_cast<std::size_t>(*c)]++ == 0) own.touched.push_back(*c);
-          }
-          units += (c - first) + 1;
-        };
+        std::int64_t n_touched = 0;
         if (diagonal) {
           // The sets of higher rank holding member g follow this one in
           // g's list (the window's lower end is never above them).
           for (std::int64_t k = ranked.ranked.starts[q]; k < ranked.ranked.starts[q + 1]; ++k) {
             const std::int32_t g = ranked.ranked.members[static_cast<std::size_t>(k)];
-            count_from(by_member.members + ranked.place[static_cast<std::size_t>(k)] + 1,
-                       by_member.end(g));
+            units += 1 + count_holders(by_member.members + ranked.place[static_cast<std::size_t>(k)] + 1,
+                                       by_member.end(g), hi, shared, touched, n_touched);
           }
         } else {
           for (const std::int32_t* g = rows.begin(r); g != rows.end(r); ++g) {
-            count_from(first_at_least(by_member.begin(*g), by_member.end(*g), lo), by_member.end(*g));
+            units += 1 + count_holders(first_at_least(by_member.begin(*g), by_member.end(*g), lo),
+                                       by_member.end(*g), hi, shared, touched, n_touched);
           }
         }
         if (every_pair) {
           for (std::int32_t c = lo; c < hi; ++c) {
-            const std::int64_t a = own.shared[static_cast<std::size_t>(c)];
+            const std::int64_t a = shared[c];
             if (test.linked(a, r_i, ranked.size_at_rank[static_cast<std::size_t>(c)], &kappa)) {
               own.found.push_back(Found{c, static_cast<std::int32_t>(a), kappa});
             }
           }
           units += hi - lo;
         } else {
-          for (const std::int32_t c : own.touched) {
-            const std::int64_t a = own.shared[static_cast<std::size_t>(c)];
+          for (std::int64_t e = 0; e < n_touched; ++e) {
+            const std::int32_t c = touched[e];
+            const std::int64_t a = shared[c];
             if (test.linked(a, r_i, ranked.size_at_rank[static_cast<std::size_t>(c)], &kappa)) {
               own.found.push_back(Found{c, static_cast<std::int32_t>(a), kappa});
             }
@@ -370,10 +388,9 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
               if (test.linked(0, 0, 0, &kappa)) own.found.push_back(Found{c, 0, kappa});
             }
           }
-          units += static_cast<std::int64_t>(own.touched.size());
+          units += n_touched;
         }
-        for (const std::int32_t c : own.touched) own.shared[static_cast<std::size_t>(c)] = 0;
-        own.touched.clear();
+        for (std::int64_t e = 0; e < n_touched; ++e) shared[touched[e]] = 0;
       }
       const std::int64_t i = row_offset + r;
       for (const Found& f : own.found) {
