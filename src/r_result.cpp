@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/page_advice.h"
+
 namespace velloria {
 
+// Both are written by the computation right after they are made: huge
+// pages spare most of the page faults of a large fresh result.
 Rcpp::NumericMatrix new_square_matrix(int k) {
-  return Rcpp::NumericMatrix(
+  Rcpp::NumericMatrix result(
       Rcpp::unwindProtect([k] { return Rf_allocMatrix(REALSXP, k, k); }));
+  advise_huge_pages(REAL(result), sizeof(double) * static_cast<std::size_t>(k) *
+                                      static_cast<std::size_t>(k));
+  return result;
 }
 
 Rcpp::NumericVector new_double_vector(R_xlen_t n) {
-  return Rcpp::NumericVector(
+  Rcpp::NumericVector result(
       Rcpp::unwindProtect([n] { return Rf_allocVector(REALSXP, n); }));
+  advise_huge_pages(REAL(result), sizeof(double) * static_cast<std::size_t>(n));
+  return result;
 }
 
 void set_compared_names(SEXP input, SEXP result, int which) {

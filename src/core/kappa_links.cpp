@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "kappa_finish.h"
+#include "page_advice.h"
 
 namespace velloria {
 
@@ -93,53 +94,54 @@ private:
 
 // The column sets ordered by size (then number), and the index of the sets
 // holding each member as those ranks, ascending, so that a window of sizes
-// is a run of each list.  For each membership of a set, in rank order, the
-// place of that set in its member's list is kept: on the diagonal a row's
-// partners of higher rank start right after it, found without a search.
+// is a run of each list.  For each membership of a set the place of that
+// set in its member's list is kept: on the diagonal a row's partners of
+// higher rank start right after it, found without a search.  The two
+// arrays of a membership each are written once, in one pass, right after
+// they are made, so they take huge pages (most of a plain allocation's
+// time would go to page faults).
 struct RankedSets {
+  template <typename T>
+  using Large = std::vector<T, LargeAllocator<T>>;
+
+  const CompressedSetsView sets;
   std::vector<std::int32_t> by_rank;       // rank -> set
   std::vector<std::int64_t> size_at_rank;  // nondecreasing
-  CompressedSets ranked;                   // the sets in rank order
-  CompressedSets holders;                  // member -> ranks holding it
-  std::vector<std::int32_t> place;         // per membership of `ranked`
+  std::vector<std::int64_t> holder_starts; // member -> its run of holders
+  Large<std::int32_t> holders;             // ranks holding each member
+  Large<std::int32_t> place;               // per membership of `sets`
 
-  RankedSets(const CompressedSetsView& sets, Poll& poll)
-      : by_rank(static_cast<std::size_t>(sets.n_sets)),
-        size_at_rank(static_cast<std::size_t>(sets.n_sets)) {
+  RankedSets(const CompressedSetsView& sets_, Poll& poll)
+      : sets(sets_),
+        by_rank(static_cast<std::size_t>(sets.n_sets)),
+        size_at_rank(static_cast<std::size_t>(sets.n_sets)),
+        holder_starts(static_cast<std::size_t>(sets.universe) + 1, 0) {
     std::iota(by_rank.begin(), by_rank.end(), 0);
-    std::stable_sort(by_rank.begin(), by_rank.end(), [&sets](std::int32_t x, std::int32_t y) {
+    std::stable_sort(by_rank.begin(), by_rank.end(), [this](std::int32_t x, std::int32_t y) {
       return sets.size(x) < sets.size(y);
     });
-    ranked.universe = sets.universe;
-    ranked.starts.assign(static_cast<std::size_t>(sets.n_sets) + 1, 0);
-    ranked.members.reserve(static_cast<std::size_t>(sets.total()));
-    holders.universe = sets.n_sets;
-    holders.starts.assign(static_cast<std::size_t>(sets.universe) + 1, 0);
+    const std::int64_t total = sets.total();
+    for (std::int64_t k = 0; k < total; ++k) ++holder_starts[static_cast<std::size_t>(sets.members[k]) + 1];
+    for (std::size_t g = 1; g < holder_starts.size(); ++g) holder_starts[g] += holder_starts[g - 1];
+    poll.work(total);
+    holders.resize(static_cast<std::size_t>(total));
+    place.resize(static_cast<std::size_t>(total));
+    std::vector<std::int64_t> fill(holder_starts.begin(), holder_starts.end() - 1);
     for (std::int64_t q = 0; q < sets.n_sets; ++q) {
       const std::int32_t s = by_rank[static_cast<std::size_t>(q)];
       size_at_rank[static_cast<std::size_t>(q)] = sets.size(s);
-      for (const std::int32_t* m = sets.begin(s); m != sets.end(s); ++m) {
-        ranked.members.push_back(*m);
-        ++holders.starts[static_cast<std::size_t>(*m) + 1];
+      for (std::int64_t k = sets.starts[s]; k < sets.starts[s + 1]; ++k) {
+        const std::int32_t m = sets.members[k];
+        place[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(fill[m]);
+        holders[static_cast<std::size_t>(fill[m]++)] = static_cast<std::int32_t>(q);
       }
-      ranked.starts[static_cast<std::size_t>(q) + 1] =
-          static_cast<std::int64_t>(ranked.members.size());
       poll.work(sets.size(s) + 1);
     }
-    for (std::size_t g = 1; g < holders.starts.size(); ++g) {
-      holders.starts[g] += holders.starts[g - 1];
-    }
-    holders.members.resize(ranked.members.size());
-    place.resize(ranked.members.size());
-    std::vector<std::int64_t> fill(holders.starts.begin(), holders.starts.end() - 1);
-    for (std::int64_t q = 0; q < sets.n_sets; ++q) {
-      for (std::int64_t k = ranked.starts[q]; k < ranked.starts[q + 1]; ++k) {
-        const std::int32_t m = ranked.members[static_cast<std::size_t>(k)];
-        place[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(fill[m]);
-        holders.members[static_cast<std::size_t>(fill[m]++)] = static_cast<std::int32_t>(q);
-      }
-      poll.work(ranked.starts[q + 1] - ranked.starts[q] + 1);
-    }
+  }
+
+  // The index as sets: member -> the ranks holding it.
+  CompressedSetsView by_member() const {
+    return CompressedSetsView{holder_starts.data(), holders.data(), sets.universe, sets.n_sets};
   }
 
   // First rank whose size is at least `size`.
@@ -273,7 +275,7 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
   const LinkTest test(n, query);
   Poll poll(exec.control(), "indexing the sets", 0);
   const RankedSets ranked(cols, poll);
-  const CompressedSetsView by_member = ranked.holders.view();
+  const CompressedSetsView by_member = ranked.by_member();
   const std::int32_t n_ranks = static_cast<std::int32_t>(cols.n_sets);
   const std::int32_t empty_end = ranked.end_rank(0);  // ranks of the empty sets
 
@@ -295,8 +297,9 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
   for (std::int64_t q = 0; q < rows.n_sets; ++q) {
     double estimate = 1.0 + (every_pair ? static_cast<double>(cols.n_sets - (diagonal ? q : 0)) : 0.0);
     if (diagonal) {
-      for (std::int64_t k = ranked.ranked.starts[q]; k < ranked.ranked.starts[q + 1]; ++k) {
-        const std::int32_t g = ranked.ranked.members[static_cast<std::size_t>(k)];
+      const std::int32_t s = ranked.by_rank[static_cast<std::size_t>(q)];
+      for (std::int64_t k = cols.starts[s]; k < cols.starts[s + 1]; ++k) {
+        const std::int32_t g = cols.members[k];
         estimate += static_cast<double>(by_member.starts[g + 1] - ranked.place[static_cast<std::size_t>(k)]);
       }
     } else {
@@ -355,8 +358,8 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
         if (diagonal) {
           // The sets of higher rank holding member g follow this one in
           // g's list (the window's lower end is never above them).
-          for (std::int64_t k = ranked.ranked.starts[q]; k < ranked.ranked.starts[q + 1]; ++k) {
-            const std::int32_t g = ranked.ranked.members[static_cast<std::size_t>(k)];
+          for (std::int64_t k = cols.starts[r]; k < cols.starts[r + 1]; ++k) {
+            const std::int32_t g = cols.members[k];
             units += 1 + count_holders(by_member.members + ranked.place[static_cast<std::size_t>(k)] + 1,
                                        by_member.end(g), hi, shared, touched, n_touched);
           }
