@@ -110,12 +110,14 @@ struct RankedSets {
   std::vector<std::int64_t> holder_starts; // member -> its run of holders
   Large<std::int32_t> holders;             // ranks holding each member
   Large<std::int32_t> place;               // per membership of `sets`
+  std::vector<double> later_holders;       // per rank: holders from its place on, summed
 
   RankedSets(const CompressedSetsView& sets_, Poll& poll)
       : sets(sets_),
         by_rank(static_cast<std::size_t>(sets.n_sets)),
         size_at_rank(static_cast<std::size_t>(sets.n_sets)),
-        holder_starts(static_cast<std::size_t>(sets.universe) + 1, 0) {
+        holder_starts(static_cast<std::size_t>(sets.universe) + 1, 0),
+        later_holders(static_cast<std::size_t>(sets.n_sets)) {
     std::iota(by_rank.begin(), by_rank.end(), 0);
     std::stable_sort(by_rank.begin(), by_rank.end(), [this](std::int32_t x, std::int32_t y) {
       return sets.size(x) < sets.size(y);
@@ -130,11 +132,14 @@ struct RankedSets {
     for (std::int64_t q = 0; q < sets.n_sets; ++q) {
       const std::int32_t s = by_rank[static_cast<std::size_t>(q)];
       size_at_rank[static_cast<std::size_t>(q)] = sets.size(s);
+      std::int64_t later = 0;
       for (std::int64_t k = sets.starts[s]; k < sets.starts[s + 1]; ++k) {
         const std::int32_t m = sets.members[k];
+        later += holder_starts[static_cast<std::size_t>(m) + 1] - fill[m];
         place[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(fill[m]);
         holders[static_cast<std::size_t>(fill[m]++)] = static_cast<std::int32_t>(q);
       }
+      later_holders[static_cast<std::size_t>(q)] = static_cast<double>(later);
       poll.work(sets.size(s) + 1);
     }
   }
@@ -297,11 +302,7 @@ KappaLinks search(const CompressedSetsView& rows, std::int64_t row_offset,
   for (std::int64_t q = 0; q < rows.n_sets; ++q) {
     double estimate = 1.0 + (every_pair ? static_cast<double>(cols.n_sets - (diagonal ? q : 0)) : 0.0);
     if (diagonal) {
-      const std::int32_t s = ranked.by_rank[static_cast<std::size_t>(q)];
-      for (std::int64_t k = cols.starts[s]; k < cols.starts[s + 1]; ++k) {
-        const std::int32_t g = cols.members[k];
-        estimate += static_cast<double>(by_member.starts[g + 1] - ranked.place[static_cast<std::size_t>(k)]);
-      }
+      estimate += ranked.later_holders[static_cast<std::size_t>(q)];
     } else {
       const std::int32_t r = row_order[static_cast<std::size_t>(q)];
       for (const std::int32_t* g = rows.begin(r); g != rows.end(r); ++g) {
