@@ -22,7 +22,8 @@
 #
 # Every measurement runs in a fresh process (this script with --case): the
 # collection is read, the heap collected, then the call is timed (the best
-# of up to three runs within 15 s) and its peak memory taken above
+# of up to seven runs within 15 s: calls of a fraction of a second
+# vary by tens of percent on a shared machine) and its peak memory taken above
 # the resident set before it, result included.
 
 tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
@@ -152,7 +153,7 @@ if (length(args) == 3 && args[[1]] == "--case") {
   this <- cases[[args[[2]]]]
   input <- readRDS(collection_file(this$collection))
   if (!is.null(this$prepare)) input <- this$prepare(input)
-  m <- measure(function() this$run(input), reps = 3, less_result = FALSE, budget = 15)
+  m <- measure(function() this$run(input), reps = 7, less_result = FALSE, budget = 15)
   saveRDS(list(time = m$time, cpu = m$cpu, extra = m$extra, summary = this$summary(m$value),
                input = class(input)[[1]]), args[[3]])
   quit(save = "no")
@@ -272,7 +273,7 @@ cat(sprintf(paste("Large collections%s: %d cores, load average %s at the start, 
             if (features$route || features$links) "yes" else "no"))
 options(width = 200)
 print(table, row.names = FALSE, right = FALSE)
-cat("seconds: elapsed, best of up to 3 runs (within 15 s) in a fresh process; cpu_s: the",
+cat("seconds: elapsed, best of up to 7 runs (within 15 s) in a fresh process; cpu_s: the",
     "processor time of that run, all threads; peak MB: resident high-water mark above the",
     "resident set before the call, result included.\n")
 busy <- suppressWarnings(max(as.numeric(c(load_average, load_now()))))
