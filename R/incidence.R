@@ -97,13 +97,14 @@ incidence_matrix <- function(sets, universe, env) {
   if (is.matrix(sets) && !is.data.frame(sets) && is.null(universe)) {
     check_dense(sets, env)
     # nothing to match: a double copy with the same names will do
-    x <- matrix(as.double(sets), nrow(sets), ncol(sets))
-    return(set_incidence_names(x, rownames(sets), colnames(sets)))
+    return(matrix(as.double(sets), nrow(sets), ncol(sets),
+                  dimnames = incidence_names(rownames(sets), colnames(sets))))
   }
   cells <- incidence_cells(sets, universe, env)
-  x <- matrix(0, cells$n_genes, cells$n_sets)
+  x <- matrix(0, cells$n_genes, cells$n_sets,
+              dimnames = incidence_names(cells$genes, cells$set_names))
   x[cbind(cells$row, cells$set)] <- 1
-  set_incidence_names(x, cells$genes, cells$set_names)
+  x
 }
 
 # The ones of the incidence of `sets` over `universe` (already checked):
@@ -342,9 +343,11 @@ check_set_names <- function(set_names, n_sets, arg, where, env) {
   as.character(set_names)
 }
 
-set_incidence_names <- function(x, genes, set_names) {
-  if (!is.null(genes) || !is.null(set_names)) dimnames(x) <- list(genes, set_names)
-  x
+# The dimnames of an incidence matrix, given when it is made: naming a large
+# matrix afterwards gives a wrapper object, whose data the compiled code
+# would copy (hundreds of megabytes) on first reading.
+incidence_names <- function(genes, set_names) {
+  if (!is.null(genes) || !is.null(set_names)) list(genes, set_names)
 }
 
 # "a", "b", "c" (at most five names, then "and N more"), printable whatever
