@@ -162,16 +162,16 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
     abort("`sep` must be a single non-empty string, not %s.", describe(sep), env = env)
   }
   table <- enrichment_table(x, what, env)
-  spec <- choose_layout(table, layout, columns, gene_list, what, env)
-  source <- spec$columns
+  chosen <- choose_layout(table, layout, columns, gene_list, what, env)
+  source <- chosen$columns
   ids <- as.character(table[[source$id]])
   descriptions <- if (is.null(source$description)) ids else
     as.character(table[[source$description]])
-  if (identical(spec$split, "tilde")) {
+  if (identical(chosen$split, "tilde")) {
     parts <- split_tilde(ids)
     ids <- parts$id
     descriptions <- parts$description
-  } else if (identical(spec$split, "parentheses")) {
+  } else if (identical(chosen$split, "parentheses")) {
     parts <- split_parentheses(ids)
     ids <- parts$id
     descriptions <- parts$description
@@ -181,7 +181,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
   p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
     check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env)
   term_genes <- if (is.null(gene_list)) {
-    parse_genes(table[[source$genes]], if (is.null(sep)) spec$sep else sep)
+    parse_genes(table[[source$genes]], if (is.null(sep)) chosen$sep else sep)
   } else {
     match_gene_list(gene_list, ids, what, env)
   }
@@ -205,7 +205,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
     result <- result[!empty, , drop = FALSE]
     rownames(result) <- NULL
   }
-  attr(result, "layout") <- spec$name
+  attr(result, "layout") <- chosen$name
   result
 }
 
@@ -267,15 +267,15 @@ check_column_name <- function(value, role, env) {
 choose_layout <- function(table, layout, columns, gene_list, what, env) {
   keys <- column_key(names(table))
   find <- function(key) if (!is.null(key)) names(table)[match(key, keys)]
-  fits <- function(spec) {
-    needed <- c(spec$id, spec$pValue, if (is.null(gene_list)) spec$genes, spec$signature)
+  fits <- function(candidate) {
+    needed <- c(candidate$id, candidate$pValue, if (is.null(gene_list)) candidate$genes, candidate$signature)
     all(needed %in% keys)
   }
   if (layout == "auto") {
     found <- Filter(fits, enrichment_layouts)
     layout <- if (length(found)) names(found)[[1L]] else "custom"
   }
-  spec <- if (layout == "custom") list(sep = NULL) else enrichment_layouts[[layout]]
+  chosen <- if (layout == "custom") list(sep = NULL) else enrichment_layouts[[layout]]
   roles <- c("id", "description", "pValue", "pAdjust", "genes")
   source <- list()
   for (role in roles) {
@@ -286,7 +286,7 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
       }
       source[[role]] <- named
     } else if (!(role == "genes" && !is.null(gene_list))) {
-      column <- find(spec[[role]])
+      column <- find(chosen[[role]])
       if (length(column) && !is.na(column)) source[[role]] <- column
     }
   }
@@ -301,10 +301,10 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
     hint <- if (layout == "gProfiler" && "genes" %in% missing)
       " (run gost() with evcodes = TRUE to have it)" else ""
     abort("%s lacks the column \"%s\" of the %s layout%s.", what,
-          layout_column_name(spec[[missing[[1L]]]]), layout, hint, env = env)
+          layout_column_name(chosen[[missing[[1L]]]]), layout, hint, env = env)
   }
-  if (!is.null(columns$id) || !is.null(columns$description)) spec$split <- NULL
-  list(name = layout, columns = source, sep = spec$sep, split = spec$split)
+  if (!is.null(columns$id) || !is.null(columns$description)) chosen$split <- NULL
+  list(name = layout, columns = source, sep = chosen$sep, split = chosen$split)
 }
 
 # The documented spelling of a layout column, from its key.
