@@ -214,18 +214,18 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALS
   if (route == "links" && !(threshold > 0)) route <- "dense"  # unlinked pairs may link
   pairs <- NULL
   if (route == "dense") {
-    kappa <- .Call(`_velloria_setKappa_sets`, collection, minOverlap, threads,
+    kappa <- .Call(`_velloria_setKappa`, collection, minOverlap, threads,
                    show_progress())
     items <- kappa_clusters(kappa, settings, threads)
     if (links) pairs <- kappa_links(kappa, threshold)
   } else if (!links && is.null(cl)) {
-    items <- .Call(`_velloria_clusterSets_links`, collection, threshold, minOverlap,
+    items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
                    threads, show_progress())
     items <- items[lengths(items) >= settings$finalGroupMembership]
   } else {
     found <- find_links(collection, threshold, minOverlap, threads, cl)
-    items <- .Call(`_velloria_cluster_links`, n_sets_of(collection), found$from,
+    items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
                    found$to, settings$minSeedSize, settings$mergeThreshold,
                    settings$mergeRule, threads, show_progress())
     items <- items[lengths(items) >= settings$finalGroupMembership]
@@ -251,7 +251,7 @@ gene_universe <- function(sets, universe, env) {
 
 # Clusters of a kappa matrix as item numbers, the small ones dropped.
 kappa_clusters <- function(kappa, settings, threads = 1L) {
-  clusters <- .Call(`_velloria_davidClustering_kappa_threads`, kappa,
+  clusters <- .Call(`_velloria_clusterKappa`, kappa,
                     settings$kappaThreshold, settings$minSeedSize,
                     settings$mergeThreshold, settings$mergeRule, threads,
                     show_progress())

@@ -27,7 +27,7 @@
 #' colKappa(m, minOverlap = 2)
 #' @export
 colKappa <- function(x, minOverlap = 0L, threads = NULL) {
-  .Call(`_velloria_colKappa_threads`, x, minOverlap, check_threads(threads),
+  .Call(`_velloria_kappaMatrix`, x, minOverlap, FALSE, check_threads(threads),
         show_progress())
 }
 
@@ -51,7 +51,7 @@ colKappa <- function(x, minOverlap = 0L, threads = NULL) {
 #' all.equal(rowKappa(m, 2L), colKappa(t(m), 2L))
 #' @export
 rowKappa <- function(x, minOverlap = 0L, threads = NULL) {
-  .Call(`_velloria_rowKappa_threads`, x, minOverlap, check_threads(threads),
+  .Call(`_velloria_kappaMatrix`, x, minOverlap, TRUE, check_threads(threads),
         show_progress())
 }
 
@@ -87,6 +87,6 @@ rowKappa <- function(x, minOverlap = 0L, threads = NULL) {
 #' colKappaSimp(cbind(c(1, 1), c(1, 1)))  # undefined: NaN off the diagonal
 #' @export
 colKappaSimp <- function(x, minOverlap = 0L, threads = NULL) {
-  .Call(`_velloria_colKappaSimp_threads`, x, minOverlap, check_threads(threads),
+  .Call(`_velloria_simpleKappaMatrix`, x, minOverlap, check_threads(threads),
         show_progress())
 }

@@ -75,7 +75,7 @@ kappaLinks <- function(sets, kappaThreshold = 0.35, minOverlap = 0L,
 # blocks on the workers of `cl`.
 find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NULL) {
   if (is.null(cl)) {
-    return(.Call(`_velloria_kappaLinks_sets`, collection, NULL, 0L, 0L,
+    return(.Call(`_velloria_kappaLinks`, collection, NULL, 0L, 0L,
                  kappaThreshold, minOverlap, threads, show_progress()))
   }
   links_on_cluster(collection, kappaThreshold, minOverlap, cl)
@@ -115,7 +115,7 @@ block_starts <- function(collection, n_blocks) {
 
 # One task: the links between the sets of two blocks (or within one).
 links_block <- function(task) {
-  .Call(`_velloria_kappaLinks_sets`, task$rows, task$cols, task$row_offset,
+  .Call(`_velloria_kappaLinks`, task$rows, task$cols, task$row_offset,
         task$col_offset, task$kappaThreshold, task$minOverlap, 1L, FALSE)
 }
 

@@ -58,9 +58,9 @@ setKappa <- function(sets, minOverlap = 0L, universe = NULL, threads = NULL) {
   threads <- check_threads(threads)
   env <- environment()
   if (is_dense_input(sets)) {
-    return(.Call(`_velloria_colKappa_threads`, incidence_matrix(sets, universe, env),
-                 minOverlap, threads, show_progress()))
+    return(.Call(`_velloria_kappaMatrix`, incidence_matrix(sets, universe, env),
+                 minOverlap, FALSE, threads, show_progress()))
   }
-  .Call(`_velloria_setKappa_sets`, sparse_sets(sets, universe, env), minOverlap,
+  .Call(`_velloria_setKappa`, sparse_sets(sets, universe, env), minOverlap,
         threads, show_progress())
 }

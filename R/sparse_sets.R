@@ -10,14 +10,14 @@ sparse_sets <- function(sets, universe = NULL, env = parent.frame()) {
     # A list of character vectors is read in one pass by the compiled code,
     # which gives FALSE for anything it leaves to the general route below.
     set_names <- check_list_names(sets, env)
-    compressed <- .Call(`_velloria_compress_list`, sets, universe)
+    compressed <- .Call(`_velloria_compressList`, sets, universe)
     if (is.list(compressed)) {
       return(list(p = compressed[[1L]], i = compressed[[2L]], n_genes = compressed[[3L]],
                   names = as.character(set_names), named = TRUE))
     }
   }
   cells <- incidence_cells(sets, universe, env)
-  compressed <- .Call(`_velloria_compress_sets`, as.integer(cells$set),
+  compressed <- .Call(`_velloria_compressPairs`, as.integer(cells$set),
                       as.integer(cells$row), cells$n_sets, cells$n_genes)
   list(p = compressed[[1L]], i = compressed[[2L]], n_genes = cells$n_genes,
        names = cells$set_names,

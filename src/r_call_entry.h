@@ -1,8 +1,9 @@
 // The shared body of every registered .Call routine.
 //
-// A routine's entry enters Rcpp's random-number scope, converts its
-// arguments (each entry does that itself, last argument first), calls one
-// computation and hands its result back.  Everything that can fail is kept
+// A routine's entry (opened by call_entry() of r_routines.h) enters Rcpp's
+// random-number scope, converts its arguments (each routine does that
+// itself, last argument first), calls one computation and hands its result
+// back.  Everything that can fail is kept
 // inside C++ frames until those frames are gone.  The catch handlers only
 // write down what failed, as plain data (no R call in a handler: an R error
 // there would leave the handler by a C++ exception or a longjmp, and either

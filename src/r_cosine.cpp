@@ -6,6 +6,7 @@
 #include "r_conversions.h"
 #include "core/cosine.h"
 #include "r_result.h"
+#include "r_routines.h"
 
 namespace {
 
@@ -71,4 +72,9 @@ extern "C" SEXP cossimVec(SEXP x, SEXP y, SEXP skipNA) {
                outcome.examined);
   }
   return result;
+}
+
+// Converts its arguments itself, first to last.
+extern "C" SEXP _velloria_cossimVec(SEXP x, SEXP y, SEXP skipNA) {
+  return velloria::call_entry([&]() -> SEXP { return cossimVec(x, y, skipNA); });
 }

@@ -6,6 +6,7 @@
 #include "r_computations.h"
 #include "r_conversions.h"
 #include "r_result.h"
+#include "r_routines.h"
 
 extern "C" SEXP empval(SEXP stats, SEXP nullSample) {
   const Rcpp::NumericVector observed = velloria::as_numeric_vector(stats);
@@ -19,4 +20,9 @@ extern "C" SEXP empval(SEXP stats, SEXP nullSample) {
                                 REAL(result));
   });
   return result;
+}
+
+// Converts its arguments itself, first to last.
+extern "C" SEXP _velloria_empval(SEXP stats, SEXP nullSample) {
+  return velloria::call_entry([&]() -> SEXP { return empval(stats, nullSample); });
 }

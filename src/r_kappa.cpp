@@ -1,15 +1,21 @@
-// R glue of the kappa matrices: read the incidence matrix's shape, allocate
-// the result, let the core fill it and carry the compared vectors' names.
-// colKappa and rowKappa differ only in the axis; colKappaSimp converts its
-// own matrix argument.
-#include "r_kappa.h"
+// R glue of the kappa family: the kappa matrices of R matrices and of
+// compressed gene sets, and the linked pairs of sets (kappa at or above a
+// threshold).  Read the inputs' shape, allocate the result, let the core
+// fill it and carry the compared vectors' names.  colKappa and rowKappa
+// differ only in the axis; colKappaSimp converts its own matrix argument.
+#include <algorithm>
+#include <cstdint>
 
+#include "core/compare_axis.h"
+#include "core/kappa_links.h"
 #include "core/kappa_matrix.h"
 #include "core/kappa_simple.h"
 #include "r_call_control.h"
 #include "r_computations.h"
 #include "r_conversions.h"
+#include "r_gene_sets.h"
 #include "r_result.h"
+#include "r_routines.h"
 
 namespace velloria {
 
@@ -27,8 +33,37 @@ SEXP simple_kappa_cells(SEXP incidence, MatrixExtents extents, const T* cells,
   return result;
 }
 
-}  // namespace
+// The linked pairs as an R list of from, to (1-based), kappa and overlap.
+SEXP links_as_list(const KappaLinks& links) {
+  return Rcpp::unwindProtect([&links] {
+    const R_xlen_t count = static_cast<R_xlen_t>(links.size());
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, 4));
+    SEXP from = Rf_allocVector(INTSXP, count);
+    SET_VECTOR_ELT(list, 0, from);
+    SEXP to = Rf_allocVector(INTSXP, count);
+    SET_VECTOR_ELT(list, 1, to);
+    SEXP kappa = Rf_allocVector(REALSXP, count);
+    SET_VECTOR_ELT(list, 2, kappa);
+    SEXP overlap = Rf_allocVector(INTSXP, count);
+    SET_VECTOR_ELT(list, 3, overlap);
+    for (R_xlen_t e = 0; e < count; ++e) {
+      INTEGER(from)[e] = links.from[static_cast<std::size_t>(e)] + 1;
+      INTEGER(to)[e] = links.to[static_cast<std::size_t>(e)] + 1;
+    }
+    std::copy(links.kappa.begin(), links.kappa.end(), REAL(kappa));
+    std::copy(links.overlap.begin(), links.overlap.end(), INTEGER(overlap));
+    SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
+    SET_STRING_ELT(names, 0, Rf_mkChar("from"));
+    SET_STRING_ELT(names, 1, Rf_mkChar("to"));
+    SET_STRING_ELT(names, 2, Rf_mkChar("kappa"));
+    SET_STRING_ELT(names, 3, Rf_mkChar("overlap"));
+    Rf_setAttrib(list, R_NamesSymbol, names);
+    UNPROTECT(2);
+    return list;
+  });
+}
 
+// colKappa (columns) or rowKappa (rows) of the numeric matrix `x`.
 SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap, CompareAxis axis,
               const Execution& exec) {
   // Both extents from "dim": a matrix with no rows has no column count to
@@ -44,6 +79,7 @@ SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap, CompareAxis axis,
   return result;
 }
 
+// colKappaSimp of the R object `x`, converted here.
 SEXP simple_kappa_of(SEXP x, int min_overlap, const Execution& exec) {
   const int type = TYPEOF(x);
   if (type == INTSXP || type == LGLSXP) {
@@ -60,6 +96,8 @@ SEXP simple_kappa_of(SEXP x, int min_overlap, const Execution& exec) {
   return simple_kappa_cells(incidence, matrix_extents(incidence),
                             REAL(incidence), min_overlap, exec);
 }
+
+}  // namespace
 
 }  // namespace velloria
 
@@ -86,5 +124,96 @@ extern "C" SEXP colKappaSimp(SEXP x, int minOverlap) {
   velloria::RCallControl control;
   return velloria::with_interrupts([&] {
     return velloria::simple_kappa_of(x, minOverlap, velloria::Execution(control, 1));
+  });
+}
+
+// The routines.
+
+extern "C" SEXP _velloria_colKappa(SEXP x, SEXP minOverlap) {
+  return velloria::call_entry([&]() -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);
+    return colKappa(incidence, min_overlap);
+  });
+}
+
+extern "C" SEXP _velloria_rowKappa(SEXP x, SEXP minOverlap) {
+  return velloria::call_entry([&]() -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);
+    return rowKappa(incidence, min_overlap);
+  });
+}
+
+// The matrix is converted inside the computation, after minOverlap.
+extern "C" SEXP _velloria_colKappaSimp(SEXP x, SEXP minOverlap) {
+  return velloria::call_entry([&]() -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    return colKappaSimp(x, min_overlap);
+  });
+}
+
+// colKappa, or rowKappa when byRows is TRUE.
+extern "C" SEXP _velloria_kappaMatrix(SEXP x, SEXP minOverlap, SEXP byRows,
+                                      SEXP threads, SEXP progress) {
+  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+    const velloria::CompareAxis axis = velloria::as_flag(byRows)
+                                           ? velloria::CompareAxis::rows
+                                           : velloria::CompareAxis::columns;
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    const Rcpp::NumericMatrix incidence = velloria::as_numeric_matrix(x);
+    return velloria::kappa_of(incidence, min_overlap, axis, exec);
+  });
+}
+
+extern "C" SEXP _velloria_simpleKappaMatrix(SEXP x, SEXP minOverlap,
+                                            SEXP threads, SEXP progress) {
+  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    return velloria::simple_kappa_of(x, min_overlap, exec);
+  });
+}
+
+// The kappa matrix of a collection of compressed sets.
+extern "C" SEXP _velloria_setKappa(SEXP sets, SEXP minOverlap, SEXP threads,
+                                   SEXP progress) {
+  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    const velloria::RSets collection = velloria::as_sets(sets, "sets");
+    Rcpp::NumericMatrix result =
+        velloria::new_square_matrix(static_cast<int>(collection.view.n_sets));
+    velloria::set_kappa_matrix(collection.view, min_overlap, exec, REAL(result));
+    if (collection.named) velloria::set_names_both_ways(result, collection.names);
+    return result;
+  });
+}
+
+// The linked pairs among the sets `rows` (numbered from rowOffset; cols
+// NULL), or between them and the sets `cols` (numbered from colOffset, at
+// or after the end of the rows), 1-based.
+extern "C" SEXP _velloria_kappaLinks(SEXP rows, SEXP cols, SEXP rowOffset,
+                                     SEXP colOffset, SEXP kappaThreshold,
+                                     SEXP minOverlap, SEXP threads, SEXP progress) {
+  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+    const int min_overlap = velloria::as_int_scalar(minOverlap);
+    const double threshold = velloria::as_double_scalar(kappaThreshold);
+    const int col_offset = velloria::as_count(colOffset, "col_offset");
+    const int row_offset = velloria::as_count(rowOffset, "row_offset");
+    const bool diagonal = Rf_isNull(cols);
+    const velloria::RSets col_sets = diagonal ? velloria::RSets() : velloria::as_sets(cols, "cols");
+    const velloria::RSets row_sets = velloria::as_sets(rows, "rows");
+    const std::int64_t row_end = row_offset + row_sets.view.n_sets;
+    if (!diagonal && (col_sets.view.universe != row_sets.view.universe || col_offset < row_end)) {
+      throw Rcpp::not_compatible(
+          "cols must have the genes of rows and be numbered after them.");
+    }
+    if ((diagonal ? row_end : col_offset + col_sets.view.n_sets) > 2147483647LL) {
+      throw Rcpp::not_compatible("set numbers must stay below 2^31.");
+    }
+    const velloria::LinkQuery query{threshold, min_overlap, true};
+    return velloria::links_as_list(
+        diagonal ? velloria::find_kappa_links(row_sets.view, row_offset, query, exec)
+                 : velloria::find_kappa_links(row_sets.view, row_offset, col_sets.view,
+                                              col_offset, query, exec));
   });
 }

@@ -45,9 +45,9 @@ void set_names_both_ways(SEXP result, SEXP names) {
   });
 }
 
-Rcpp::List new_integer_vector_list(
-    const std::vector<std::vector<int>>& groups) {
-  return Rcpp::List(Rcpp::unwindProtect([&groups] {
+Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups,
+                                   int add) {
+  return Rcpp::List(Rcpp::unwindProtect([&groups, add] {
     const R_xlen_t count = static_cast<R_xlen_t>(groups.size());
     SEXP list = PROTECT(Rf_allocVector(VECSXP, count));
     for (R_xlen_t g = 0; g < count; ++g) {
@@ -55,7 +55,8 @@ Rcpp::List new_integer_vector_list(
       SEXP members =
           Rf_allocVector(INTSXP, static_cast<R_xlen_t>(group.size()));
       SET_VECTOR_ELT(list, g, members);  // protected from here on
-      std::copy(group.begin(), group.end(), INTEGER(members));
+      std::transform(group.begin(), group.end(), INTEGER(members),
+                     [add](int member) { return member + add; });
     }
     UNPROTECT(1);
     return list;

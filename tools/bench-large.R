@@ -58,14 +58,14 @@ compressed_input <- function(sets) {
   if (exists("sparse_sets", ns)) get("sparse_sets", ns)(sets) else sets
 }
 kappa_counting <- function(x, threads) {
-  .Call(get("_velloria_setKappa_sets", asNamespace("velloria")), x, 0L, threads, FALSE)
+  .Call(get("_velloria_setKappa", asNamespace("velloria")), x, 0L, threads, FALSE)
 }
 link_search <- function(x, threads) {
-  .Call(get("_velloria_kappaLinks_sets", asNamespace("velloria")), x, NULL, 0L, 0L,
+  .Call(get("_velloria_kappaLinks", asNamespace("velloria")), x, NULL, 0L, 0L,
         0.35, 0L, threads, FALSE)
 }
 counting_alone <- features$links_threads &&
-  exists("_velloria_kappaLinks_sets", asNamespace("velloria"))
+  exists("_velloria_kappaLinks", asNamespace("velloria"))
 threaded_call <- if (counting_alone) "link search on the compressed sets, kappaLinks' counting" else
   if (features$links_threads) "kappaLinks" else
   if (has_arg("clusterSets", "threads") && features$route) "clusterSets" else "kappaLinks"

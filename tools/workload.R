@@ -21,7 +21,7 @@ gene_sets <- list(a = c("g1", "g2"), b = c("g2", "g3"), c = c("g1", "g2", "g3"),
 # routine of the table must have calls here: the workload stops, naming it,
 # when one has none.
 calls <- list(
-  `_velloria_colKappa_threads` = list(
+  `_velloria_kappaMatrix` = list(
     colKappa_threads = quote(colKappa(inc, 1L, threads = 2)),
     colKappa = quote(colKappa(inc, 1L)),
     colKappa_int = quote(colKappa(inc_int, 0L)),
@@ -30,14 +30,12 @@ calls <- list(
     colKappa_chr = quote(colKappa(matrix("a", 2, 2), 0L)),
     colKappa_vec = quote(colKappa(1:3, 0L)),
     colKappa_two = quote(colKappa(inc, 1:2)),
-    colKappa_big = quote(colKappa(matrix(0, 0, 70000), 0L))
-  ),
-  `_velloria_rowKappa_threads` = list(
+    colKappa_big = quote(colKappa(matrix(0, 0, 70000), 0L)),
     rowKappa = quote(rowKappa(inc, 1L)),
     rowKappa_general = quote(rowKappa(general, 0L)),
     rowKappa_chr = quote(rowKappa(matrix("a", 2, 2), 0L))
   ),
-  `_velloria_colKappaSimp_threads` = list(
+  `_velloria_simpleKappaMatrix` = list(
     colKappaSimp = quote(colKappaSimp(inc, 1L)),
     colKappaSimp_general = quote(colKappaSimp(general, 0L)),
     colKappaSimp_int = quote(colKappaSimp(inc_int, 2L)),
@@ -75,9 +73,9 @@ calls <- list(
     clustering_rule = quote(davidClustering_kappa(kap, -1, 1, 2, unknown_rule)),
     clustering_seed = quote(davidClustering_kappa(kap, 0.35, -1, 0.5, 1L))
   ),
-  `_velloria_davidClustering_kappa_threads` = list(
+  `_velloria_clusterKappa` = list(
     clusterKappa_threads = quote(clusterKappa(kap, 0.2, 2, threads = 2)),
-    clusterKappa_square = quote(.Call(ns$`_velloria_davidClustering_kappa_threads`, matrix(0, 2, 3), 0.35, 3, 0.5, 1L, 2L, FALSE))
+    clusterKappa_square = quote(.Call(ns$`_velloria_clusterKappa`, matrix(0, 2, 3), 0.35, 3, 0.5, 1L, 2L, FALSE))
   ),
   `_velloria_dc_kappaRowSeeds` = list(
     row_seeds = quote(ns$kappa_row_seeds(kap, 0.2, 2)),
@@ -92,27 +90,27 @@ calls <- list(
     merge_seeds_rule = quote(ns$merge_seeds(list(1:3, 2:4), 0.5, unknown_rule)),
     merge_seeds_bad = quote(ns$merge_seeds(list(3:1), 0.5, 1L))
   ),
-  `_velloria_setKappa_sets` = list(
+  `_velloria_setKappa` = list(
     setKappa_sets = quote(setKappa(gene_sets, 1L, threads = 2)),
     setKappa_universe = quote(setKappa(gene_sets, 0L, universe = c("g2", "g9"))),
-    sets_bad = quote(.Call(ns$`_velloria_setKappa_sets`, list(0L, 1L, 1L), 0L, 1L, FALSE))
+    sets_bad = quote(.Call(ns$`_velloria_setKappa`, list(0L, 1L, 1L), 0L, 1L, FALSE))
   ),
-  `_velloria_compress_list` = list(
+  `_velloria_compressList` = list(
     compress_list = quote(setKappa(gene_sets, 0L))
   ),
-  `_velloria_compress_sets` = list(
+  `_velloria_compressPairs` = list(
     compress_sets = quote(setKappa(data.frame(set = c("a", "a", "b"), gene = c("x", "y", "y")), 0L))
   ),
-  `_velloria_kappaLinks_sets` = list(
+  `_velloria_kappaLinks` = list(
     kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
     kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300))
   ),
-  `_velloria_clusterSets_links` = list(
+  `_velloria_clusterSets` = list(
     clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
   ),
-  `_velloria_cluster_links` = list(
-    cluster_links = quote(.Call(ns$`_velloria_cluster_links`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
-    cluster_links_bad = quote(.Call(ns$`_velloria_cluster_links`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE))
+  `_velloria_clusterLinks` = list(
+    cluster_links = quote(.Call(ns$`_velloria_clusterLinks`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
+    cluster_links_bad = quote(.Call(ns$`_velloria_clusterLinks`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE))
   )
 )
 registered <- names(getDLLRegisteredRoutines("velloria")$.Call)

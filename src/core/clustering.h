@@ -41,8 +41,8 @@ SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size, const Execution& exec);
 
-// Sorts every group and numbers its members from 1, sorts the list
-// lexicographically (stable) and drops groups equal to the one before.
+// Sorts every group, sorts the list lexicographically (stable) and drops
+// groups equal to the one before.
 void unique_seeds(SeedList& seeds);
 
 // Unites pairs of groups that pass the merge rule `rule` with fraction

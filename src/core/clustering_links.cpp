@@ -75,14 +75,14 @@ LinkGraph::LinkGraph(std::int64_t n, const KappaLinks& links) {
 }
 
 LinkGraph::LinkGraph(std::int64_t n, const std::int32_t* from,
-                     const std::int32_t* to, std::int64_t count, int base,
+                     const std::int32_t* to, std::int64_t count,
                      const Execution& exec) {
   // Each pair as one key, smaller item in the high half, sorted and made
   // unique.
   std::vector<std::uint64_t> keys(static_cast<std::size_t>(count));
   for (std::int64_t e = 0; e < count; ++e) {
-    const std::uint64_t a = static_cast<std::uint32_t>(std::min(from[e], to[e]) - base);
-    const std::uint64_t b = static_cast<std::uint32_t>(std::max(from[e], to[e]) - base);
+    const std::uint64_t a = static_cast<std::uint32_t>(std::min(from[e], to[e]));
+    const std::uint64_t b = static_cast<std::uint32_t>(std::max(from[e], to[e]));
     keys[static_cast<std::size_t>(e)] = a << 32 | b;
   }
   Poll poll(exec.control(), "reading the links", 0);
@@ -96,11 +96,10 @@ LinkGraph::LinkGraph(std::int64_t n, const std::int32_t* from,
 }
 
 std::string link_pairs_problem(std::int64_t n, const std::int32_t* from,
-                               const std::int32_t* to, std::int64_t count,
-                               int base) {
+                               const std::int32_t* to, std::int64_t count) {
   for (std::int64_t e = 0; e < count; ++e) {
-    const std::int64_t a = static_cast<std::int64_t>(from[e]) - base;
-    const std::int64_t b = static_cast<std::int64_t>(to[e]) - base;
+    const std::int64_t a = from[e];
+    const std::int64_t b = to[e];
     if (a < 0 || a >= n || b < 0 || b >= n) {
       return "a link names an item that does not exist";
     }
@@ -151,15 +150,6 @@ SeedList link_seeds(const LinkGraph& graph, std::uint32_t min_seed_size,
   for (SeedList& piece : pieces) {
     for (SeedGroup& group : piece) seeds.push_back(std::move(group));
   }
-  return seeds;
-}
-
-SeedList cluster_link_graph(const LinkGraph& graph, std::uint32_t min_seed_size,
-                            double merge_threshold, int merge_rule,
-                            const Execution& exec) {
-  SeedList seeds = link_seeds(graph, min_seed_size, exec);
-  unique_seeds(seeds);
-  merge_seeds(seeds, merge_threshold, merge_rule, exec.control());
   return seeds;
 }
 

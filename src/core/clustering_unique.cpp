@@ -1,5 +1,5 @@
-// Canonical form of the seed list: sorted, 1-based groups in lexicographic
-// order, without repeats.
+// Canonical form of the seed list: sorted groups in lexicographic order,
+// without repeats.
 #include "clustering.h"
 
 #include <algorithm>
@@ -7,10 +7,7 @@
 namespace velloria {
 
 void unique_seeds(SeedList& seeds) {
-  for (SeedGroup& group : seeds) {
-    std::sort(group.begin(), group.end());
-    for (int& member : group) ++member;  // 0-based to 1-based
-  }
+  for (SeedGroup& group : seeds) std::sort(group.begin(), group.end());
   // std::vector's operator< is the lexicographic order, a prefix first.
   std::stable_sort(seeds.begin(), seeds.end());
   seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());

@@ -35,7 +35,7 @@ std::string compressed_sets_problem(const CompressedSetsView& sets) {
 
 CompressedSets compress_pairs(const std::int32_t* set, const std::int32_t* member,
                               std::int64_t n_pairs, std::int64_t n_sets,
-                              std::int64_t universe, int base,
+                              std::int64_t universe,
                               const Execution& exec) {
   Poll poll(exec.control(), "reading the sets", 0);
   // Bucket the pairs by member, keeping their sets; then walk the members in
@@ -44,8 +44,8 @@ CompressedSets compress_pairs(const std::int32_t* set, const std::int32_t* membe
   std::vector<std::int64_t> by_member(static_cast<std::size_t>(universe) + 1, 0);
   std::vector<std::int64_t> by_set(static_cast<std::size_t>(n_sets) + 1, 0);
   for (std::int64_t p = 0; p < n_pairs; ++p) {
-    ++by_member[static_cast<std::size_t>(member[p] - base) + 1];
-    ++by_set[static_cast<std::size_t>(set[p] - base) + 1];
+    ++by_member[static_cast<std::size_t>(member[p]) + 1];
+    ++by_set[static_cast<std::size_t>(set[p]) + 1];
     if ((p & (kChunk - 1)) == 0) poll.work(kChunk);
   }
   counts_to_offsets(by_member);
@@ -54,7 +54,7 @@ CompressedSets compress_pairs(const std::int32_t* set, const std::int32_t* membe
   {
     std::vector<std::int64_t> fill(by_member.begin(), by_member.end() - 1);
     for (std::int64_t p = 0; p < n_pairs; ++p) {
-      sets_of_member[static_cast<std::size_t>(fill[member[p] - base]++)] = set[p] - base;
+      sets_of_member[static_cast<std::size_t>(fill[member[p]]++)] = set[p];
       if ((p & (kChunk - 1)) == 0) poll.work(kChunk);
     }
   }

@@ -45,13 +45,12 @@ struct CompressedSets {
 // and inside the universe); otherwise what is wrong, for an error message.
 std::string compressed_sets_problem(const CompressedSetsView& sets);
 
-// The sets of (set, member) pairs, both numbered from `base` (0 or 1) and
-// in range (set below n_sets + base, member below universe + base), in any
-// order; a pair given twice counts once.  Linear in the pairs, the sets and
+// The sets of (set, member) pairs, both 0-based and in range (set below
+// n_sets, member below universe), in any order; a pair given twice counts once.  Linear in the pairs, the sets and
 // the universe.
 CompressedSets compress_pairs(const std::int32_t* set, const std::int32_t* member,
                               std::int64_t n_pairs, std::int64_t n_sets,
-                              std::int64_t universe, int base,
+                              std::int64_t universe,
                               const Execution& exec);
 
 // For each member of the universe, the sets that hold it, in increasing

@@ -26,11 +26,10 @@ public:
   // repeats (as find_kappa_links gives them).
   LinkGraph(std::int64_t n, const KappaLinks& links);
 
-  // From any pairs of distinct items numbered from `base` (0 or 1) below
-  // n + base, in any order and either way round; a pair given twice is one
-  // link.
+  // From any pairs of distinct items below n, in any order and either way
+  // round; a pair given twice is one link.
   LinkGraph(std::int64_t n, const std::int32_t* from, const std::int32_t* to,
-            std::int64_t count, int base, const Execution& exec);
+            std::int64_t count, const Execution& exec);
 
   std::int64_t size() const { return static_cast<std::int64_t>(starts_.size()) - 1; }
   std::int64_t degree(std::int64_t i) const { return starts_[i + 1] - starts_[i]; }
@@ -46,23 +45,16 @@ private:
   std::vector<std::int32_t> neighbours_;
 };
 
-// Empty when every pair names two distinct items numbered from `base` below
-// n + base; otherwise what is wrong, for an error message.
+// Empty when every pair names two distinct items from 0 below n; otherwise
+// what is wrong, for an error message.
 std::string link_pairs_problem(std::int64_t n, const std::int32_t* from,
-                               const std::int32_t* to, std::int64_t count,
-                               int base);
+                               const std::int32_t* to, std::int64_t count);
 
 // One seed group per qualifying item, in item order, as kappa_row_seeds
 // gives them for a matrix whose cells reach the threshold exactly at the
 // links: the neighbours in increasing order, then the item.
 SeedList link_seeds(const LinkGraph& graph, std::uint32_t min_seed_size,
                     const Execution& exec);
-
-// Seeds, deduplication and merging: the clusters, 1-based, as the matrix
-// route gives them.
-SeedList cluster_link_graph(const LinkGraph& graph, std::uint32_t min_seed_size,
-                            double merge_threshold, int merge_rule,
-                            const Execution& exec);
 
 }  // namespace velloria
 

@@ -27,16 +27,15 @@ valid_arguments <- list(
   `_velloria_dc_kappaRowSeeds` = list(matrix(0.5, 3, 3), 0.35, 2),
   `_velloria_dc_uniqueSeeds` = list(list(c(2L, 0L), 1L)),
   `_velloria_dc_mergeSeeds` = list(list(1:2, 2:3), 0.5, 1L),
-  `_velloria_colKappa_threads` = list(diag(3), 1L, 2L, FALSE),
-  `_velloria_rowKappa_threads` = list(diag(3), 1L, 2L, FALSE),
-  `_velloria_colKappaSimp_threads` = list(diag(3), 1L, 2L, FALSE),
-  `_velloria_compress_sets` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
-  `_velloria_setKappa_sets` = list(compressed_sets, 0L, 2L, FALSE),
-  `_velloria_kappaLinks_sets` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
-  `_velloria_clusterSets_links` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, 2L, FALSE),
-  `_velloria_cluster_links` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE),
-  `_velloria_compress_list` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x")),
-  `_velloria_davidClustering_kappa_threads` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, 2L, FALSE)
+  `_velloria_kappaMatrix` = list(diag(3), 1L, TRUE, 2L, FALSE),
+  `_velloria_simpleKappaMatrix` = list(diag(3), 1L, 2L, FALSE),
+  `_velloria_compressPairs` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
+  `_velloria_setKappa` = list(compressed_sets, 0L, 2L, FALSE),
+  `_velloria_kappaLinks` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
+  `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, 2L, FALSE),
+  `_velloria_clusterLinks` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE),
+  `_velloria_compressList` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x")),
+  `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, 2L, FALSE)
 )
 
 # The valid arguments of a registered routine; a routine missing from the
