@@ -181,7 +181,8 @@ clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
        mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
        mergeRule = check_merge_rule(mergeRule, env = env),
        finalGroupMembership = check_count(finalGroupMembership,
-                                          "finalGroupMembership", env = env))
+                                          "finalGroupMembership", env = env),
+       seedRule = "pairs")
 }
 
 # Every clustering of gene sets goes through here: the sets are compared by
@@ -221,13 +222,13 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALS
   } else if (!links && is.null(cl)) {
     items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
-                   threads, show_progress())
+                   settings$seedRule, threads, show_progress())
     items <- items[lengths(items) >= settings$finalGroupMembership]
   } else {
     found <- find_links(collection, threshold, minOverlap, threads, cl)
     items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
                    found$to, settings$minSeedSize, settings$mergeThreshold,
-                   settings$mergeRule, threads, show_progress())
+                   settings$mergeRule, settings$seedRule, threads, show_progress())
     items <- items[lengths(items) >= settings$finalGroupMembership]
     if (links) pairs <- data.frame(from = found$from, to = found$to, kappa = found$kappa)
   }
@@ -253,8 +254,8 @@ gene_universe <- function(sets, universe, env) {
 kappa_clusters <- function(kappa, settings, threads = 1L) {
   clusters <- .Call(`_velloria_clusterKappa`, kappa,
                     settings$kappaThreshold, settings$minSeedSize,
-                    settings$mergeThreshold, settings$mergeRule, threads,
-                    show_progress())
+                    settings$mergeThreshold, settings$mergeRule,
+                    settings$seedRule, threads, show_progress())
   clusters[lengths(clusters) >= settings$finalGroupMembership]
 }
 

@@ -37,12 +37,24 @@ struct ClusterSettings {
   unsigned int min_seed_size;
   double merge_threshold;
   int merge_rule;
+  SeedRule seed_rule;
 };
+
+// "pairs" or "members".
+SeedRule as_seed_rule(SEXP x) {
+  if (TYPEOF(x) == STRSXP && Rf_xlength(x) == 1 && STRING_ELT(x, 0) != NA_STRING) {
+    const std::string rule = CHAR(STRING_ELT(x, 0));
+    if (rule == "pairs") return SeedRule::pairs;
+    if (rule == "members") return SeedRule::members;
+  }
+  throw Rcpp::not_compatible("seedRule must be \"pairs\" or \"members\".");
+}
 
 // Converted from the last to the first.
 ClusterSettings as_cluster_settings(SEXP minSeedSize, SEXP mergeThreshold,
-                                    SEXP mergeRule) {
+                                    SEXP mergeRule, SEXP seedRule) {
   ClusterSettings settings{};
+  settings.seed_rule = as_seed_rule(seedRule);
   settings.merge_rule = as_int_scalar(mergeRule);
   settings.merge_threshold = as_double_scalar(mergeThreshold);
   settings.min_seed_size = as_unsigned_scalar(minSeedSize, "minSeedSize");
@@ -118,12 +130,14 @@ extern "C" SEXP _velloria_davidClustering_kappa(SEXP kappaMatrix,
                                                 SEXP mergeThreshold,
                                                 SEXP mergeRule) {
   return velloria::call_entry([&]() -> SEXP {
-    const velloria::ClusterSettings settings =
-        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule);
+    const int merge_rule = velloria::as_int_scalar(mergeRule);
+    const double merge_threshold = velloria::as_double_scalar(mergeThreshold);
+    const unsigned int min_seed_size =
+        velloria::as_unsigned_scalar(minSeedSize, "minSeedSize");
     const double kappa_threshold = velloria::as_double_scalar(kappaThreshold);
     const Rcpp::NumericMatrix kappa = velloria::as_numeric_matrix(kappaMatrix);
-    return davidClustering_kappa(kappa, kappa_threshold, settings.min_seed_size,
-                                 settings.merge_threshold, settings.merge_rule);
+    return davidClustering_kappa(kappa, kappa_threshold, min_seed_size,
+                                 merge_threshold, merge_rule);
   });
 }
 
@@ -162,20 +176,21 @@ extern "C" SEXP _velloria_dc_mergeSeeds(SEXP seeds, SEXP mergeThreshold,
   });
 }
 
-// davidClustering_kappa on threads, with progress for its seeds.
+// davidClustering_kappa under either seed rule, on threads, with progress
+// for its seeds.
 extern "C" SEXP _velloria_clusterKappa(SEXP kappaMatrix, SEXP kappaThreshold,
                                        SEXP minSeedSize, SEXP mergeThreshold,
-                                       SEXP mergeRule, SEXP threads,
-                                       SEXP progress) {
+                                       SEXP mergeRule, SEXP seedRule,
+                                       SEXP threads, SEXP progress) {
   return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ClusterSettings settings =
-        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule);
+        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const double kappa_threshold = velloria::as_double_scalar(kappaThreshold);
     const Rcpp::NumericMatrix kappa = velloria::as_numeric_matrix(kappaMatrix);
     const int n = velloria::square_extent(kappa);
     return velloria::clusters_of(
         velloria::kappa_row_seeds(REAL(kappa), n, kappa_threshold,
-                                  settings.min_seed_size, exec),
+                                  settings.min_seed_size, settings.seed_rule, exec),
         settings, exec.control());
   });
 }
@@ -185,10 +200,10 @@ extern "C" SEXP _velloria_clusterKappa(SEXP kappaMatrix, SEXP kappaThreshold,
 extern "C" SEXP _velloria_clusterSets(SEXP sets, SEXP kappaThreshold,
                                       SEXP minOverlap, SEXP minSeedSize,
                                       SEXP mergeThreshold, SEXP mergeRule,
-                                      SEXP threads, SEXP progress) {
+                                      SEXP seedRule, SEXP threads, SEXP progress) {
   return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ClusterSettings settings =
-        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule);
+        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     const double threshold = velloria::as_double_scalar(kappaThreshold);
     const velloria::RSets collection = velloria::as_sets(sets, "sets");
@@ -197,7 +212,7 @@ extern "C" SEXP _velloria_clusterSets(SEXP sets, SEXP kappaThreshold,
         velloria::find_kappa_links(collection.view, 0,
                                    velloria::LinkQuery{threshold, min_overlap, false},
                                    exec));
-    return velloria::clusters_of(velloria::link_seeds(graph, settings.min_seed_size, exec),
+    return velloria::clusters_of(velloria::link_seeds(graph, settings.min_seed_size, settings.seed_rule, exec),
                                  settings, exec.control());
   });
 }
@@ -205,11 +220,11 @@ extern "C" SEXP _velloria_clusterSets(SEXP sets, SEXP kappaThreshold,
 // The clusters of nItems items from their links (from, to: 1-based).
 extern "C" SEXP _velloria_clusterLinks(SEXP nItems, SEXP from, SEXP to,
                                        SEXP minSeedSize, SEXP mergeThreshold,
-                                       SEXP mergeRule, SEXP threads,
-                                       SEXP progress) {
+                                       SEXP mergeRule, SEXP seedRule,
+                                       SEXP threads, SEXP progress) {
   return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ClusterSettings settings =
-        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule);
+        velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const Rcpp::IntegerVector second = velloria::as_integer_vector(to);
     const Rcpp::IntegerVector first = velloria::as_integer_vector(from);
     const int n_items = velloria::as_count(nItems, "n_items");
@@ -224,7 +239,7 @@ extern "C" SEXP _velloria_clusterLinks(SEXP nItems, SEXP from, SEXP to,
         velloria::link_pairs_problem(n_items, a.data(), b.data(), first.size());
     if (!problem.empty()) throw Rcpp::not_compatible("%s.", problem.c_str());
     const velloria::LinkGraph graph(n_items, a.data(), b.data(), first.size(), exec);
-    return velloria::clusters_of(velloria::link_seeds(graph, settings.min_seed_size, exec),
+    return velloria::clusters_of(velloria::link_seeds(graph, settings.min_seed_size, settings.seed_rule, exec),
                                  settings, exec.control());
   });
 }

@@ -75,7 +75,7 @@ calls <- list(
   ),
   `_velloria_clusterKappa` = list(
     clusterKappa_threads = quote(clusterKappa(kap, 0.2, 2, threads = 2)),
-    clusterKappa_square = quote(.Call(ns$`_velloria_clusterKappa`, matrix(0, 2, 3), 0.35, 3, 0.5, 1L, 2L, FALSE))
+    clusterKappa_square = quote(.Call(ns$`_velloria_clusterKappa`, matrix(0, 2, 3), 0.35, 3, 0.5, 1L, "members", 2L, FALSE))
   ),
   `_velloria_dc_kappaRowSeeds` = list(
     row_seeds = quote(ns$kappa_row_seeds(kap, 0.2, 2)),
@@ -109,8 +109,8 @@ calls <- list(
     clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
   ),
   `_velloria_clusterLinks` = list(
-    cluster_links = quote(.Call(ns$`_velloria_clusterLinks`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE)),
-    cluster_links_bad = quote(.Call(ns$`_velloria_clusterLinks`, 2L, 1L, 3L, 2, 0.5, 1L, 1L, FALSE))
+    cluster_links = quote(.Call(ns$`_velloria_clusterLinks`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE)),
+    cluster_links_bad = quote(.Call(ns$`_velloria_clusterLinks`, 2L, 1L, 3L, 2, 0.5, 1L, "pairs", 1L, FALSE))
   )
 )
 registered <- names(getDLLRegisteredRoutines("velloria")$.Call)

@@ -40,14 +40,14 @@
                  SEXP progress))                                               \
   /* internal: the clustering on threads, with progress */                     \
   X(clusterKappa, (SEXP kappaMatrix, SEXP kappaThreshold, SEXP minSeedSize,    \
-                   SEXP mergeThreshold, SEXP mergeRule, SEXP threads,          \
-                   SEXP progress))                                             \
+                   SEXP mergeThreshold, SEXP mergeRule, SEXP seedRule,         \
+                   SEXP threads, SEXP progress))                               \
   X(clusterSets, (SEXP sets, SEXP kappaThreshold, SEXP minOverlap,             \
                   SEXP minSeedSize, SEXP mergeThreshold, SEXP mergeRule,       \
-                  SEXP threads, SEXP progress))                                \
+                  SEXP seedRule, SEXP threads, SEXP progress))                 \
   X(clusterLinks, (SEXP nItems, SEXP from, SEXP to, SEXP minSeedSize,          \
-                   SEXP mergeThreshold, SEXP mergeRule, SEXP threads,          \
-                   SEXP progress))                                             \
+                   SEXP mergeThreshold, SEXP mergeRule, SEXP seedRule,         \
+                   SEXP threads, SEXP progress))                               \
   /* internal: gene sets in compressed form */                                 \
   X(compressPairs, (SEXP set, SEXP gene, SEXP nSets, SEXP nGenes))             \
   X(compressList, (SEXP sets, SEXP universe))

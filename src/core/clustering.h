@@ -20,6 +20,14 @@ using SeedGroup = std::vector<int>;
 // merging and of the result.
 using SeedList = std::vector<SeedGroup>;
 
+// Which partners of an item stay in its seed group.
+enum class SeedRule {
+  // All of them, when at least half of the pairs among them are linked.
+  pairs,
+  // Each partner linked to at least half of the item's other partners.
+  members
+};
+
 // Raised by merge_seeds when the first pair is tested under a rule number
 // that names no merge rule.
 class unknown_merge_rule : public std::exception {
@@ -35,11 +43,18 @@ public:
 // triangle.  NaN values and a NaN threshold link nothing.
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size);
-// The same, polling `control`, which may stop it; on the threads of `exec`.
+// The same, polling `control`, which may stop it.
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size, CallControl& control);
+// The same under the seed rule `rule`, on the threads of `exec`.  Under
+// SeedRule::members a partner stays when its own row links it to at least
+// half of the row's other partners; the group (the staying partners, then
+// the row) is a seed when it holds at least `min_seed_size` members.  For a
+// symmetric matrix, as kappa matrices are, the rule reads each link the way
+// the pairs rule does.
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
-                         std::uint32_t min_seed_size, const Execution& exec);
+                         std::uint32_t min_seed_size, SeedRule rule,
+                         const Execution& exec);
 
 // Sorts every group, sorts the list lexicographically (stable) and drops
 // groups equal to the one before.

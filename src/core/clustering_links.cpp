@@ -43,6 +43,31 @@ bool dense_enough(const LinkGraph& graph, const std::int32_t* partners,
   return false;
 }
 
+// The partners that each link to at least half of the other partners, in
+// increasing order.  `marked` flags the partners; an item is not its own
+// neighbour, so a partner's count holds the other partners only.
+void well_linked_members(const LinkGraph& graph, const std::int32_t* partners,
+                         std::int64_t p, const std::vector<std::uint8_t>& marked,
+                         std::vector<int>& kept, std::int64_t& units) {
+  kept.clear();
+  const double bound = 0.5 * static_cast<double>(p - 1);
+  for (std::int64_t x = 0; x < p; ++x) {
+    const std::int32_t a = partners[x];
+    std::int64_t linked = 0;
+    if (p < graph.degree(a)) {
+      // Fewer partners than neighbours: look each partner up.
+      for (std::int64_t y = 0; y < p; ++y) {
+        linked += std::binary_search(graph.begin(a), graph.end(a), partners[y]) ? 1 : 0;
+      }
+      units += p * 8;
+    } else {
+      for (const std::int32_t* b = graph.begin(a); b != graph.end(a); ++b) linked += marked[*b];
+      units += graph.degree(a);
+    }
+    if (static_cast<double>(linked) >= bound) kept.push_back(a);
+  }
+}
+
 }  // namespace
 
 template <typename Pair>
@@ -109,7 +134,7 @@ std::string link_pairs_problem(std::int64_t n, const std::int32_t* from,
 }
 
 SeedList link_seeds(const LinkGraph& graph, std::uint32_t min_seed_size,
-                    const Execution& exec) {
+                    SeedRule rule, const Execution& exec) {
   const std::int64_t n = graph.size();
   if (n == 0) return SeedList();
   double work = static_cast<double>(n);
@@ -120,9 +145,14 @@ SeedList link_seeds(const LinkGraph& graph, std::uint32_t min_seed_size,
   const std::int64_t n_tasks = std::min<std::int64_t>(n, kBlocksPerThread * run.threads());
   const std::int64_t per_task = (n + n_tasks - 1) / n_tasks;
   std::vector<SeedList> pieces(static_cast<std::size_t>(n_tasks));
-  std::vector<std::vector<std::uint8_t>> marks(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  struct Scratch {
+    std::vector<std::uint8_t> marked;
+    std::vector<int> kept;
+  };
+  std::vector<Scratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
   run_tasks(run, "finding seed groups", n_tasks, [&](std::int64_t t, TaskContext& context) {
-    std::vector<std::uint8_t>& marked = marks[static_cast<std::size_t>(context.slot())];
+    std::vector<std::uint8_t>& marked = scratch[static_cast<std::size_t>(context.slot())].marked;
+    std::vector<int>& kept = scratch[static_cast<std::size_t>(context.slot())].kept;
     if (marked.empty()) marked.assign(static_cast<std::size_t>(n), 0);
     SeedList& seeds = pieces[static_cast<std::size_t>(t)];
     const std::int64_t last = std::min(n, (t + 1) * per_task);
@@ -131,10 +161,17 @@ SeedList link_seeds(const LinkGraph& graph, std::uint32_t min_seed_size,
       std::int64_t units = 1;
       if (static_cast<std::uint64_t>(p) + 1 >= min_seed_size) {
         for (const std::int32_t* a = graph.begin(i); a != graph.end(i); ++a) marked[*a] = 1;
-        const bool dense = dense_enough(graph, graph.begin(i), p, marked, units);
+        bool seeded = false;
+        if (rule == SeedRule::pairs) {
+          seeded = dense_enough(graph, graph.begin(i), p, marked, units);
+          if (seeded) kept.assign(graph.begin(i), graph.end(i));
+        } else {
+          well_linked_members(graph, graph.begin(i), p, marked, kept, units);
+          seeded = kept.size() + 1 >= min_seed_size;
+        }
         for (const std::int32_t* a = graph.begin(i); a != graph.end(i); ++a) marked[*a] = 0;
-        if (dense) {
-          SeedGroup group(graph.begin(i), graph.end(i));
+        if (seeded) {
+          SeedGroup group(kept);
           group.push_back(static_cast<int>(i));
           seeds.push_back(std::move(group));
         }

@@ -105,6 +105,25 @@ bool dense_enough(const LinkBits& links, const Partners& partners) {
   return false;
 }
 
+// The partners that each link, in their own row, to at least half of the
+// other partners, in increasing order.
+void well_linked_members(const LinkBits& links, const Partners& partners,
+                         std::vector<int>& kept) {
+  kept.clear();
+  const std::int64_t p = static_cast<std::int64_t>(partners.items.size());
+  const double bound = 0.5 * static_cast<double>(p - 1);
+  for (const int a : partners.items) {
+    const BitWord* bits = links.row(a);
+    std::int64_t linked = 0;
+    for (const std::int64_t w : partners.busy_words) {
+      linked += count_bits(bits[w] & partners.set[w]);
+    }
+    // a is one of the partners: its own cell does not count
+    linked -= static_cast<std::int64_t>((bits[a / kBitsPerWord] >> (a % kBitsPerWord)) & 1U);
+    if (static_cast<double>(linked) >= bound) kept.push_back(a);
+  }
+}
+
 }  // namespace
 
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
@@ -115,11 +134,13 @@ SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
 
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
                          std::uint32_t min_seed_size, CallControl& control) {
-  return kappa_row_seeds(kappa, n, threshold, min_seed_size, Execution(control, 1));
+  return kappa_row_seeds(kappa, n, threshold, min_seed_size, SeedRule::pairs,
+                         Execution(control, 1));
 }
 
 SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
-                         std::uint32_t min_seed_size, const Execution& exec) {
+                         std::uint32_t min_seed_size, SeedRule rule,
+                         const Execution& exec) {
   if (n == 0) return SeedList();
   const LinkBits links(kappa, n, threshold, exec);
   // Rows in independent blocks, each with its own seeds, joined in order.
@@ -128,9 +149,14 @@ SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
       n, std::max<std::int64_t>(64, 32 * static_cast<std::int64_t>(run.threads())));
   const std::int64_t per_task = (n + n_tasks - 1) / n_tasks;
   std::vector<SeedList> pieces(static_cast<std::size_t>(n_tasks));
-  std::vector<Partners> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  struct Scratch {
+    Partners partners;
+    std::vector<int> kept;
+  };
+  std::vector<Scratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
   run_tasks(run, "finding seed groups", n_tasks, [&](std::int64_t t, TaskContext& context) {
-    Partners& partners = scratch[static_cast<std::size_t>(context.slot())];
+    Partners& partners = scratch[static_cast<std::size_t>(context.slot())].partners;
+    std::vector<int>& kept = scratch[static_cast<std::size_t>(context.slot())].kept;
     SeedList& seeds = pieces[static_cast<std::size_t>(t)];
     const std::int64_t last = std::min(n, (t + 1) * per_task);
     for (std::int64_t i = t * per_task; i < last; ++i) {
@@ -138,8 +164,16 @@ SeedList kappa_row_seeds(const double* kappa, std::int64_t n, double threshold,
       if (context.stopping(links.words() * (1 + static_cast<std::int64_t>(partners.items.size())))) return;
       const std::uint64_t size = partners.items.size() + 1;  // partners and i
       if (size < min_seed_size) continue;
-      if (!dense_enough(links, partners)) continue;
-      SeedGroup group = partners.items;
+      SeedGroup group;
+      if (rule == SeedRule::pairs) {
+        if (!dense_enough(links, partners)) continue;
+        group = partners.items;
+      } else {
+        well_linked_members(links, partners, kept);
+        if (context.stopping(static_cast<std::int64_t>(partners.items.size() * partners.busy_words.size()))) return;
+        if (kept.size() + 1 < min_seed_size) continue;
+        group = kept;
+      }
       group.push_back(static_cast<int>(i));
       seeds.push_back(std::move(group));
     }

@@ -51,10 +51,11 @@ std::string link_pairs_problem(std::int64_t n, const std::int32_t* from,
                                const std::int32_t* to, std::int64_t count);
 
 // One seed group per qualifying item, in item order, as kappa_row_seeds
-// gives them for a matrix whose cells reach the threshold exactly at the
-// links: the neighbours in increasing order, then the item.
+// gives them under `rule` for a matrix whose cells reach the threshold
+// exactly at the links: the (staying) neighbours in increasing order, then
+// the item.
 SeedList link_seeds(const LinkGraph& graph, std::uint32_t min_seed_size,
-                    const Execution& exec);
+                    SeedRule rule, const Execution& exec);
 
 }  // namespace velloria
 

@@ -32,10 +32,10 @@ valid_arguments <- list(
   `_velloria_compressPairs` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
   `_velloria_setKappa` = list(compressed_sets, 0L, 2L, FALSE),
   `_velloria_kappaLinks` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
-  `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, 2L, FALSE),
-  `_velloria_clusterLinks` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, 2L, FALSE),
+  `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, "members", 2L, FALSE),
+  `_velloria_clusterLinks` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE),
   `_velloria_compressList` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x")),
-  `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, 2L, FALSE)
+  `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, "members", 2L, FALSE)
 )
 
 # The valid arguments of a registered routine; a routine missing from the

@@ -128,15 +128,15 @@ test_that("the links route works from links gathered elsewhere", {
   to <- links$to[shuffled]
   swap <- runif(length(from)) < 0.5
   clusters <- .Call(velloria:::`_velloria_clusterLinks`, length(sets),
-                    ifelse(swap, to, from), ifelse(swap, from, to), 3, 0.5, 1L, 2L, FALSE)
+                    ifelse(swap, to, from), ifelse(swap, from, to), 3, 0.5, 1L, "pairs", 2L, FALSE)
   expect_identical(clusters, davidClustering_kappa(setKappa(sets)))
   # a link given twice is one link
   twice <- .Call(velloria:::`_velloria_clusterLinks`, length(sets), c(from, to),
-                 c(to, from), 3, 0.5, 1L, 1L, FALSE)
+                 c(to, from), 3, 0.5, 1L, "pairs", 1L, FALSE)
   expect_identical(twice, clusters)
   for (bad in list(list(0L, 1L), list(1L, 1L), list(1L, 301L), list(NA_integer_, 2L))) {
     expect_error(.Call(velloria:::`_velloria_clusterLinks`, 300L, bad[[1]], bad[[2]],
-                       3, 0.5, 1L, 1L, FALSE), "link")
+                       3, 0.5, 1L, "pairs", 1L, FALSE), "link")
   }
 })
 
