@@ -4,6 +4,7 @@
 #   make bench  the same set-up, then every benchmark tools/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it
 #   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE
+#   make clean  remove every build product (object files included)
 R       ?= R
 RSCRIPT ?= Rscript
 PKG      = velloria
@@ -63,10 +64,10 @@ bench: install
 docs: deps-docs
 	@$(RSCRIPT) tools/docs.R
 
+# R CMD build leaves out the object files (.Rbuildignore, checked below);
+# the check builds the package anew from the tarball, in build/check/.
 # The installed-size report starts at 20 MB instead of 5: R's default -g puts
 # ~7 MB of debug information into the shared object, whose code is 0.5 MB.
-# R CMD build leaves out the object files (.Rbuildignore); the check builds
-# the package anew from the tarball, in build/check/.
 check: deps
 	@rm -rf build/check && mkdir -p build/check
 	@cd build/check && $(R) CMD build ../.. && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(TARBALL)

@@ -13,9 +13,10 @@
 # objects for its next build. The copy keeps the files' times, so make sees
 # only the sources that really changed.
 #
-# R's make knows no header dependencies: when a header, a Makevars file or
-# R's own Makeconf changed since the flavour's last build, all its objects
-# are removed first. `make clean` removes them all.
+# R's make knows no header dependencies: when a header, a Makevars file,
+# R's own Makeconf or a package of LinkingTo (Rcpp, RcppArmadillo) changed
+# since the flavour's last build, all its objects are removed first.
+# `make clean` removes them all.
 set -e
 flavour=default
 makevars=
@@ -48,8 +49,11 @@ stale=no
 if [ ! -f "$stamp" ]; then
   stale=yes
 else
-  newer=$(find "$dir/src" $makevars "$(R RHOME)/etc/Makeconf" -newer "$stamp" \
-            \( -name '*.h' -o -name 'Makevars*' -o -name '*.mk' -o -name Makeconf \) | head -n 1)
+  linked=$(Rscript --vanilla -e 'p <- strsplit(read.dcf("DESCRIPTION", "LinkingTo")[1, 1], ",")[[1]]
+    p <- sub("[ (].*", "", trimws(p))
+    cat(file.path(find.package(p, quiet = TRUE), "DESCRIPTION"))' 2>/dev/null || true)
+  newer=$(find "$dir/src" $makevars "$(R RHOME)/etc/Makeconf" $linked -newer "$stamp" \
+            \( -name '*.h' -o -name 'Makevars*' -o -name '*.mk' -o -name Makeconf -o -name DESCRIPTION \) | head -n 1)
   [ -z "$newer" ] || stale=yes
 fi
 if [ "$stale" = yes ]; then
