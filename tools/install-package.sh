@@ -75,4 +75,5 @@ R CMD INSTALL --no-multiarch --with-keep.source "$@" "$dir" >"$log" 2>&1 || {
   exit 1
 }
 compiled=$(grep -c ' -c [^ ]*\.cpp -o ' "$log" || true)
-echo "velloria installed ($flavour build, $compiled sources compiled)"
+[ "$compiled" = 1 ] && sources=source || sources=sources
+echo "velloria installed ($flavour build, $compiled $sources compiled)"
