@@ -4,6 +4,7 @@
 #   make bench  the same set-up, then every benchmark tools/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it
 #   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE
+#   make clean  remove every build product (object files included)
 R       ?= R
 RSCRIPT ?= Rscript
 PKG      = velloria
@@ -11,13 +12,18 @@ VERSION  = $(shell sed -n 's/^Version: *//p' DESCRIPTION)
 TARBALL  = $(PKG)_$(VERSION).tar.gz
 # LIB=/some/dir installs into (and tests from) a private library.
 LIB     ?=
-# CXX=clang++ on the command line builds the package with that compiler.
+# CXX=clang++ on the command line builds the package with that compiler, in
+# its own copy of the sources (see tools/install-package.sh).
 ifeq ($(origin CXX),command line)
   CXX_MAKEVARS := build/makevars-$(notdir $(CXX)).mk
-  export R_MAKEVARS_USER := $(CURDIR)/$(CXX_MAKEVARS)
+  FLAVOUR_ARGS := --flavour $(notdir $(CXX)) --makevars $(CXX_MAKEVARS)
+endif
+# The benchmarks read their data from VELLORIA_DATA (a folder), by default
+# ../shared/data beside the repository: `make bench VELLORIA_DATA=/data/go`.
+ifdef VELLORIA_DATA
+  export VELLORIA_DATA
 endif
 ifneq ($(LIB),)
-  INSTALL_LIB = --library=$(LIB)
   export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
 endif
 
@@ -30,15 +36,17 @@ deps:
 deps-docs:
 	@sh tools/install-deps.sh docs
 
+# Object files are kept (in src/, or in build/flavour-NAME/ for another
+# compiler), so the next install compiles only what changed; `make clean`
+# removes them.
 install: deps $(CXX_MAKEVARS)
-	@$(if $(LIB),mkdir -p $(LIB) && )$(R) CMD INSTALL $(INSTALL_LIB) --preclean --no-multiarch --with-keep.source . >build-install.log 2>&1 \
-	  || { cat build-install.log; rm -f build-install.log; exit 1; }
-	@rm -f build-install.log src/*.o src/core/*.o src/*.so
-	@echo "velloria installed"
+	@sh tools/install-package.sh $(FLAVOUR_ARGS) $(if $(LIB),--library $(LIB))
 
+# Rewritten only when the compiler changes, since a newer file means new flags.
 build/makevars-%.mk: FORCE
 	@mkdir -p build
-	@printf 'CXX = $(CXX)\nCXX17 = $(CXX)\nSHLIB_CXXLD = $(CXX)\nSHLIB_CXX17LD = $(CXX)\n' >$@
+	@printf 'CXX = $(CXX)\nCXX17 = $(CXX)\nSHLIB_CXXLD = $(CXX)\nSHLIB_CXX17LD = $(CXX)\n' >$@.new
+	@if cmp -s $@.new $@; then rm -f $@.new; else mv $@.new $@; fi
 
 test: install
 	@$(RSCRIPT) tools/run-tests.R
@@ -56,12 +64,15 @@ bench: install
 docs: deps-docs
 	@$(RSCRIPT) tools/docs.R
 
+# R CMD build leaves out the object files (.Rbuildignore, checked below);
+# the check builds the package anew from the tarball, in build/check/.
 # The installed-size report starts at 20 MB instead of 5: R's default -g puts
 # ~7 MB of debug information into the shared object, whose code is 0.5 MB.
 check: deps
-	@rm -rf build && mkdir -p build
-	@cd build && $(R) CMD build .. && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(TARBALL)
-	@grep -q '^Status: OK' build/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
+	@rm -rf build/check && mkdir -p build/check
+	@cd build/check && $(R) CMD build ../.. && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(TARBALL)
+	@! tar -tzf build/check/$(TARBALL) | grep -E '\.(o|so|dll)$$' || { echo "the tarball holds object files"; exit 1; }
+	@grep -q '^Status: OK' build/check/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
 
 # ---- reliability ----------------------------------------------------------
 # The core compiles on its own: no R or Rcpp header on the include path, and
@@ -75,26 +86,34 @@ check-core:
 	done
 	@echo "core: $$(ls src/core/*.cpp | wc -l) sources compile without R"
 
-# Each target prints its figures and fails on any report.
+# Each target prints its figures and fails on any report. A target installs
+# nothing when its tools are present; when one is missing it says which
+# Debian package it installs (as root, with apt-get), or stops and names it.
 SANITIZER_RUNTIME = $(shell gcc -print-file-name=libasan.so) $(shell gcc -print-file-name=libubsan.so)
+# $(call need_tool,COMMAND,DEBIAN PACKAGE)
+need_tool = command -v $(1) >/dev/null 2>&1 || { \
+  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+    echo "$(1) not found: installing Debian's $(2) package (apt-get install $(2))"; \
+    apt-get update -qq >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $(2) >/dev/null; \
+  else echo "$(1) not found: install it (Debian package $(2)) and run this again"; exit 1; fi; }
 
 check-gctorture: install
 	@$(RSCRIPT) tools/workload.R --torture
 
 check-valgrind: install
 	@mkdir -p build
-	@command -v valgrind >/dev/null 2>&1 || apt-get install -y -qq --no-install-recommends valgrind >/dev/null
+	@$(call need_tool,valgrind,valgrind)
 	@echo "valgrind memcheck: workload, then the test suite but the argument fuzzing, which check-asan covers (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
 	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
 	@VELLORIA_TESTS_EXCLUDE=hostile-arguments $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
 	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
+# Built in its own copy of the sources (build/flavour-asan/), which keeps its
+# objects apart from the default build's.
 check-asan: deps
-	@mkdir -p build/lib-asan
-	@R_MAKEVARS_USER=$(CURDIR)/tools/makevars/asan.mk $(R) CMD INSTALL --preclean --no-test-load \
-	  --library=build/lib-asan . >build/asan-install.log 2>&1 || { cat build/asan-install.log; exit 1; }
-	@rm -f src/*.o src/core/*.o src/*.so
+	@for f in $(SANITIZER_RUNTIME); do [ -f "$$f" ] || { echo "$$f not found: the sanitizer runtimes come with g++ (Debian's libgcc-*-dev)"; exit 1; }; done
+	@sh tools/install-package.sh --flavour asan --makevars tools/makevars/asan.mk --library build/lib-asan --no-test-load
 	@LD_PRELOAD="$(SANITIZER_RUNTIME)" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  R_LIBS=build/lib-asan $(RSCRIPT) tools/run-tests.R >build/asan-tests.log 2>&1; status=$$?; \
 	  reports=$$(grep -cE 'runtime error:|ERROR: AddressSanitizer' build/asan-tests.log); \
@@ -103,12 +122,14 @@ check-asan: deps
 
 # The package built with clang++ instead of g++; `make test CXX=clang++` does the same.
 test-clang:
-	@command -v clang++ >/dev/null 2>&1 || { apt-get update -qq >/dev/null; apt-get install -y -qq --no-install-recommends clang >/dev/null; }
+	@$(call need_tool,clang++,clang)
 	@$(MAKE) --no-print-directory test CXX=clang++ LIB=$(CURDIR)/build/lib-clang
 
 check-all: test check-gctorture check-asan test-clang check-valgrind
 
 FORCE:
 
+# Removes every build product: object files of all flavours, private
+# libraries, logs and check results (and the cached benchmark collections).
 clean:
 	@rm -rf build src/*.o src/core/*.o src/*.so *.Rcheck $(PKG)_*.tar.gz

@@ -31,7 +31,8 @@
 #'
 #' DAVID's "low" stringency lowers the similarity threshold to 0.35 and its
 #' "high" stringency raises it to 0.85 (with other changes); the arguments
-#' can be set to any of them.
+#' can be set to any of them. Why [clusterSets()] defaults to 0.35 instead:
+#' see the section "Two kappa thresholds, 0.35 and 0.50" of [velloria-package].
 #'
 #' @section Scores, ranks and representatives:
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms

@@ -21,13 +21,11 @@
 #' `r merge_rules_doc()`
 #'
 #' The defaults (kappa threshold 0.35, seed groups of at least 3 items,
-#' merge test 1 at 0.5) are the settings of DAVID's gene functional
-#' classification study (Huang et al. 2007); 0.35 is also the default of
-#' pathfindR and GeneTonic. DAVID's own annotation clustering defaults to a
-#' similarity threshold of 0.50 over terms that share at least 3 genes, and
-#' drops clusters of fewer than 3 terms after merging: [annotationClusters()]
-#' applies those settings, and [clusterSets()] offers the blanking of small
-#' overlaps and the least final cluster size.
+#' merge test 1 at 0.5) are those of [clusterSets()], not DAVID's annotation
+#' clustering defaults of [annotationClusters()]; the section "Two kappa
+#' thresholds, 0.35 and 0.50" of [velloria-package] says why.
+#' [clusterSets()] also offers the blanking of small overlaps and the least
+#' final cluster size.
 #'
 #' @param kappaMatrix A square numeric matrix of pairwise kappa values; only
 #'   its values are read. `NA` and `NaN` values never link two items.

@@ -16,7 +16,9 @@
 #'
 #' @inheritParams setKappa
 #' @param kappaThreshold A single number: two sets are linked when their
-#'   kappa is at least this value.
+#'   kappa is at least this value. The default, 0.35, is that of
+#'   [clusterSets()] (see "Two kappa thresholds, 0.35 and 0.50" in
+#'   [velloria-package]).
 #' @param cl `NULL`, or a cluster of R's \pkg{parallel} package (for instance
 #'   from `parallel::makePSOCKcluster()`) whose workers compute blocks of
 #'   the pairs; the workers must be able to load velloria. See the section

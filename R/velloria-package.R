@@ -92,16 +92,23 @@
 #' `minSeedSize` gives fewer, tighter clusters; raising `mergeThreshold` (or
 #' choosing rule 2 or 3) keeps more clusters apart.
 #'
-#' @section Defaults:
+#' @section Two kappa thresholds, 0.35 and 0.50:
 #' [annotationClusters()] uses DAVID's documented defaults for annotation
 #' clustering (its "medium" stringency): similarity term overlap 3 (pairs of
 #' terms sharing fewer genes do not link), similarity threshold 0.50, initial
 #' and final group membership 3, multiple linkage threshold 0.50.
-#' [clusterSets()], [clusterKappa()] and `davidClustering_kappa()` keep their
-#' earlier defaults, kappa 0.35 with seeds of 3 and merging at 0.5 and no
-#' overlap rule: those are the settings of DAVID's gene functional
-#' classification study (Huang et al. 2007) and the defaults of pathfindR and
-#' GeneTonic, not DAVID's annotation clustering defaults.
+#' [clusterSets()], [clusterKappa()], [kappaLinks()] and
+#' `davidClustering_kappa()` keep their earlier defaults, kappa 0.35 with
+#' seeds of 3 and merging at 0.5, no overlap rule and no final size, so that
+#' existing results do not change. Kappa 0.35, often quoted as DAVID's, is the
+#' setting of DAVID's gene functional classification study (Huang et al.
+#' 2007), of DAVID's "low" stringency and the default of pathfindR and
+#' GeneTonic; it is not DAVID's annotation clustering default. 0.35 links more
+#' pairs, so it gives larger, looser clusters than 0.50. Either set of
+#' defaults is one call away: `clusterSets(sets, kappaThreshold = 0.5,
+#' minOverlap = 3, finalGroupMembership = 3)` clusters as DAVID does, and
+#' `annotationClusters(result, kappaThreshold = 0.35)` as DAVID's "low"
+#' stringency does.
 #'
 #' @section Which kernel:
 #' * `colKappa()` computes all pairs of columns at once: for 0/1 matrices by

@@ -132,7 +132,8 @@ The defaults are DAVID's documented defaults for annotation clustering, its
 
 DAVID's "low" stringency lowers the similarity threshold to 0.35 and its
 "high" stringency raises it to 0.85 (with other changes); the arguments
-can be set to any of them.
+can be set to any of them. Why \code{\link[=clusterSets]{clusterSets()}} defaults to 0.35 instead:
+see the section "Two kappa thresholds, 0.35 and 0.50" of \link{velloria-package}.
 }
 
 \section{Scores, ranks and representatives}{

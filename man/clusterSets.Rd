@@ -130,18 +130,12 @@ partners;
 }
 \section{Where the defaults come from}{
 
-\code{kappaThreshold = 0.35}, \code{minSeedSize = 3} and \code{mergeThreshold = 0.5} under
-rule 1 are the settings of DAVID's gene functional classification study
-(Huang et al. 2007), and 0.35 is also the kappa threshold that pathfindR
-and GeneTonic use by default. They are not DAVID's defaults for annotation
-clustering: there DAVID links terms at kappa 0.50, only when they share
-at least 3 genes ("similarity term overlap"), and keeps clusters of at
-least 3 terms ("final group membership"); \code{\link[=annotationClusters]{annotationClusters()}} uses those.
-These functions keep their earlier defaults so that existing results do not
-change: \code{minOverlap = 0} blanks no pair, and \code{finalGroupMembership}
-defaults to \code{minSeedSize}, which drops nothing, since every seed group
-already holds \code{minSeedSize} sets and merging only makes groups larger.
-For DAVID's annotation clustering defaults, pass \verb{kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3}.
+Why these functions default to kappa 0.35 while \code{\link[=annotationClusters]{annotationClusters()}}
+uses DAVID's 0.50: see the section "Two kappa thresholds, 0.35 and 0.50"
+of \link{velloria-package}. \code{minOverlap = 0} blanks no pair, and
+\code{finalGroupMembership} defaults to \code{minSeedSize}, which drops nothing,
+since every seed group already holds \code{minSeedSize} sets and merging only
+makes groups larger.
 
 \code{clusterSets()} leaves out the sets that hold no gene of the universe
 (empty sets, or sets whose genes are all outside \code{universe}): they carry

@@ -65,13 +65,11 @@ members and whose union has \code{u} members, with \code{x = mergeThreshold}:
 }
 
 The defaults (kappa threshold 0.35, seed groups of at least 3 items,
-merge test 1 at 0.5) are the settings of DAVID's gene functional
-classification study (Huang et al. 2007); 0.35 is also the default of
-pathfindR and GeneTonic. DAVID's own annotation clustering defaults to a
-similarity threshold of 0.50 over terms that share at least 3 genes, and
-drops clusters of fewer than 3 terms after merging: \code{\link[=annotationClusters]{annotationClusters()}}
-applies those settings, and \code{\link[=clusterSets]{clusterSets()}} offers the blanking of small
-overlaps and the least final cluster size.
+merge test 1 at 0.5) are those of \code{\link[=clusterSets]{clusterSets()}}, not DAVID's annotation
+clustering defaults of \code{\link[=annotationClusters]{annotationClusters()}}; the section "Two kappa
+thresholds, 0.35 and 0.50" of \link{velloria-package} says why.
+\code{\link[=clusterSets]{clusterSets()}} also offers the blanking of small overlaps and the least
+final cluster size.
 }
 \examples{
 # Six gene sets over twelve genes: a, b and c share most of their genes,

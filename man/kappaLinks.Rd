@@ -31,7 +31,9 @@ column names are the set names, its row names the genes.
 }}
 
 \item{kappaThreshold}{A single number: two sets are linked when their
-kappa is at least this value.}
+kappa is at least this value. The default, 0.35, is that of
+\code{\link[=clusterSets]{clusterSets()}} (see "Two kappa thresholds, 0.35 and 0.50" in
+\link{velloria-package}).}
 
 \item{minOverlap}{A single whole number >= 0. When positive, pairs of sets
 that share fewer than \code{minOverlap} genes get \code{NA}, and so does the

@@ -2,9 +2,10 @@
 # collection (6,482 sets over 16,041 genes): the time of
 # davidClustering_kappa with its defaults against the time of computing the
 # kappa matrix it clusters.  Run after `make install`:
-#   Rscript tools/bench-clustering.R [--baseline]
-# The data are read from ../shared/data/go_bp_human.tsv.gz beside the
-# repository, or from /work/shared/data/; without them the bundled goGenes
+#   Rscript tools/bench-clustering.R [--baseline] [--data=DIR]
+# The data are read from go_bp_human.tsv.gz in the data folder (--data=DIR,
+# else VELLORIA_DATA, else ../shared/data beside the repository; see
+# tools/data-folder.R); without them the bundled goGenes
 # sets, copied many times over, stand in.  --baseline also times the literal
 # R transcription of the merging (tests/testthat/helper-clustering.R) on the
 # first 2,000 sets, which takes minutes.
@@ -16,6 +17,7 @@ script_dir <- function() {
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
 repo_root <- normalizePath(file.path(script_dir(), ".."))
+source(file.path(script_dir(), "data-folder.R"))
 baseline <- "--baseline" %in% commandArgs(TRUE)
 
 # Peak resident memory of this process so far, or R's own peak where /proc
@@ -34,11 +36,9 @@ seconds <- function(expr) {
 
 # The GO sets as a data frame of (set, gene) pairs, or NULL.
 read_go_pairs <- function() {
-  candidates <- c(file.path(repo_root, "..", "shared", "data", "go_bp_human.tsv.gz"),
-                  "/work/shared/data/go_bp_human.tsv.gz")
-  found <- candidates[file.exists(candidates)]
-  if (length(found) == 0) return(NULL)
-  go <- utils::read.delim(found[1], stringsAsFactors = FALSE)
+  found <- data_file("go_bp_human.tsv.gz", root = repo_root)
+  if (is.null(found)) return(NULL)
+  go <- utils::read.delim(found, stringsAsFactors = FALSE)
   data.frame(set = go$term_id, gene = go$gene_symbol, stringsAsFactors = FALSE)
 }
 

@@ -4,10 +4,10 @@
 # against the time of the kappa matrix alone (setKappa on the same sets),
 # and the time to lay out and draw the enrichment map of 2,000 terms.
 # Run after `make install`:
-#   Rscript tools/bench-enrichment.R
-# The result is made up from the human GO BP collection
-# (../shared/data/go_bp_human.tsv.gz beside the repository, or
-# /work/shared/data/): a random gene list of 3,000 genes, each term's list
+#   Rscript tools/bench-enrichment.R [--data=DIR]
+# The result is made up from the human GO BP collection, go_bp_human.tsv.gz
+# in the data folder (--data=DIR, else VELLORIA_DATA, else ../shared/data
+# beside the repository): a random gene list of 3,000 genes, each term's list
 # genes its genes in that list, random p-values.
 suppressPackageStartupMessages(library(velloria))
 options(width = 120)
@@ -18,14 +18,14 @@ script_dir <- function() {
   if (length(file_arg) == 0) return(getwd())
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
-candidates <- c(file.path(script_dir(), "..", "..", "shared", "data", "go_bp_human.tsv.gz"),
-                "/work/shared/data/go_bp_human.tsv.gz")
-found <- candidates[file.exists(candidates)]
-if (length(found) == 0) {
-  message("GO BP data not found: enrichment benchmark skipped")
+source(file.path(script_dir(), "data-folder.R"))
+found <- data_file("go_bp_human.tsv.gz", root = file.path(script_dir(), ".."))
+if (is.null(found)) {
+  message("GO BP data not found in ", data_folder(file.path(script_dir(), "..")),
+          ": enrichment benchmark skipped")
   quit(status = 0)
 }
-go <- utils::read.delim(found[1], colClasses = "character", quote = "")
+go <- utils::read.delim(found, colClasses = "character", quote = "")
 
 # The made-up result: 5,000 terms with at least 3 list genes.
 universe <- unique(go$gene_symbol)

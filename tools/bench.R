@@ -2,19 +2,15 @@
 # process: time, ratio to the baseline, peak extra memory, and whether the
 # results are identical.  Run from the repository root (`make bench`).
 #
-# Inputs: the human GO BP incidence (genes x sets) from the shared data
-# folder next to the repository when present, otherwise a synthetic stand-in
-# of the same size and sparsity; and a dense random matrix for the
+# Inputs: the human GO BP incidence (genes x sets) from the data folder
+# (--data=DIR, else VELLORIA_DATA, else ../shared/data beside the
+# repository; see tools/data-folder.R) when present, otherwise a synthetic
+# stand-in of the same size and sparsity; and a dense random matrix for the
 # bit-counting route.
 
 # ---- inputs -----------------------------------------------------------------
 
-go_bp_file <- function() {
-  candidates <- c(file.path("..", "shared", "data", "go_bp_human.tsv.gz"),
-                  "/work/shared/data/go_bp_human.tsv.gz")
-  found <- candidates[file.exists(candidates)]
-  if (length(found) > 0) found[[1]] else NULL
-}
+go_bp_file <- function() data_file("go_bp_human.tsv.gz", root = ".")
 
 # Genes x sets, 0/1 doubles.
 go_bp_incidence <- function(path) {
@@ -53,7 +49,9 @@ build_input <- function() {
 }
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
                                                     value = TRUE)[1])), "measuring.R"))
-args <- commandArgs(trailingOnly = TRUE)
+source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
+                                                    value = TRUE)[1])), "data-folder.R"))
+args <- script_args()
 if (length(args) == 2 && args[[1]] == "--build-input") {
   saveRDS(build_input(), args[[2]], compress = FALSE)
   quit(save = "no")

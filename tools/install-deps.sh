@@ -32,6 +32,9 @@ if [ "$need_compiler" = yes ]; then
   command -v pandoc >/dev/null 2>&1 || have_compiler=no
 fi
 [ -z "$need" ] && [ "$have_compiler" = yes ] && exit 0
+missing=$need
+[ "$have_compiler" = yes ] || missing="$missing${missing:+ }(R's build tools or pandoc)"
+echo "Missing: $missing"
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing from Debian: $DEB_PKGS"

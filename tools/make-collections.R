@@ -1,12 +1,13 @@
 # Derives the large gene-set collections of the benchmarks from the GO tables
-# of the shared data folder beside the repository, and caches each as a named
+# of the data folder (--data=DIR, else VELLORIA_DATA, else ../shared/data
+# beside the repository; see tools/data-folder.R), and caches each as a named
 # list of gene vectors in build/collections/<name>.rds (git-ignored):
 #   go_bp      human GO Biological Process, 6,482 sets of 10 to 500 genes;
 #   go_all     every human GO term (BP, MF, CC), 22,963 sets of any size;
 #   synthetic  200,000 sets over 20,000 genes with GO-like sizes, gene
 #              popularity and nesting (fixed seed).
 #
-#   Rscript tools/make-collections.R [--quiet] [name ...]   (default: all three)
+#   Rscript tools/make-collections.R [--quiet] [--data=DIR] [name ...]   (default: all three)
 #
 # Each collection is described after it is ready (sizes, genes, and the
 # co-occurrence work sum(d^2) over genes held by d sets), unless --quiet.
@@ -29,15 +30,15 @@ repo_root <- local({
 
 collections_dir <- function(root = repo_root()) file.path(root, "build", "collections")
 
+source(file.path(repo_root(), "tools", "data-folder.R"))
+
 shared_data_file <- function(file, root = repo_root()) {
-  candidates <- c(file.path(root, "..", "shared", "data", file),
-                  file.path("/work/shared/data", file))
-  found <- candidates[file.exists(candidates)]
-  if (length(found) == 0) {
-    stop(sprintf("%s not found in ../shared/data beside the repository", file),
-         call. = FALSE)
+  found <- data_file(file, root)
+  if (is.null(found)) {
+    stop(sprintf("%s not found in the data folder %s (set VELLORIA_DATA or pass --data=DIR)",
+                 file, data_folder(root)), call. = FALSE)
   }
-  found[[1]]
+  found
 }
 
 read_go <- function(file) {
@@ -148,7 +149,7 @@ describe_collection <- function(name, sets) {
 }
 
 if (sys.nframe() == 0L) {
-  wanted <- commandArgs(trailingOnly = TRUE)
+  wanted <- script_args()
   quiet <- "--quiet" %in% wanted
   wanted <- setdiff(wanted, "--quiet")
   if (length(wanted) == 0) wanted <- collection_names

@@ -4,6 +4,8 @@
 # term_id, term_name and gene_symbol (one row per term and gene).
 #
 #   Rscript tools/make-data.R [path/to/go_bp_human.tsv.gz]
+# Without a path the table is go_bp_human.tsv.gz in the data folder
+# (VELLORIA_DATA, else ../shared/data beside the repository).
 #
 # The example imitates what an over-representation analysis hands a user:
 # a gene list is drawn from four unrelated processes plus background genes,
@@ -11,8 +13,11 @@
 # test against all annotated genes), and the 200 most significant terms with
 # at least 3 list genes are kept, each with the list genes that it holds.
 # The draw uses a fixed seed, so the data are reproducible.
-args <- commandArgs(trailingOnly = TRUE)
-source_file <- if (length(args)) args[[1]] else "../shared/data/go_bp_human.tsv.gz"
+tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
+source(file.path(tools_dir, "data-folder.R"))
+args <- script_args()
+source_file <- if (length(args)) args[[1]] else
+  file.path(data_folder(file.path(tools_dir, "..")), "go_bp_human.tsv.gz")
 n_terms <- 200L
 
 go <- utils::read.delim(source_file, colClasses = "character", quote = "")
