@@ -13,7 +13,8 @@
 # objects for its next build. The copy keeps the files' times, so make sees
 # only the sources that really changed.
 #
-# R's make knows no header dependencies: when a header, a Makevars file,
+# R's make knows no header dependencies: when a header (of src/ or
+# inst/include/), a Makevars file,
 # R's own Makeconf or a package of LinkingTo (Rcpp, RcppArmadillo) changed
 # since the flavour's last build, all its objects are removed first.
 # `make clean` removes them all.
@@ -52,7 +53,7 @@ else
   linked=$(Rscript --vanilla -e 'p <- strsplit(read.dcf("DESCRIPTION", "LinkingTo")[1, 1], ",")[[1]]
     p <- sub("[ (].*", "", trimws(p))
     cat(file.path(find.package(p, quiet = TRUE), "DESCRIPTION"))' 2>/dev/null || true)
-  newer=$(find "$dir/src" $makevars "$(R RHOME)/etc/Makeconf" $linked -newer "$stamp" \
+  newer=$(find "$dir/src" "$dir/inst/include" $makevars "$(R RHOME)/etc/Makeconf" $linked -newer "$stamp" \
             \( -name '*.h' -o -name 'Makevars*' -o -name '*.mk' -o -name Makeconf -o -name DESCRIPTION \) | head -n 1)
   [ -z "$newer" ] || stale=yes
 fi
