@@ -429,8 +429,3 @@ match_gene_list <- function(gene_list, ids, what, env) {
   clean_gene_lists(gene_list)
 }
 
-# A message of class "velloria_message", `sprintf(...)`.
-inform <- function(...) {
-  message(structure(class = c("velloria_message", "message", "condition"),
-                    list(message = paste0(sprintf(...), "\n"), call = NULL)))
-}
