@@ -117,14 +117,6 @@ cluster_labels <- function(x, shown) {
   sprintf("%d  %s", shown, shorten(x$terms$description[x$representative[shown]], 45L))
 }
 
-# The left margin, in lines, that the longest label needs at size `cex`,
-# at most 45% of the device's width.
-label_margin <- function(text, cex) {
-  if (!length(text)) return(2)
-  inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
-  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
-}
-
 # Labels on the left of a heatmap, each at the height of its block; labels
 # that would overlap are spread apart and joined to their block by a line.
 side_labels <- function(text, at, left, cex = 0.8) {

@@ -26,3 +26,9 @@ check_merge_rule <- function(x, env = parent.frame()) {
   as.integer(x)
 }
 
+# `x` must be a result of annotationClusters().
+check_annotation <- function(x, env) {
+  if (!inherits(x, "velloria_annotation")) {
+    abort("`x` must be a result of annotationClusters(), not %s.", describe(x), env = env)
+  }
+}

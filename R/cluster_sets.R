@@ -255,7 +255,7 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, plan,
   }
   list(clusters = clusters, names = set_names,
        universe = if (want_edges) gene_universe(sets, universe, env),
-       links = edges)
+       edges = edges)
 }
 
 # The dense route: the whole kappa matrix, clustered; the edges read from it.

@@ -34,6 +34,14 @@ device_title <- function(main) {
   mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
 }
 
+# The left margin, in lines, that the longest label needs at size `cex`,
+# at most 45% of the device's width.
+label_margin <- function(text, cex) {
+  if (!length(text)) return(2)
+  inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
+  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
+}
+
 # Kappa from blue (-1) through white (0) to red (1), in 101 steps.
 kappa_palette <- function() {
   list(colours = grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101),
