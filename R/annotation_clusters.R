@@ -64,6 +64,7 @@
 #' that the themes of each condition stand out; [plotClusterScores()] draws
 #' them.
 #'
+#' @inheritParams setKappa
 #' @param x An enrichment result as [readEnrichment()] reads it (a data
 #'   frame of a known layout, an S4 result, a file path, or the result of
 #'   [readEnrichment()]), or a named list of such results.
@@ -82,6 +83,11 @@
 #' @param universe `NULL`, or a character vector of genes over which kappa is
 #'   counted (for instance the whole gene list of the analysis, as DAVID
 #'   does); list genes outside it are ignored.
+#' @param route,cl The route to the clusters and the \pkg{parallel} cluster
+#'   that finds the linked pairs, as in [clusterSets()]: with `route =
+#'   "auto"` a result of more than 1,000 terms (or one given `cl`) takes the
+#'   links route, which never holds the whole kappa matrix. The clusters do
+#'   not depend on them.
 #' @param ... Passed to [readEnrichment()] for every result: `layout`, `id`,
 #'   `pValue`, `genes`, `sep`, `description`, `pAdjust`.
 #' @return An object of class `velloria_annotation`, a list with
@@ -108,7 +114,8 @@
 #' @section Errors:
 #' An error of class `velloria_error` naming the argument when a number or
 #' count is not a single value in range, when `mergeRule` is not 1 to 5, when
-#' `representative` is not one of its choices, when a list of results lacks
+#' `representative` is not one of its choices, when `threads`, `route` or
+#' `cl` is not valid (as in [clusterSets()]), when a list of results lacks
 #' unique names, when `...` holds other arguments than those of
 #' [readEnrichment()], and every error of [readEnrichment()] for the result
 #' at fault.
@@ -141,11 +148,13 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                                minSeedSize = 3, finalGroupMembership = 3,
                                mergeThreshold = 0.5, mergeRule = 1,
                                representative = "significant", universe = NULL,
-                               ...) {
+                               threads = NULL, route = c("auto", "dense", "links"),
+                               cl = NULL, ...) {
   env <- environment()
   minOverlap <- check_count(minOverlap, "minOverlap")
   rules <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                mergeRule, finalGroupMembership, env)
+  plan <- clustering_plan(route, threads, cl, rules$kappaThreshold, env)
   choices <- c("significant", "largest", "central")
   if (!is.character(representative) || length(representative) != 1L ||
       !(representative %in% choices)) {
@@ -155,8 +164,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   results <- read_results(x, list(...), env)
   combined <- combine_results(results)
   terms <- combined$terms
-  found <- cluster_gene_sets(term_sets(terms), universe, minOverlap, rules,
-                             links = TRUE, env = env)
+  found <- cluster_gene_sets(term_sets(terms), universe, minOverlap, rules, plan,
+                             want_edges = TRUE, env = env)
 
   significance <- function(rows) {
     rows[order(terms$pValue[rows], -terms$nGenes[rows], terms$id[rows],
@@ -182,15 +191,13 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     score = score[rank],
     scores = scores,
     terms = terms,
-    links = found$links,
+    links = found$edges,
     universe = found$universe,
     parameters = c(list(minOverlap = minOverlap), rules,
                    list(representative = representative)),
     results = names(results)
   ), class = "velloria_annotation")
 }
-
-`%||%` <- function(a, b) if (is.null(a)) b else a
 
 # The results in `x`, read: a list of one unnamed result, or the named list.
 read_results <- function(x, options, env) {

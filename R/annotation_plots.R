@@ -55,37 +55,20 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
                     x$parameters$minOverlap)
   label_text <- sprintf("%s (%d)", cluster_labels(x, shown), lengths(x$clusters[shown]))
   par(oma = c(0, 0, 2, 0))
-  layout(matrix(1:2, 1), widths = c(1, graphics::lcm(2.6)))
+  kappa_layout()
   par(mar = c(1, label_margin(label_text, 0.8) + 2.5, 1, 1))
   plot.new()
-  plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
-  rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA)
-  palette <- colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101)
-  breaks <- seq(-1, 1, length.out = 102)
-  if (n > 0L) {
-    z <- pmin(pmax(kappa, -1), 1)
-    image(seq_len(n), seq_len(n), t(z)[, rev(seq_len(n)), drop = FALSE],
-          col = palette, breaks = breaks, add = TRUE)
-  }
+  draw_kappa_cells(kappa)
   device_title(main)
   centres <- numeric(length(shown))
   for (k in shown) {
     span <- range(which(owner == k))
-    rect(span[1] - 0.5, n - span[2] + 0.5, span[2] + 0.5, n - span[1] + 1.5,
-         border = "black", lwd = 1.2)
+    frame_block(span, n)
     centres[k] <- n + 1 - mean(span)
   }
   box()
   side_labels(label_text, centres, 0.5)
-
-  # colour key
-  par(mar = c(1, 0.5, 1, 3))
-  key <- seq(-1, 1, length.out = 101)
-  image(1, key, matrix(key, 1), col = palette, breaks = breaks, axes = FALSE,
-        xlab = "", ylab = "")
-  axis(4, at = c(-1, -0.5, 0, 0.5, 1), las = 1, cex.axis = 0.8)
-  mtext("kappa", side = 3, line = 0.5, cex = 0.8)
-  box()
+  draw_kappa_key()
   invisible(terms$id[rows])
 }
 
@@ -121,11 +104,6 @@ plotClusterScores <- function(x, file = NULL, clusters = 20,
   invisible(scores)
 }
 
-# The title, centred over the whole figure rather than the plot region.
-device_title <- function(main) {
-  mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
-}
-
 # Checks the arguments and opens the device (for dev_close()); `shown` holds
 # the ranks of the clusters to draw.
 open_cluster_plot <- function(x, clusters, file, width, height, res, env) {
@@ -137,14 +115,6 @@ open_cluster_plot <- function(x, clusters, file, width, height, res, env) {
 # "rank  representative description" of the clusters `shown`.
 cluster_labels <- function(x, shown) {
   sprintf("%d  %s", shown, shorten(x$terms$description[x$representative[shown]], 45L))
-}
-
-# The left margin, in lines, that the longest label needs at size `cex`,
-# at most 45% of the device's width.
-label_margin <- function(text, cex) {
-  if (!length(text)) return(2)
-  inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
-  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
 }
 
 # Labels on the left of a heatmap, each at the height of its block; labels

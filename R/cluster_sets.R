@@ -66,7 +66,9 @@
 #'   the clusters, see Details. The clusters do not depend on it.
 #' @param cl `NULL`, or a cluster of R's \pkg{parallel} package whose
 #'   workers find the linked pairs in blocks (the links route); see
-#'   [kappaLinks()]. The clustering itself runs on the caller.
+#'   [kappaLinks()]. The clustering itself runs on the caller. `cl` serves
+#'   only the links route: with `route = "dense"`, or with a `kappaThreshold`
+#'   of 0 or less, giving it is an error.
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -82,8 +84,9 @@
 #' number >= 0, when
 #' `mergeRule` is not one of
 #' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
-#' [setKappa()], an error when `route` is not one of its values or `cl` not
-#' a cluster, and an error naming `sets` when a set has no name or two sets
+#' [setKappa()], an error when `route` is not one of its values, `cl` not
+#' a cluster, or `cl` given where the dense route is taken (`route =
+#' "dense"`, or `kappaThreshold <= 0`), and an error naming `sets` when a set has no name or two sets
 #' have the same name. The arguments are checked before any kappa is
 #' computed.
 #' @inheritSection setKappa Interrupts and progress
@@ -127,12 +130,45 @@ clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                   mergeRule, finalGroupMembership, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
-  route <- check_route(route)
-  threads <- check_threads(threads)
-  check_cluster(cl)
-  found <- cluster_gene_sets(sets, universe, minOverlap, settings, route = route,
-                             threads = threads, cl = cl, env = env)
+  plan <- clustering_plan(route, threads, cl, settings$kappaThreshold, env)
+  found <- cluster_gene_sets(sets, universe, minOverlap, settings, plan, env = env)
   name_clusters(found$clusters, found$names)
+}
+
+# How a clustering of gene sets runs, from the arguments `route`, `threads`
+# and `cl` of the user's call, checked (errors name the call whose frame is
+# `env`): list(route, threads, cl). `route` is still "auto" when it depends
+# on the number of sets, which choose_route() settles once they are read.
+# The links route needs a positive `kappaThreshold` (below that, sets that
+# share no gene can link), so it falls back to the dense route otherwise;
+# `cl` serves only the links route, so with the dense route it is an error.
+clustering_plan <- function(route, threads, cl, kappaThreshold, env) {
+  route <- check_route(route, env)
+  threads <- check_threads(threads, env)
+  check_cluster(cl, env)
+  if (!(kappaThreshold > 0)) {
+    if (!is.null(cl)) {
+      abort(paste0("`cl` spreads the search for linked pairs over workers, which ",
+                   "needs `kappaThreshold` > 0, not %s."), describe(kappaThreshold),
+            env = env)
+    }
+    route <- "dense"
+  }
+  if (!is.null(cl)) {
+    if (route == "dense") {
+      abort("`cl` serves the links route only: give `route = \"links\"` or \"auto\" with `cl`, or leave `cl` NULL.",
+            env = env)
+    }
+    route <- "links"
+  }
+  list(route = route, threads = threads, cl = cl)
+}
+
+# The route for `n_sets` sets: "auto" takes the links route past 1,000 sets,
+# where the dense kappa matrix would exceed 8 MB.
+choose_route <- function(plan, n_sets) {
+  if (plan$route == "auto") plan$route <- if (n_sets > 1000L) "links" else "dense"
+  plan
 }
 
 check_route <- function(route, env = parent.frame()) {
@@ -146,11 +182,11 @@ check_route <- function(route, env = parent.frame()) {
 }
 
 # Says which sets, found by empty_sets(), the clustering leaves out.
-message_left_out <- function(left_out) {
+inform_left_out <- function(left_out) {
   one <- length(left_out) == 1L
-  message(sprintf("%d %s no gene of the universe and %s left out of the clustering: %s.",
-                  length(left_out), if (one) "set holds" else "sets hold",
-                  if (one) "is" else "are", name_list(left_out)))
+  inform("%d %s no gene of the universe and %s left out of the clustering: %s.",
+         length(left_out), if (one) "set holds" else "sets hold",
+         if (one) "is" else "are", name_list(left_out))
 }
 
 #' @rdname clusterSets
@@ -162,7 +198,7 @@ clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
   set_names <- kappa_names(kappa, env)
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                   mergeRule, finalGroupMembership, env)
-  threads <- check_threads(threads)
+  threads <- check_threads(threads, env)
   name_clusters(kappa_clusters(kappa, settings, threads), set_names)
 }
 
@@ -180,59 +216,77 @@ clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
 
 # Every clustering of gene sets goes through here: the sets are compared by
 # kappa over `universe` (pairs sharing fewer than `minOverlap` genes never
-# link) and clustered under the checked `settings`. Sets without a gene of
-# the universe are left out, with a message. The result holds the clusters
-# as item numbers of `sets` (increasing within a cluster, clusters in the
-# clustering's order), the set names, with `links = TRUE` the genes the kappa
-# counted over and the pairs of sets whose kappa reaches the threshold (item
-# numbers `from < to`, and their `kappa`). Callers need nothing else from the
-# kappa values: the dense route computes the whole kappa matrix, the links
-# route (large collections, see clusterSets()) only the linked pairs.
-cluster_gene_sets <- function(sets, universe, minOverlap, settings, links = FALSE,
-                              route = "auto", threads = check_threads(NULL),
-                              cl = NULL, env = parent.frame()) {
+# link) and clustered under the checked `settings`, on the route of `plan`
+# (from clustering_plan()). Sets without a gene of the universe are left
+# out, with a message. The result holds the clusters as item numbers of
+# `sets` (increasing within a cluster, clusters in the clustering's order),
+# the set names, and with `want_edges = TRUE` the genes the kappa counted
+# over and the edges: the pairs of sets whose kappa reaches the threshold
+# (item numbers `from < to`, and their `kappa`). Callers need nothing else
+# from the kappa values: the dense route computes the whole kappa matrix,
+# the links route (large collections, see clusterSets()) only the linked
+# pairs.
+cluster_gene_sets <- function(sets, universe, minOverlap, settings, plan,
+                              want_edges = FALSE, env = parent.frame()) {
   collection <- sparse_sets(sets, universe, env)
   set_names <- check_set_names(collection$names, n_sets_of(collection), "sets",
                                "list names, or column names of a matrix", env)
   kept <- seq_len(n_sets_of(collection))
   empty <- diff(collection$p) == 0L
   if (any(empty)) {
-    message_left_out(set_names[empty])
+    inform_left_out(set_names[empty])
     kept <- which(!empty)
     collection <- keep_sets(collection, kept)
   }
-  threshold <- settings$kappaThreshold
-  if (route == "auto") {
-    route <- if (threshold > 0 && (length(kept) > 1000L || !is.null(cl))) "links" else "dense"
-  }
-  if (route == "links" && !(threshold > 0)) route <- "dense"  # unlinked pairs may link
-  pairs <- NULL
-  if (route == "dense") {
-    kappa <- .Call(`_velloria_setKappa`, collection, minOverlap, threads,
-                   show_progress())
-    items <- kappa_clusters(kappa, settings, threads)
-    if (links) pairs <- kappa_links(kappa, threshold)
-  } else if (!links && is.null(cl)) {
-    items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
-                   settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
-                   settings$seedRule, threads, show_progress())
-    items <- items[lengths(items) >= settings$finalGroupMembership]
-  } else {
-    found <- find_links(collection, threshold, minOverlap, threads, cl)
-    items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
-                   found$to, settings$minSeedSize, settings$mergeThreshold,
-                   settings$mergeRule, settings$seedRule, threads, show_progress())
-    items <- items[lengths(items) >= settings$finalGroupMembership]
-    if (links) pairs <- data.frame(from = found$from, to = found$to, kappa = found$kappa)
-  }
-  clusters <- lapply(items, function(members) kept[members])
-  if (links) {
-    pairs$from <- kept[pairs$from]
-    pairs$to <- kept[pairs$to]
+  plan <- choose_route(plan, length(kept))
+  run <- switch(plan$route, dense = cluster_dense, links = cluster_linked)
+  found <- run(collection, minOverlap, settings, plan, want_edges)
+  clusters <- lapply(found$items, function(members) kept[members])
+  edges <- found$edges
+  if (want_edges) {
+    edges$from <- kept[edges$from]
+    edges$to <- kept[edges$to]
   }
   list(clusters = clusters, names = set_names,
-       universe = if (links) gene_universe(sets, universe, env),
-       links = pairs)
+       universe = if (want_edges) gene_universe(sets, universe, env),
+       edges = edges)
+}
+
+# The dense route: the whole kappa matrix, clustered; the edges read from it.
+# Both routes return list(items, edges): the clusters as item numbers of
+# `collection`, the small ones dropped, and the edges (NULL unless wanted).
+cluster_dense <- function(collection, minOverlap, settings, plan, want_edges) {
+  kappa <- .Call(`_velloria_setKappa`, collection, minOverlap, plan$threads,
+                 show_progress())
+  list(items = kappa_clusters(kappa, settings, plan$threads),
+       edges = if (want_edges) kappa_edges(kappa, settings$kappaThreshold))
+}
+
+# The links route: only the linked pairs, found and clustered in one compiled
+# call; or, when the edges are wanted or the pairs are found on the workers
+# of `plan$cl`, found first and then clustered.
+cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
+  threshold <- settings$kappaThreshold
+  if (!want_edges && is.null(plan$cl)) {
+    items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
+                   settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
+                   settings$seedRule, plan$threads, show_progress())
+    return(list(items = items[lengths(items) >= settings$finalGroupMembership],
+                edges = NULL))
+  }
+  found <- find_links(collection, threshold, minOverlap, plan$threads, plan$cl)
+  items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
+                 found$to, settings$minSeedSize, settings$mergeThreshold,
+                 settings$mergeRule, settings$seedRule, plan$threads, show_progress())
+  edges <- NULL
+  if (want_edges) {
+    # in the dense route's order (by `to`, then `from`), so that the result
+    # and the pictures drawn from it do not depend on the route
+    order <- order(found$to, found$from, method = "radix")
+    edges <- data.frame(from = found$from[order], to = found$to[order],
+                        kappa = found$kappa[order])
+  }
+  list(items = items[lengths(items) >= settings$finalGroupMembership], edges = edges)
 }
 
 # The genes that kappa counts over: `universe` when given, else every gene
@@ -252,8 +306,10 @@ kappa_clusters <- function(kappa, settings, threads = 1L) {
   clusters[lengths(clusters) >= settings$finalGroupMembership]
 }
 
-# The pairs of a kappa matrix that reach `threshold`, each once (from < to).
-kappa_links <- function(kappa, threshold) {
+# The edges of a kappa matrix: the pairs of rows whose kappa reaches
+# `threshold`, each once (from < to), as data.frame(from, to, kappa), in
+# the order of the matrix's cells (by `to`, then `from`).
+kappa_edges <- function(kappa, threshold) {
   n <- nrow(kappa)
   cells <- which(kappa >= threshold) - 1
   from <- as.integer(cells %% n) + 1L

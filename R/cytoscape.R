@@ -73,9 +73,3 @@ term_clusters <- function(x) {
   rows <- unlist(x$clusters, use.names = FALSE)
   unname(split(rank, factor(rows, levels = seq_len(nrow(x$terms)))))
 }
-
-check_annotation <- function(x, env) {
-  if (!inherits(x, "velloria_annotation")) {
-    abort("`x` must be a result of annotationClusters(), not %s.", describe(x), env = env)
-  }
-}

@@ -131,12 +131,6 @@ cluster_colours <- function(n) {
   base[(seq_len(n) - 1L) %% length(base) + 1L]
 }
 
-shorten <- function(text, room) {
-  long <- nchar(text) > room
-  text[long] <- paste0(substr(text[long], 1L, room - 3L), "...")
-  text
-}
-
 # Writes labels near their points on a white box, each at the nearest place
 # (above or below, then shifted sideways) where it covers no node (circles at
 # `nx`, `ny` of radius `nr`, user units) and no label placed before it, with
@@ -173,24 +167,3 @@ place_labels <- function(px, py, text, colours, nx, ny, nr, cex = 0.75) {
   graphics::text(lx, ly, text, cex = cex)
 }
 
-# Opens the PNG or PDF file `file`, or on the current device keeps its
-# parameters; dev_close() of the result undoes it.
-open_device <- function(file, width, height, res, env) {
-  if (is.null(file)) return(list(par = par(no.readonly = TRUE)))
-  type <- if (is.character(file) && length(file) == 1L && !is.na(file))
-    tolower(sub("^.*\\.", "", basename(file))) else ""
-  if (!(type %in% c("png", "pdf")) || !dir.exists(dirname(file))) {
-    abort("`file` must be NULL or the path of a .png or .pdf file in an existing directory, not %s.",
-          describe(file), env = env)
-  }
-  if (type == "png") {
-    grDevices::png(file, width = width, height = height, res = res)
-  } else {
-    grDevices::pdf(file, width = width / res, height = height / res)
-  }
-  list(device = grDevices::dev.cur())
-}
-
-dev_close <- function(device) {
-  if (is.null(device$par)) dev.off(device$device) else par(device$par)
-}

@@ -350,18 +350,3 @@ incidence_names <- function(genes, set_names) {
   if (!is.null(genes) || !is.null(set_names)) list(genes, set_names)
 }
 
-# "a", "b", "c" (at most five names, then "and N more"), printable whatever
-# their encoding.
-name_list <- function(x) {
-  x <- sprintf("\"%s\"", printable(as.character(x)))
-  if (length(x) > 5L) x <- c(x[1:5], sprintf("and %d more", length(x) - 5L))
-  paste(x, collapse = ", ")
-}
-
-# Strings that can be measured and drawn: those in "bytes" encoding or not
-# valid in their own encoding get their stray bytes written as <xx>.
-printable <- function(x) {
-  bad <- !is.na(x) & (Encoding(x) == "bytes" | !validEnc(x))
-  if (any(bad)) x[bad] <- iconv(x[bad], "UTF-8", "UTF-8", sub = "byte")
-  x
-}

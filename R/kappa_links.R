@@ -148,8 +148,7 @@ links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl) {
     round <- first:min(nrow(pairs), first + length(cl) - 1L)
     results[round] <- parallel::clusterApplyLB(cl, lapply(round, task), links_block)
     if (show_progress()) {
-      message(sprintf("velloria: finding linked pairs, %d of %d blocks",
-                      max(round), nrow(pairs)))
+      inform("velloria: finding linked pairs, %d of %d blocks", max(round), nrow(pairs))
     }
   }
   gathered <- lapply(c(from = 1L, to = 2L, kappa = 3L, overlap = 4L), function(e) {

@@ -2,7 +2,7 @@
 #'
 #' Draws the kappa matrix as a heatmap (base graphics) with the sets ordered
 #' by cluster and each cluster framed, on the current device or into a PNG
-#' file.
+#' or PDF file. It uses the colours and key of [plotAnnotationHeatmap()].
 #'
 #' The sets are ordered cluster by cluster, in the order of `clusters`; the
 #' sets of no cluster come last. A set that belongs to several clusters is
@@ -19,8 +19,8 @@
 #' @param clusters A list of clusters: character vectors of set names (as
 #'   [clusterSets()] and [clusterKappa()] return) or integer vectors of row
 #'   numbers of `kappa` (as `davidClustering_kappa()` returns).
-#' @param file `NULL` to draw on the current device, or the path of a PNG
-#'   file to write (its directory must exist).
+#' @param file `NULL` to draw on the current device, or the path of a `.png`
+#'   or `.pdf` file to write (its directory must exist).
 #' @param labels `NULL` to label the sets by the names of `kappa`, or a
 #'   character vector of labels: one per set in the order of `kappa`, or
 #'   named by the sets.
@@ -28,7 +28,8 @@
 #'   only when there are at most 60 sets.
 #' @param main The title.
 #' @param width,height,res Size in pixels and resolution in pixels per inch
-#'   of the PNG file; used only with `file`.
+#'   of the file (a PDF gets `width / res` by `height / res` inches); used
+#'   only with `file`.
 #' @return Invisibly, the sets in the order drawn from top to bottom (their
 #'   names, or row numbers of `kappa` when it has no names).
 #' @section Errors:
@@ -36,8 +37,8 @@
 #' not a square numeric matrix, when `clusters` names a set that `kappa`
 #' lacks (or a row number out of range), when `labels` does not match the
 #' sets, when `showLabels` is not `TRUE`, `FALSE` or `NULL`, or when `file`
-#' is not a single path in an existing directory (or, with `file`, a size is
-#' not a number >= 1).
+#' is not a `.png` or `.pdf` path in an existing directory (or, with `file`,
+#' a size is not a number >= 1).
 #' @seealso [clusterSets()]
 #' @examples
 #' k <- setKappa(goGenes)
@@ -71,18 +72,9 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   if (!isTRUE(showLabels) && !isFALSE(showLabels)) {
     abort("`showLabels` must be TRUE, FALSE or NULL, not %s.", describe(showLabels))
   }
-  if (!is.null(file)) {
-    if (!is.character(file) || length(file) != 1L || is.na(file) ||
-        !dir.exists(dirname(file))) {
-      abort("`file` must be the path of a PNG file in an existing directory.")
-    }
-    for (size in c("width", "height", "res")) check_number(get(size), size, lower = 1)
-    png(file, width = width, height = height, res = res)
-    on.exit(dev.off(), add = TRUE)
-  } else {
-    old <- par(no.readonly = TRUE)
-    on.exit(par(old), add = TRUE)
-  }
+  env <- environment()
+  device <- open_device(file, width, height, res, env)
+  on.exit(dev_close(device), add = TRUE)
 
   # Each row goes with the first cluster that holds it, the rest at the end.
   first <- match(seq_len(n), unlist(members))
@@ -90,42 +82,25 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   order <- c(unique(unlist(members)), which(is.na(owner)))
   owner <- owner[order]
 
-  palette <- colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101)
-  breaks <- seq(-1, 1, length.out = 102)
-  z <- pmin(pmax(kappa[order, order, drop = FALSE], -1), 1)
-  z <- t(z)[, rev(seq_len(n)), drop = FALSE] # row 1 at the top
-
-  layout(matrix(1:2, 1), widths = c(1, 0.12))
-  left <- if (showLabels && n > 0L) min(25, 1 + 0.55 * max(nchar(labels, type = "width"))) else 3
+  par(oma = c(0, 0, 2, 0))
+  kappa_layout()
   cex_labels <- min(0.8, 40 / max(n, 1))
-  par(mar = c(1, left, 3, 1))
+  left <- if (showLabels && n > 0L) label_margin(labels, cex_labels) + 1 else 3
+  par(mar = c(1, left, 2, 1))
   plot.new()
-  plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
-  rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA) # NA cells
-  if (n > 0L) {
-    image(seq_len(n), seq_len(n), z, col = palette, breaks = breaks, add = TRUE)
-  }
-  title(main)
+  draw_kappa_cells(kappa[order, order, drop = FALSE])
+  device_title(main)
   if (showLabels && n > 0L) {
     axis(2, at = rev(seq_len(n)), labels = labels[order], las = 1, tick = FALSE,
          cex.axis = cex_labels, line = -0.5)
   }
   for (cluster in unique(owner[!is.na(owner)])) {
     span <- range(which(owner == cluster))
-    rect(span[1] - 0.5, n - span[2] + 0.5, span[2] + 0.5, n - span[1] + 1.5,
-         border = "black", lwd = 1.5)
+    frame_block(span, n, lwd = 1.5)
     mtext(cluster, side = 3, at = mean(span), line = 0.1, cex = 0.7)
   }
   box()
-
-  # colour key
-  par(mar = c(1, 0.5, 3, 3))
-  key <- seq(-1, 1, length.out = 101)
-  image(1, key, matrix(key, 1), col = palette, breaks = breaks, axes = FALSE,
-        xlab = "", ylab = "")
-  axis(4, at = c(-1, -0.5, 0, 0.35, 0.5, 1), las = 1, cex.axis = 0.8)
-  mtext("kappa", side = 3, line = 0.5, cex = 0.8)
-  box()
+  draw_kappa_key(top = 2)
 
   invisible(if (is.null(set_names)) order else set_names[order])
 }

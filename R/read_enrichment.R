@@ -11,35 +11,15 @@
 #' spaces or punctuation, so `P-value` and `P.value` are the same), in this
 #' order:
 #'
-#' | layout | id | description | p-value | adjusted | list genes |
-#' |---|---|---|---|---|---|
-#' | `"velloria"`: this function's own result | `id` | `description` | `pValue` | `pAdjust` | `genes` (list column, or `"/"`-separated) |
-#' | `"DAVID"`: DAVID's functional annotation chart, tab-separated file | `Term` before `~` | `Term` after `~` | `PValue` | `Benjamini` | `Genes` (`", "`) |
-#' | `"clusterProfiler"`: `as.data.frame()` of an `enrichResult` | `ID` | `Description` | `pvalue` | `p.adjust` | `geneID` (`"/"`) |
-#' | `"clusterProfilerGSEA"`: `as.data.frame()` of a `gseaResult` | `ID` | `Description` | `pvalue` | `p.adjust` | `core_enrichment` (`"/"`, the leading edge) |
-#' | `"gProfiler"`: `gost(..., evcodes = TRUE)$result` | `term_id` | `term_name` | `p_value` | (none) | `intersection` (`","`) |
-#' | `"Enrichr"`: a library's result table or text download | `Term` | `Term` | `P.value` | `Adjusted.P.value` | `Genes` (`";"`) |
-#' | `"fgsea"`: the `fgsea()` result | `pathway` | `pathway` | `pval` | `padj` | `leadingEdge` (list column) |
-#' | `"custom"`: any other table | `id` | `description` | `pValue` | `pAdjust` | `genes`, split at `sep` |
+#' `r enrichment_layouts_doc()`
 #'
 #' Details of the layouts:
-#' * DAVID writes its terms as `"GO:0006915~apoptotic process"`: the part
-#'   before the first `~` is the id, the rest the description. A term without
-#'   `~` is both.
-#' * Enrichr writes Gene Ontology terms as `"apoptotic process (GO:0006915)"`:
-#'   a term that ends in an identifier in parentheses gets that identifier as
-#'   its id and the rest as its description, so that the ids match those of
-#'   other tools; other terms are both.
-#' * g:Profiler reports only p-values corrected for multiple testing (by its
-#'   g:SCS method unless asked otherwise): they are read as `pValue`, and
-#'   `pAdjust` stays `NA`. Its result carries the list genes only when
-#'   `gost()` was run with `evcodes = TRUE`.
-#' * fgsea's `leadingEdge` is a list column; written to a file, it becomes
-#'   text, which is split at any run of spaces, commas, semicolons, slashes
-#'   or bars.
-#' * The results of clusterProfiler, DOSE and other S4 classes are read
+#' \itemize{
+#' `r enrichment_layout_notes_doc()`
+#' \item The results of clusterProfiler, DOSE and other S4 classes are read
 #'   through their `as.data.frame()` method, so those packages need not be
 #'   attached here.
+#' }
 #'
 #' Naming a column by `id`, `pValue`, `genes`, `description` or `pAdjust`
 #' overrides the layout's choice; a table of no known layout needs at least
@@ -86,7 +66,8 @@
 #' existing file, when its layout is not recognised and the columns are not
 #' named, when a named column or a column of the layout is missing (the
 #' message names it), when an id is missing or repeated (the message names
-#' the ids, and the column that splits several queries, if there is one),
+#' the ids, and the column that holds several results, if there is one:
+#' `r layout_queries_doc()`),
 #' when a p-value is not a number in \[0, 1\] (an adjusted one may be `NA`), or
 #' when `genes` neither names a column nor matches the terms.
 #' @seealso [annotationClusters()]
@@ -118,28 +99,6 @@ readEnrichment <- function(x, layout = "auto", id = NULL, pValue = NULL,
                   sep, what = "`x`", env = environment())
 }
 
-# The layouts: the column (as a key, see column_key()) of each role, and the
-# gene separator; NULL where the layout has no such column. `split` names
-# the way the id and description are taken from one column.
-enrichment_layouts <- list(
-  velloria = list(id = "id", description = "description", pValue = "pvalue",
-                  pAdjust = "padjust", genes = "genes", sep = "/"),
-  DAVID = list(id = "term", description = "term", pValue = "pvalue",
-               pAdjust = "benjamini", genes = "genes", sep = ",",
-               signature = "category", split = "tilde"),
-  clusterProfiler = list(id = "id", description = "description", pValue = "pvalue",
-                         pAdjust = "padjust", genes = "geneid", sep = "/"),
-  clusterProfilerGSEA = list(id = "id", description = "description",
-                             pValue = "pvalue", pAdjust = "padjust",
-                             genes = "coreenrichment", sep = "/"),
-  gProfiler = list(id = "termid", description = "termname", pValue = "pvalue",
-                   genes = "intersection", sep = ","),
-  Enrichr = list(id = "term", description = "term", pValue = "pvalue",
-                 pAdjust = "adjustedpvalue", genes = "genes", sep = ";",
-                 split = "parentheses"),
-  fgsea = list(id = "pathway", description = "pathway", pValue = "pval",
-               pAdjust = "padj", genes = "leadingedge", sep = NULL)
-)
 standard_columns <- c("id", "description", "pValue", "pAdjust", "nGenes", "genes")
 
 # Column names compared without case, spaces or punctuation.
@@ -148,7 +107,7 @@ column_key <- function(x) tolower(gsub("[^[:alnum:]]", "", x))
 # The reading behind readEnrichment(); `what` names the input in messages
 # and `env` is the frame of the exported function the user called.
 read_enrichment <- function(x, layout, columns, sep, what, env) {
-  layouts <- c("auto", names(enrichment_layouts), "custom")
+  layouts <- layout_choices()
   if (!is.character(layout) || length(layout) != 1L || !(layout %in% layouts)) {
     abort("`layout` must be one of %s, not %s.",
           paste(sprintf("\"%s\"", layouts), collapse = ", "), describe(layout),
@@ -167,16 +126,12 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
   ids <- as.character(table[[source$id]])
   descriptions <- if (is.null(source$description)) ids else
     as.character(table[[source$description]])
-  if (identical(chosen$split, "tilde")) {
-    parts <- split_tilde(ids)
-    ids <- parts$id
-    descriptions <- parts$description
-  } else if (identical(chosen$split, "parentheses")) {
-    parts <- split_parentheses(ids)
+  if (!is.null(chosen$id_rule)) {
+    parts <- id_rules[[chosen$id_rule]]$split(ids)
     ids <- parts$id
     descriptions <- parts$description
   }
-  check_ids(ids, table, source$id, what, env)
+  check_ids(ids, table, source$id, chosen$queries, what, env)
   p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env)
   p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
     check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env)
@@ -262,88 +217,65 @@ check_column_name <- function(value, role, env) {
   }
 }
 
-# The layout to read: its name, the column of each role, the separator and
-# the way to split ids.
+# The layout to read (a record of enrichment_layouts): its name, the column
+# of `table` for each role, the separator, the id rule and the columns that
+# tell several results apart.
 choose_layout <- function(table, layout, columns, gene_list, what, env) {
   keys <- column_key(names(table))
-  find <- function(key) if (!is.null(key)) names(table)[match(key, keys)]
+  find <- function(column) names(table)[match(column_key(column), keys)]
   fits <- function(candidate) {
-    needed <- c(candidate$id, candidate$pValue, if (is.null(gene_list)) candidate$genes, candidate$signature)
-    all(needed %in% keys)
+    needed <- c(candidate$columns[c("id", "pValue", if (is.null(gene_list)) "genes")],
+                candidate$signature)
+    all(column_key(needed) %in% keys)
   }
   if (layout == "auto") {
-    found <- Filter(fits, enrichment_layouts)
+    found <- Filter(fits, recognisable_layouts())
     layout <- if (length(found)) names(found)[[1L]] else "custom"
   }
-  chosen <- if (layout == "custom") list(sep = NULL) else enrichment_layouts[[layout]]
-  roles <- c("id", "description", "pValue", "pAdjust", "genes")
+  chosen <- enrichment_layouts[[layout]]
   source <- list()
-  for (role in roles) {
+  for (role in names(layout_roles)) {
     named <- columns[[role]]
     if (!is.null(named)) {
       if (!(named %in% names(table))) {
         abort("%s has no column \"%s\" (named by `%s`).", what, named, role, env = env)
       }
       source[[role]] <- named
-    } else if (!(role == "genes" && !is.null(gene_list))) {
-      column <- find(chosen[[role]])
-      if (length(column) && !is.na(column)) source[[role]] <- column
+    } else if (!(role == "genes" && !is.null(gene_list)) && role %in% names(chosen$columns)) {
+      column <- find(chosen$columns[[role]])
+      if (!is.na(column)) source[[role]] <- column
     }
   }
   required <- c("id", "pValue", if (is.null(gene_list)) "genes")
   missing <- setdiff(required, names(source))
   if (length(missing)) {
-    if (layout == "custom") {
+    if (length(chosen$columns) == 0L) {
       abort(paste0("%s is in no layout known from its columns (%s): name its columns ",
                    "with `id`, `pValue` and `genes` (and `sep`), or choose `layout`."),
             what, name_list(names(table)), env = env)
     }
-    hint <- if (layout == "gProfiler" && "genes" %in% missing)
-      " (run gost() with evcodes = TRUE to have it)" else ""
+    role <- missing[[1L]]
+    hint <- if (role %in% names(chosen$hints)) sprintf(" (%s)", chosen$hints[[role]]) else ""
     abort("%s lacks the column \"%s\" of the %s layout%s.", what,
-          layout_column_name(chosen[[missing[[1L]]]]), layout, hint, env = env)
+          chosen$columns[[role]], layout, hint, env = env)
   }
-  if (!is.null(columns$id) || !is.null(columns$description)) chosen$split <- NULL
-  list(name = layout, columns = source, sep = chosen$sep, split = chosen$split)
+  id_rule <- if (is.null(columns$id) && is.null(columns$description)) chosen$id_rule
+  list(name = layout, columns = source, sep = chosen$sep, id_rule = id_rule,
+       queries = chosen$queries)
 }
 
-# The documented spelling of a layout column, from its key.
-layout_column_name <- function(key) {
-  spelled <- c(id = "ID", pvalue = "pvalue", geneid = "geneID",
-               coreenrichment = "core_enrichment", termid = "term_id",
-               intersection = "intersection", term = "Term", genes = "Genes",
-               pval = "pval", leadingedge = "leadingEdge", pathway = "pathway")
-  if (key %in% names(spelled)) spelled[[key]] else key
-}
-
-split_tilde <- function(terms) {
-  at <- regexpr("~", terms, fixed = TRUE)
-  has <- !is.na(at) & at > 0L
-  id <- terms
-  description <- terms
-  id[has] <- substr(terms[has], 1L, at[has] - 1L)
-  description[has] <- substr(terms[has], at[has] + 1L, nchar(terms[has]))
-  list(id = id, description = description)
-}
-
-split_parentheses <- function(terms) {
-  pattern <- "^(.*\\S)\\s+\\(([^() ]+)\\)$"
-  has <- !is.na(terms) & grepl(pattern, terms)
-  id <- terms
-  description <- terms
-  id[has] <- sub(pattern, "\\2", terms[has])
-  description[has] <- sub(pattern, "\\1", terms[has])
-  list(id = id, description = description)
-}
-
-check_ids <- function(ids, table, column, what, env) {
+# The ids must be there and unique; repeated ids often mean a table of
+# several results, so the message names the column that tells them apart:
+# first those of the layout (`queries`), then those of the other layouts.
+check_ids <- function(ids, table, column, queries, what, env) {
   bad <- is.na(ids) | ids == ""
   if (any(bad)) {
     abort("%s has %d missing or empty term ids in column \"%s\" (rows %s).", what,
           sum(bad), column, paste(which(bad)[seq_len(min(5L, sum(bad)))], collapse = ", "), env = env)
   }
   if (anyDuplicated(ids)) {
-    split_by <- intersect(c("query", "Cluster", "Category", "source"), names(table))
+    all_queries <- unlist(lapply(enrichment_layouts, `[[`, "queries"), use.names = FALSE)
+    split_by <- intersect(unique(c(queries, all_queries)), names(table))
     split_by <- split_by[vapply(split_by, function(col)
       length(unique(table[[col]])) > 1L, TRUE)]
     hint <- if (length(split_by)) sprintf(paste0(
@@ -429,8 +361,3 @@ match_gene_list <- function(gene_list, ids, what, env) {
   clean_gene_lists(gene_list)
 }
 
-# A message of class "velloria_message", `sprintf(...)`.
-inform <- function(...) {
-  message(structure(class = c("velloria_message", "message", "condition"),
-                    list(message = paste0(sprintf(...), "\n"), call = NULL)))
-}

@@ -45,6 +45,18 @@
 #' for links over the workers of a \pkg{parallel} cluster ([kappaLinks()],
 #' section Beyond one machine).
 #'
+#' @section Conditions:
+#' The errors that velloria's R functions raise about their arguments and
+#' inputs have the class `"velloria_error"` (then `"error"`, `"condition"`)
+#' and the call of the function the user called; catch them with
+#' `tryCatch(..., velloria_error = function(e) ...)`. Its messages (sets
+#' left out of a clustering, terms without list genes, the progress of
+#' workers) have the class `"velloria_message"`: `suppressMessages()` or
+#' `withCallingHandlers(..., velloria_message = )` silence them. The
+#' compiled kernels (`colKappa()`, `davidClustering_kappa()` and the others
+#' called directly) keep the errors of their own, such as Rcpp's
+#' `Rcpp::not_compatible`, whose texts and classes do not change.
+#'
 #' @section Threads, interrupts and progress:
 #' The kappa and clustering functions take `threads`: by default the option
 #' `velloria.threads`, else 2 (or 1 on a single core), never more than the

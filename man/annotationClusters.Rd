@@ -17,6 +17,9 @@ annotationClusters(
   mergeRule = 1,
   representative = "significant",
   universe = NULL,
+  threads = NULL,
+  route = c("auto", "dense", "links"),
+  cl = NULL,
   ...
 )
 
@@ -52,6 +55,17 @@ terms of a cluster after merging.}
 \item{universe}{\code{NULL}, or a character vector of genes over which kappa is
 counted (for instance the whole gene list of the analysis, as DAVID
 does); list genes outside it are ignored.}
+
+\item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
+that count the shared genes and fill the result. \code{NULL} (the default)
+takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
+single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
+caps any count. The result does not depend on it.}
+
+\item{route, cl}{The route to the clusters and the \pkg{parallel} cluster
+that finds the linked pairs, as in \code{\link[=clusterSets]{clusterSets()}}: with \code{route = "auto"} a result of more than 1,000 terms (or one given \code{cl}) takes the
+links route, which never holds the whole kappa matrix. The clusters do
+not depend on them.}
 
 \item{...}{Passed to \code{\link[=readEnrichment]{readEnrichment()}} for every result: \code{layout}, \code{id},
 \code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}.}
@@ -176,7 +190,8 @@ them.
 
 An error of class \code{velloria_error} naming the argument when a number or
 count is not a single value in range, when \code{mergeRule} is not 1 to 5, when
-\code{representative} is not one of its choices, when a list of results lacks
+\code{representative} is not one of its choices, when \code{threads}, \code{route} or
+\code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when a list of results lacks
 unique names, when \code{...} holds other arguments than those of
 \code{\link[=readEnrichment]{readEnrichment()}}, and every error of \code{\link[=readEnrichment]{readEnrichment()}} for the result
 at fault.

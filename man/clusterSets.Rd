@@ -93,7 +93,9 @@ caps any count. The result does not depend on it.}
 
 \item{cl}{\code{NULL}, or a cluster of R's \pkg{parallel} package whose
 workers find the linked pairs in blocks (the links route); see
-\code{\link[=kappaLinks]{kappaLinks()}}. The clustering itself runs on the caller.}
+\code{\link[=kappaLinks]{kappaLinks()}}. The clustering itself runs on the caller. \code{cl} serves
+only the links route: with \code{route = "dense"}, or with a \code{kappaThreshold}
+of 0 or less, giving it is an error.}
 
 \item{kappa}{A square numeric matrix of kappa values (or of any pairwise
 similarity) whose row or column names name the sets. \code{NA} cells never
@@ -166,8 +168,8 @@ number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single w
 number >= 0, when
 \code{mergeRule} is not one of
 1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
-\code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not one of its values or \code{cl} not
-a cluster, and an error naming \code{sets} when a set has no name or two sets
+\code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not one of its values, \code{cl} not
+a cluster, or \code{cl} given where the dense route is taken (\code{route = "dense"}, or \code{kappaThreshold <= 0}), and an error naming \code{sets} when a set has no name or two sets
 have the same name. The arguments are checked before any kappa is
 computed.
 }

@@ -24,8 +24,8 @@ or \code{\link[=colKappa]{colKappa()}}.}
 \code{\link[=clusterSets]{clusterSets()}} and \code{\link[=clusterKappa]{clusterKappa()}} return) or integer vectors of row
 numbers of \code{kappa} (as \code{davidClustering_kappa()} returns).}
 
-\item{file}{\code{NULL} to draw on the current device, or the path of a PNG
-file to write (its directory must exist).}
+\item{file}{\code{NULL} to draw on the current device, or the path of a \code{.png}
+or \code{.pdf} file to write (its directory must exist).}
 
 \item{labels}{\code{NULL} to label the sets by the names of \code{kappa}, or a
 character vector of labels: one per set in the order of \code{kappa}, or
@@ -37,7 +37,8 @@ only when there are at most 60 sets.}
 \item{main}{The title.}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch
-of the PNG file; used only with \code{file}.}
+of the file (a PDF gets \code{width / res} by \code{height / res} inches); used
+only with \code{file}.}
 }
 \value{
 Invisibly, the sets in the order drawn from top to bottom (their
@@ -46,7 +47,7 @@ names, or row numbers of \code{kappa} when it has no names).
 \description{
 Draws the kappa matrix as a heatmap (base graphics) with the sets ordered
 by cluster and each cluster framed, on the current device or into a PNG
-file.
+or PDF file. It uses the colours and key of \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}.
 }
 \details{
 The sets are ordered cluster by cluster, in the order of \code{clusters}; the
@@ -65,8 +66,8 @@ An error of class \code{"velloria_error"} naming the argument when \code{kappa} 
 not a square numeric matrix, when \code{clusters} names a set that \code{kappa}
 lacks (or a row number out of range), when \code{labels} does not match the
 sets, when \code{showLabels} is not \code{TRUE}, \code{FALSE} or \code{NULL}, or when \code{file}
-is not a single path in an existing directory (or, with \code{file}, a size is
-not a number >= 1).
+is not a \code{.png} or \code{.pdf} path in an existing directory (or, with \code{file},
+a size is not a number >= 1).
 }
 
 \examples{

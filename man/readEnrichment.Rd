@@ -55,35 +55,26 @@ through this function.
 
 The layout is recognised by its column names (compared without case,
 spaces or punctuation, so \code{P-value} and \code{P.value} are the same), in this
-order:\tabular{llllll}{
-   layout \tab id \tab description \tab p-value \tab adjusted \tab list genes \cr
-   \code{"velloria"}: this function's own result \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes} (list column, or \code{"/"}-separated) \cr
-   \code{"DAVID"}: DAVID's functional annotation chart, tab-separated file \tab \code{Term} before \code{~} \tab \code{Term} after \code{~} \tab \code{PValue} \tab \code{Benjamini} \tab \code{Genes} (\code{", "}) \cr
-   \code{"clusterProfiler"}: \code{as.data.frame()} of an \code{enrichResult} \tab \code{ID} \tab \code{Description} \tab \code{pvalue} \tab \code{p.adjust} \tab \code{geneID} (\code{"/"}) \cr
-   \code{"clusterProfilerGSEA"}: \code{as.data.frame()} of a \code{gseaResult} \tab \code{ID} \tab \code{Description} \tab \code{pvalue} \tab \code{p.adjust} \tab \code{core_enrichment} (\code{"/"}, the leading edge) \cr
-   \code{"gProfiler"}: \code{gost(..., evcodes = TRUE)$result} \tab \code{term_id} \tab \code{term_name} \tab \code{p_value} \tab (none) \tab \code{intersection} (\code{","}) \cr
-   \code{"Enrichr"}: a library's result table or text download \tab \code{Term} \tab \code{Term} \tab \code{P.value} \tab \code{Adjusted.P.value} \tab \code{Genes} (\code{";"}) \cr
-   \code{"fgsea"}: the \code{fgsea()} result \tab \code{pathway} \tab \code{pathway} \tab \code{pval} \tab \code{padj} \tab \code{leadingEdge} (list column) \cr
-   \code{"custom"}: any other table \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes}, split at \code{sep} \cr
-}
+order:
 
+\tabular{llllll}{
+layout \tab id \tab description \tab p-value \tab adjusted \tab list genes \cr
+\code{"velloria"}: this function's own result \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes} (list column, or \code{"/"}-separated) \cr
+\code{"DAVID"}: DAVID's functional annotation chart, tab-separated file \tab \code{Term} before \code{~} \tab \code{Term} after \code{~} \tab \code{PValue} \tab \code{Benjamini} \tab \code{Genes} (\code{", "}) \cr
+\code{"clusterProfiler"}: \code{as.data.frame()} of an \code{enrichResult} \tab \code{ID} \tab \code{Description} \tab \code{pvalue} \tab \code{p.adjust} \tab \code{geneID} (\code{"/"}) \cr
+\code{"clusterProfilerGSEA"}: \code{as.data.frame()} of a \code{gseaResult} \tab \code{ID} \tab \code{Description} \tab \code{pvalue} \tab \code{p.adjust} \tab \code{core_enrichment} (\code{"/"}, the leading edge) \cr
+\code{"gProfiler"}: \code{gost(..., evcodes = TRUE)$result} \tab \code{term_id} \tab \code{term_name} \tab \code{p_value} \tab (none) \tab \code{intersection} (\code{","}) \cr
+\code{"Enrichr"}: a library's result table or text download \tab \code{Term} \tab \code{Term} \tab \code{P.value} \tab \code{Adjusted.P.value} \tab \code{Genes} (\code{";"}) \cr
+\code{"fgsea"}: the \code{fgsea()} result \tab \code{pathway} \tab \code{pathway} \tab \code{pval} \tab \code{padj} \tab \code{leadingEdge} (list column) \cr
+\code{"custom"}: any other table \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes}, split at \code{sep} \cr
+}
 
 Details of the layouts:
 \itemize{
-\item DAVID writes its terms as \code{"GO:0006915~apoptotic process"}: the part
-before the first \code{~} is the id, the rest the description. A term without
-\code{~} is both.
-\item Enrichr writes Gene Ontology terms as \code{"apoptotic process (GO:0006915)"}:
-a term that ends in an identifier in parentheses gets that identifier as
-its id and the rest as its description, so that the ids match those of
-other tools; other terms are both.
-\item g:Profiler reports only p-values corrected for multiple testing (by its
-g:SCS method unless asked otherwise): they are read as \code{pValue}, and
-\code{pAdjust} stays \code{NA}. Its result carries the list genes only when
-\code{gost()} was run with \code{evcodes = TRUE}.
-\item fgsea's \code{leadingEdge} is a list column; written to a file, it becomes
-text, which is split at any run of spaces, commas, semicolons, slashes
-or bars.
+\item DAVID writes its terms as \code{"GO:0006915~apoptotic process"}: the part before the first \code{~} is the id, the rest the description. A term without \code{~} is both.
+\item g:Profiler reports only p-values corrected for multiple testing (by its g:SCS method unless asked otherwise): they are read as \code{pValue}, and \code{pAdjust} stays \code{NA}. Its result carries the list genes only when \code{gost()} was run with \code{evcodes = TRUE}.
+\item Enrichr writes Gene Ontology terms as \code{"apoptotic process (GO:0006915)"}: a term that ends in an identifier in parentheses gets that identifier as its id and the rest as its description, so that the ids match those of other tools; other terms are both.
+\item fgsea's \code{leadingEdge} is a list column; written to a file, it becomes text, which is split at any run of spaces, commas, semicolons, slashes or bars.
 \item The results of clusterProfiler, DOSE and other S4 classes are read
 through their \code{as.data.frame()} method, so those packages need not be
 attached here.
@@ -117,7 +108,8 @@ An error of class \code{velloria_error} when \code{x} is neither a table nor an
 existing file, when its layout is not recognised and the columns are not
 named, when a named column or a column of the layout is missing (the
 message names it), when an id is missing or repeated (the message names
-the ids, and the column that splits several queries, if there is one),
+the ids, and the column that holds several results, if there is one:
+\code{Category} for DAVID, \code{Cluster} for clusterProfiler, \code{Cluster} for clusterProfilerGSEA, \code{query} or \code{source} for gProfiler),
 when a p-value is not a number in [0, 1] (an adjusted one may be \code{NA}), or
 when \code{genes} neither names a column nor matches the terms.
 }

@@ -57,6 +57,20 @@ for links over the workers of a \pkg{parallel} cluster (\code{\link[=kappaLinks]
 section Beyond one machine).
 }
 
+\section{Conditions}{
+
+The errors that velloria's R functions raise about their arguments and
+inputs have the class \code{"velloria_error"} (then \code{"error"}, \code{"condition"})
+and the call of the function the user called; catch them with
+\code{tryCatch(..., velloria_error = function(e) ...)}. Its messages (sets
+left out of a clustering, terms without list genes, the progress of
+workers) have the class \code{"velloria_message"}: \code{suppressMessages()} or
+\code{withCallingHandlers(..., velloria_message = )} silence them. The
+compiled kernels (\code{colKappa()}, \code{davidClustering_kappa()} and the others
+called directly) keep the errors of their own, such as Rcpp's
+\code{Rcpp::not_compatible}, whose texts and classes do not change.
+}
+
 \section{Threads, interrupts and progress}{
 
 The kappa and clustering functions take \code{threads}: by default the option

@@ -100,7 +100,8 @@ test_that("sets that hold no gene of the universe are left out of clustering, wi
   expect_message(
     clusters <- clusterSets(sets, universe = universe),
     paste0("^7 sets hold no gene of the universe and are left out of the clustering: ",
-           "\"none\", \"na_only\", \"gone\", \"void1\", \"void2\", and 2 more.\n$"))
+           "\"none\", \"na_only\", \"gone\", \"void1\", \"void2\", and 2 more.\n$"),
+    class = "velloria_message")
   expect_identical(clusters, clusterSets(family_sets, universe = universe))
   # a matrix with an empty column; one set takes the singular
   m <- cbind(incidenceMatrix(family_sets), blank = 0)

@@ -152,6 +152,41 @@ test_that("a two-worker cluster gives the same links and clusters", {
   expect_identical(clusterSets(sets, cl = cl), clusterSets(sets, route = "dense"))
   go <- readRDS(test_path("fixture-go-gene-sets.rds"))
   expect_identical(clusterSets(go, minSeedSize = 2, cl = cl), clusterSets(go, minSeedSize = 2))
+  res <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)
+  expect_identical(annotationClusters(res, cl = cl), annotationClusters(res))
+})
+
+test_that("each route runs its own function, annotationClusters passes route, threads and cl on", {
+  ns <- asNamespace("velloria")
+  seen <- new.env()
+  for (route in c("cluster_dense", "cluster_linked")) {
+    suppressMessages(trace(route, tracer = bquote(assign("taken", c(.(seen)$taken, .(route)), envir = .(seen))),
+                           where = ns, print = FALSE))
+  }
+  on.exit(suppressMessages(untrace(c("cluster_dense", "cluster_linked"), where = ns)))
+  res <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)
+  dense <- annotationClusters(res)
+  cases <- list(
+    list(args = list(), routes = "cluster_dense"),  # 200 terms: auto is dense
+    list(args = list(route = "links", threads = 1), routes = "cluster_linked"),
+    list(args = list(route = "links", kappaThreshold = 0), routes = "cluster_dense")
+  )
+  for (case in cases) {
+    seen$taken <- character()
+    found <- do.call(annotationClusters, c(list(res), case$args))
+    expect_identical(seen$taken, case$routes, info = deparse(case$args))
+    # the result, links included, does not depend on the route
+    if (is.null(case$args$kappaThreshold)) expect_identical(found, dense)
+  }
+  seen$taken <- character()
+  sets <- random_gene_sets(1200, 300, max_size = 10)
+  expect_identical(suppressMessages(clusterSets(sets, minSeedSize = 2)),
+                   suppressMessages(clusterSets(sets, minSeedSize = 2, route = "dense")))
+  expect_identical(seen$taken, c("cluster_linked", "cluster_dense"))  # auto: links past 1,000 sets
+  fake_cl <- structure(list(), class = c("SOCKcluster", "cluster"))
+  expect_error(annotationClusters(res, route = "dense", cl = fake_cl), "`cl`", class = "velloria_error")
+  expect_error(annotationClusters(res, threads = 0), "`threads`", class = "velloria_error")
+  expect_error(annotationClusters(res, route = "fast"), "`route` must be one of", class = "velloria_error")
 })
 
 test_that("route, threads and cl are checked", {
@@ -160,6 +195,14 @@ test_that("route, threads and cl are checked", {
                class = "velloria_error")
   expect_error(clusterSets(sets, threads = NA), "`threads`", class = "velloria_error")
   expect_error(clusterSets(sets, cl = list()), "`cl` must be NULL or a cluster", class = "velloria_error")
+  # `cl` serves only the links route: where the dense route is taken, it is an error
+  fake_cl <- structure(list(), class = c("SOCKcluster", "cluster"))
+  for (args in list(list(route = "dense"), list(kappaThreshold = 0), list(route = "links", kappaThreshold = -1))) {
+    e <- tryCatch(do.call("clusterSets", c(list(sets, cl = fake_cl), args)), error = identity)
+    expect_s3_class(e, "velloria_error")
+    expect_match(conditionMessage(e), "`cl`", info = deparse(args))
+    expect_identical(conditionCall(e)[[1]], as.name("clusterSets"))
+  }
   expect_error(setKappa(sets, threads = 1025), "`threads`", class = "velloria_error")
   expect_error(colKappa(diag(2), threads = -1), "`threads`", class = "velloria_error")
   withr_options <- options(velloria.threads = "many")

@@ -22,6 +22,20 @@ test_that("sets are drawn cluster by cluster, shared ones once, the rest last", 
   expect_length(plotKappaClusters(kappa4[0, 0], list()), 0)
 })
 
+test_that("it writes PDF files too, through the device handling of the other pictures", {
+  file <- tempfile(fileext = ".pdf")
+  on.exit(unlink(file))
+  devices <- grDevices::dev.list()
+  expect_identical(plotKappaClusters(kappa4, list(c("c", "d")), file = file, width = 900, height = 900),
+                   c("c", "d", "a", "b"))
+  expect_identical(readBin(file, "raw", 4), charToRaw("%PDF"))
+  expect_identical(grDevices::dev.list(), devices)  # the file's device is closed
+  for (bad in list(list(file = file.path(tempdir(), "k.svg")), list(file = file, res = 0))) {
+    expect_error(do.call(plotKappaClusters, c(list(kappa4, list()), bad)),
+                 class = "velloria_error")
+  }
+})
+
 test_that("clusters, labels and file are checked", {
   expect_error(plotKappaClusters(kappa4[1:2, ], list()), "`kappa` must be a square numeric matrix")
   expect_error(plotKappaClusters(kappa4, list(c("a", "z"))), "sets that `kappa` does not have: \"z\"")

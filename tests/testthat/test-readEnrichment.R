@@ -166,3 +166,33 @@ test_that("bad input stops with a message naming the column or argument", {
     expect_identical(as.character(conditionCall(e)[[1]]), "readEnrichment")
   }
 })
+
+test_that("each layout record is recognised from its own columns, and its errors name them", {
+  layouts <- velloria:::enrichment_layouts
+  known <- Filter(function(l) length(l$columns) > 0L, layouts)
+  expect_identical(setdiff(names(layouts), names(known)), "custom")
+  for (name in names(known)) {
+    layout <- known[[name]]
+    cols <- layout$columns
+    ids <- c("t1", "t2")
+    table <- data.frame(row.names = 1:2)
+    table[[cols[["id"]]]] <- ids
+    if (!identical(cols[["description"]], cols[["id"]])) table[[cols[["description"]]]] <- c("one", "two")
+    table[[cols[["pValue"]]]] <- c(0.01, 0.02)
+    if ("pAdjust" %in% names(cols)) table[[cols[["pAdjust"]]]] <- c(0.02, 0.04)
+    table[[cols[["genes"]]]] <- paste("A", "B", sep = layout$sep %||% " ")
+    for (extra in layout$signature) table[[extra]] <- "x"
+    res <- readEnrichment(table)
+    expect_identical(attr(res, "layout"), name, info = name)
+    expect_identical(res$id, ids, info = name)
+    expect_identical(res$genes, list(c("A", "B"), c("A", "B")), info = name)
+    e <- tryCatch(readEnrichment(table[names(table) != cols[["genes"]]], layout = name),
+                  error = identity)
+    expect_s3_class(e, "velloria_error")
+    expect_match(conditionMessage(e), sprintf("lacks the column \"%s\" of the %s layout",
+                                              cols[["genes"]], name), fixed = TRUE, info = name)
+  }
+  # the help page's table has a row per layout, read from the same records
+  table_rd <- velloria:::enrichment_layouts_doc()
+  for (name in names(layouts)) expect_match(table_rd, sprintf("\\code{\"%s\"}", name), fixed = TRUE)
+})

@@ -1,0 +1,87 @@
+# The devices and the common parts of the package's pictures: every picture
+# draws on the current device or into a PNG or PDF file through
+# open_device(), and every kappa heatmap uses the same colours and key.
+
+# Opens the PNG or PDF file `file` (its size `width` x `height` pixels at
+# `res` pixels per inch), or on the current device keeps its parameters;
+# dev_close() of the result undoes it. Errors name the call whose frame is
+# `env`.
+open_device <- function(file, width, height, res, env) {
+  if (is.null(file)) return(list(par = par(no.readonly = TRUE)))
+  type <- if (is.character(file) && length(file) == 1L && !is.na(file))
+    tolower(sub("^.*\\.", "", basename(file))) else ""
+  if (!(type %in% c("png", "pdf")) || !dir.exists(dirname(file))) {
+    abort("`file` must be NULL or the path of a .png or .pdf file in an existing directory, not %s.",
+          describe(file), env = env)
+  }
+  width <- check_number(width, "width", lower = 1, env = env)
+  height <- check_number(height, "height", lower = 1, env = env)
+  res <- check_number(res, "res", lower = 1, env = env)
+  if (type == "png") {
+    grDevices::png(file, width = width, height = height, res = res)
+  } else {
+    grDevices::pdf(file, width = width / res, height = height / res)
+  }
+  list(device = grDevices::dev.cur())
+}
+
+dev_close <- function(device) {
+  if (is.null(device$par)) dev.off(device$device) else par(device$par)
+}
+
+# The title, centred over the whole figure rather than the plot region.
+device_title <- function(main) {
+  mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
+}
+
+# The left margin, in lines, that the longest label needs at size `cex`,
+# at most 45% of the device's width.
+label_margin <- function(text, cex) {
+  if (!length(text)) return(2)
+  inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
+  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
+}
+
+# Kappa from blue (-1) through white (0) to red (1), in 101 steps.
+kappa_palette <- function() {
+  list(colours = grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101),
+       breaks = seq(-1, 1, length.out = 102))
+}
+
+# A kappa matrix as a heatmap in the current plot region, its first row at
+# the top: values outside [-1, 1] as the ends of the scale, NA cells grey.
+draw_kappa_cells <- function(kappa) {
+  n <- nrow(kappa)
+  plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
+  rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA)
+  if (n > 0L) {
+    scale <- kappa_palette()
+    z <- pmin(pmax(kappa, -1), 1)
+    image(seq_len(n), seq_len(n), t(z)[, rev(seq_len(n)), drop = FALSE],
+          col = scale$colours, breaks = scale$breaks, add = TRUE)
+  }
+}
+
+# The frame of a block of rows `span` (from, to) of an n x n heatmap.
+frame_block <- function(span, n, lwd = 1.2) {
+  rect(span[1] - 0.5, n - span[2] + 0.5, span[2] + 0.5, n - span[1] + 1.5,
+       border = "black", lwd = lwd)
+}
+
+# The colour key of the kappa heatmaps, in the second panel of kappa_layout();
+# `top` is the top margin in lines.
+draw_kappa_key <- function(top = 1) {
+  scale <- kappa_palette()
+  par(mar = c(1, 0.5, top, 3))
+  key <- seq(-1, 1, length.out = 101)
+  image(1, key, matrix(key, 1), col = scale$colours, breaks = scale$breaks,
+        axes = FALSE, xlab = "", ylab = "")
+  axis(4, at = c(-1, -0.5, 0, 0.5, 1), las = 1, cex.axis = 0.8)
+  mtext("kappa", side = 3, line = 0.5, cex = 0.8)
+  box()
+}
+
+# A heatmap beside its colour key: two panels, the key of a fixed width.
+kappa_layout <- function() {
+  layout(matrix(1:2, 1), widths = c(1, graphics::lcm(2.6)))
+}

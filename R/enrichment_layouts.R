@@ -1,0 +1,171 @@
+# The layouts of enrichment results that readEnrichment() knows, one record
+# per layout: the one list that recognition, reading, the error messages and
+# the help page's layout table read. The records are tried in this order
+# when the layout is recognised; "custom" comes last and is never
+# recognised, it stands for a table whose columns the caller names.
+#
+# Fields of a record (text in markdown, as in the help page):
+# - source: what the layout is, for the help table;
+# - columns: the column of each role (id, description, pValue, pAdjust,
+#   genes) as the tool spells it; columns are found by column_key(), so
+#   spelling variants (`P-value`, `P.value`) match. A role without a column
+#   is absent ("custom" has none: the caller names them);
+# - sep: the separator of a text column of genes; NULL splits at any run of
+#   spaces, commas, semicolons, slashes or bars;
+# - genes_note: how the genes column reads, for the help table, when more
+#   than its separator needs saying;
+# - id_rule: NULL, or the name of an entry of id_rules: how the id and the
+#   description come out of one column;
+# - signature: further columns that a table must have to be recognised;
+# - hints: for a missing column of a role, what the error message adds;
+# - queries: columns that, in a table holding several results of the tool,
+#   tell the results apart (named in the error about repeated ids);
+# - note: the layout's item in the help page's details, or NULL.
+enrichment_layouts <- list(
+  velloria = list(
+    source = "this function's own result",
+    columns = c(id = "id", description = "description", pValue = "pValue",
+                pAdjust = "pAdjust", genes = "genes"),
+    sep = "/", genes_note = "list column, or `\"/\"`-separated"),
+  DAVID = list(
+    source = "DAVID's functional annotation chart, tab-separated file",
+    columns = c(id = "Term", description = "Term", pValue = "PValue",
+                pAdjust = "Benjamini", genes = "Genes"),
+    sep = ", ", id_rule = "tilde", signature = "Category", queries = "Category",
+    note = paste("DAVID writes its terms as `\"GO:0006915~apoptotic process\"`:",
+                 "the part before the first `~` is the id, the rest the",
+                 "description. A term without `~` is both.")),
+  clusterProfiler = list(
+    source = "`as.data.frame()` of an `enrichResult`",
+    columns = c(id = "ID", description = "Description", pValue = "pvalue",
+                pAdjust = "p.adjust", genes = "geneID"),
+    sep = "/", queries = "Cluster"),
+  clusterProfilerGSEA = list(
+    source = "`as.data.frame()` of a `gseaResult`",
+    columns = c(id = "ID", description = "Description", pValue = "pvalue",
+                pAdjust = "p.adjust", genes = "core_enrichment"),
+    sep = "/", genes_note = "`\"/\"`, the leading edge", queries = "Cluster"),
+  gProfiler = list(
+    source = "`gost(..., evcodes = TRUE)$result`",
+    columns = c(id = "term_id", description = "term_name", pValue = "p_value",
+                genes = "intersection"),
+    sep = ",", hints = c(genes = "run gost() with evcodes = TRUE to have it"),
+    queries = c("query", "source"),
+    note = paste("g:Profiler reports only p-values corrected for multiple testing",
+                 "(by its g:SCS method unless asked otherwise): they are read as",
+                 "`pValue`, and `pAdjust` stays `NA`. Its result carries the list",
+                 "genes only when `gost()` was run with `evcodes = TRUE`.")),
+  Enrichr = list(
+    source = "a library's result table or text download",
+    columns = c(id = "Term", description = "Term", pValue = "P.value",
+                pAdjust = "Adjusted.P.value", genes = "Genes"),
+    sep = ";", id_rule = "parentheses",
+    note = paste("Enrichr writes Gene Ontology terms as",
+                 "`\"apoptotic process (GO:0006915)\"`: a term that ends in an",
+                 "identifier in parentheses gets that identifier as its id and the",
+                 "rest as its description, so that the ids match those of other",
+                 "tools; other terms are both.")),
+  fgsea = list(
+    source = "the `fgsea()` result",
+    columns = c(id = "pathway", description = "pathway", pValue = "pval",
+                pAdjust = "padj", genes = "leadingEdge"),
+    sep = NULL, genes_note = "list column",
+    note = paste("fgsea's `leadingEdge` is a list column; written to a file, it",
+                 "becomes text, which is split at any run of spaces, commas,",
+                 "semicolons, slashes or bars.")),
+  custom = list(source = "any other table", columns = character(0), sep = NULL)
+)
+
+# DAVID's "id~description".
+split_tilde <- function(terms) {
+  at <- regexpr("~", terms, fixed = TRUE)
+  has <- !is.na(at) & at > 0L
+  id <- terms
+  description <- terms
+  id[has] <- substr(terms[has], 1L, at[has] - 1L)
+  description[has] <- substr(terms[has], at[has] + 1L, nchar(terms[has]))
+  list(id = id, description = description)
+}
+
+# Enrichr's "description (id)".
+split_parentheses <- function(terms) {
+  pattern <- "^(.*\\S)\\s+\\(([^() ]+)\\)$"
+  has <- !is.na(terms) & grepl(pattern, terms)
+  id <- terms
+  description <- terms
+  id[has] <- sub(pattern, "\\2", terms[has])
+  description[has] <- sub(pattern, "\\1", terms[has])
+  list(id = id, description = description)
+}
+
+# The ways of taking the id and the description from one column: `split`
+# turns the column's values into list(id, description); `id` and
+# `description` say, for the help table, which part each is.
+id_rules <- list(
+  tilde = list(split = split_tilde,
+               id = "before `~`", description = "after `~`"),
+  parentheses = list(split = split_parentheses,
+                     id = NULL, description = NULL)
+)
+
+# The roles of the columns, in the order of the help table, with its headers.
+layout_roles <- c(id = "id", description = "description", pValue = "p-value",
+                  pAdjust = "adjusted", genes = "list genes")
+
+# The valid values of readEnrichment(layout = ).
+layout_choices <- function() c("auto", names(enrichment_layouts))
+
+# The layouts that recognition tries, in order.
+recognisable_layouts <- function() {
+  enrichment_layouts[vapply(enrichment_layouts, function(l) length(l$columns) > 0L, TRUE)]
+}
+
+# Markdown `code` as Rd.
+md_to_rd <- function(text) gsub("`([^`]*)`", "\\\\code{\\1}", text)
+
+# The help page's table of the layouts, as Rd.
+enrichment_layouts_doc <- function() {
+  cell <- function(layout, role) {
+    if (length(layout$columns) == 0L) {
+      # "custom": the arguments that name the columns
+      return(if (role == "genes") "`genes`, split at `sep`" else sprintf("`%s`", role))
+    }
+    column <- layout$columns[role]
+    if (is.na(column)) return("(none)")
+    text <- sprintf("`%s`", column)
+    rule <- if (!is.null(layout$id_rule)) id_rules[[layout$id_rule]]
+    if (role %in% c("id", "description") && !is.null(rule[[role]])) {
+      text <- paste(text, rule[[role]])
+    }
+    if (role == "genes") {
+      note <- layout$genes_note %||% sprintf("`\"%s\"`", layout$sep)
+      text <- sprintf("%s (%s)", text, note)
+    }
+    text
+  }
+  rows <- vapply(names(enrichment_layouts), function(name) {
+    layout <- enrichment_layouts[[name]]
+    cells <- c(sprintf("`\"%s\"`: %s", name, layout$source),
+               vapply(names(layout_roles), cell, "", layout = layout))
+    paste(md_to_rd(cells), collapse = " \\tab ")
+  }, "")
+  header <- paste(c("layout", layout_roles), collapse = " \\tab ")
+  paste0("\\tabular{", strrep("l", length(layout_roles) + 1L), "}{\n",
+         paste0("   ", c(header, rows), " \\cr", collapse = "\n"), "\n}")
+}
+
+# The help page's items on particular layouts, as Rd items.
+enrichment_layout_notes_doc <- function() {
+  notes <- unlist(lapply(enrichment_layouts, `[[`, "note"), use.names = FALSE)
+  paste(sprintf("\\item %s", md_to_rd(notes)), collapse = "\n")
+}
+
+# The columns that tell several results apart, for the help page.
+layout_queries_doc <- function() {
+  with_queries <- Filter(function(l) length(l$queries) > 0L, enrichment_layouts)
+  parts <- vapply(names(with_queries), function(name) {
+    sprintf("%s for %s", paste(sprintf("\\code{%s}", with_queries[[name]]$queries),
+                               collapse = " or "), name)
+  }, "")
+  paste(parts, collapse = ", ")
+}

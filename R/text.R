@@ -1,0 +1,28 @@
+# Text for messages and pictures: lists of names, strings that print
+# whatever their encoding, labels cut to fit.
+
+# "a", "b", "c" (at most five names, then "and N more"), printable whatever
+# their encoding.
+name_list <- function(x) {
+  x <- sprintf("\"%s\"", printable(as.character(x)))
+  if (length(x) > 5L) x <- c(x[1:5], sprintf("and %d more", length(x) - 5L))
+  paste(x, collapse = ", ")
+}
+
+# Strings that can be measured and drawn: those in "bytes" encoding or not
+# valid in their own encoding get their stray bytes written as <xx>.
+printable <- function(x) {
+  bad <- !is.na(x) & (Encoding(x) == "bytes" | !validEnc(x))
+  if (any(bad)) x[bad] <- iconv(x[bad], "UTF-8", "UTF-8", sub = "byte")
+  x
+}
+
+# Strings cut to at most `room` characters, the cut ones ending in "...".
+shorten <- function(text, room) {
+  long <- nchar(text) > room
+  text[long] <- paste0(substr(text[long], 1L, room - 3L), "...")
+  text
+}
+
+# `a`, or `b` when `a` is NULL.
+`%||%` <- function(a, b) if (is.null(a)) b else a
