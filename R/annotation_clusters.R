@@ -148,13 +148,15 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                                minSeedSize = 3, finalGroupMembership = 3,
                                mergeThreshold = 0.5, mergeRule = 1,
                                representative = "significant", universe = NULL,
+                               seedRule = c("members", "pairs"), kappaDigits = 2,
                                threads = NULL, route = c("auto", "dense", "links"),
                                cl = NULL, ...) {
   env <- environment()
   minOverlap <- check_count(minOverlap, "minOverlap")
   rules <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
-                               mergeRule, finalGroupMembership, env)
-  plan <- clustering_plan(route, threads, cl, rules$kappaThreshold, env)
+                               mergeRule, finalGroupMembership, seedRule,
+                               kappaDigits, env)
+  plan <- clustering_plan(route, threads, cl, rules$linkThreshold, env)
   choices <- c("significant", "largest", "central")
   if (!is.character(representative) || length(representative) != 1L ||
       !(representative %in% choices)) {
@@ -164,8 +166,14 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   results <- read_results(x, list(...), env)
   combined <- combine_results(results)
   terms <- combined$terms
-  found <- cluster_gene_sets(term_sets(terms), universe, minOverlap, rules, plan,
-                             want_edges = TRUE, env = env)
+  # The terms are clustered in the order of their ids (C locale): the merges
+  # of the clustering follow the order of the sets, and the report must not
+  # depend on the order of the rows a tool happened to write.
+  canonical <- order(terms$id, method = "radix")
+  found <- cluster_gene_sets(term_sets(terms, canonical), universe, minOverlap,
+                             rules, plan, want_edges = TRUE, env = env)
+  found$clusters <- lapply(found$clusters, function(members) canonical[members])
+  found$edges <- rows_of_edges(found$edges, canonical)
 
   significance <- function(rows) {
     rows[order(terms$pValue[rows], -terms$nGenes[rows], terms$id[rows],
@@ -175,7 +183,9 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   strength <- -log10(pmax(as.matrix(terms[combined$pColumns]), .Machine$double.xmin))
   overall <- -log10(pmax(terms$pValue, .Machine$double.xmin))
   score <- vapply(clusters, function(rows) mean(overall[rows]), 0)
-  rank <- order(-score, seq_along(score))
+  representatives <- vapply(clusters, pick_representative, 0L, terms = terms,
+                            rule = representative, universe = found$universe)
+  rank <- order(-score, terms$id[representatives], seq_along(score), method = "radix")
   clusters <- clusters[rank]
   scores <- matrix(NA_real_, length(clusters), ncol(strength),
                    dimnames = list(NULL, names(results) %||% "score"))
@@ -186,14 +196,14 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
 
   structure(list(
     clusters = clusters,
-    representative = vapply(clusters, pick_representative, 0L, terms = terms,
-                            rule = representative, universe = found$universe),
+    representative = representatives[rank],
     score = score[rank],
     scores = scores,
     terms = terms,
     links = found$edges,
     universe = found$universe,
-    parameters = c(list(minOverlap = minOverlap), rules,
+    parameters = c(list(minOverlap = minOverlap),
+                   rules[names(rules) != "linkThreshold"],
                    list(representative = representative)),
     results = names(results)
   ), class = "velloria_annotation")
@@ -274,6 +284,19 @@ term_sets <- function(terms, rows = seq_len(nrow(terms))) {
   sets <- terms$genes[rows]
   names(sets) <- terms$id[rows]
   sets
+}
+
+# `edges` between the sets `rows` of the terms (from < to), as rows of the
+# terms (from < to again), in the order of their cells in the terms' kappa
+# matrix (by `to`, then `from`).
+rows_of_edges <- function(edges, rows) {
+  a <- rows[edges$from]
+  b <- rows[edges$to]
+  edges$from <- pmin(a, b)
+  edges$to <- pmax(a, b)
+  edges <- edges[order(edges$to, edges$from, method = "radix"), , drop = FALSE]
+  row.names(edges) <- NULL
+  edges
 }
 
 # The representative row of a cluster whose rows stand in significance order.
@@ -359,10 +382,11 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
               if (is.null(x$results)) "" else sprintf(" from %d results (%s)",
                 length(x$results), paste(x$results, collapse = ", ")),
               n, clustered))
-  cat(sprintf(paste0("(kappa >= %s between terms sharing >= %d genes; seeds of >= %d terms;",
-                     " merge rule %d at %s; clusters of >= %d terms)\n"),
-              format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$mergeRule,
-              format(p$mergeThreshold), p$finalGroupMembership))
+  cat(sprintf(paste0("(kappa%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
+                     " by the %s rule; merge rule %d at %s; clusters of >= %d terms)\n"),
+              if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
+              format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
+              p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
   width <- getOption("width", 80L)
   for (k in seq_len(min(n, clusters))) {
     cat(sprintf("\nAnnotation Cluster %d   Enrichment Score: %.2f", k, x$score[k]))

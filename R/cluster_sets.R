@@ -124,13 +124,15 @@
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
                         universe = NULL, finalGroupMembership = minSeedSize,
+                        seedRule = c("pairs", "members"), kappaDigits = NULL,
                         route = c("auto", "dense", "links"), threads = NULL,
                         cl = NULL) {
   env <- environment()
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, finalGroupMembership, env)
+                                  mergeRule, finalGroupMembership, seedRule,
+                                  kappaDigits, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
-  plan <- clustering_plan(route, threads, cl, settings$kappaThreshold, env)
+  plan <- clustering_plan(route, threads, cl, settings$linkThreshold, env)
   found <- cluster_gene_sets(sets, universe, minOverlap, settings, plan, env = env)
   name_clusters(found$clusters, found$names)
 }
@@ -193,25 +195,37 @@ inform_left_out <- function(left_out) {
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
                          mergeThreshold = 0.5, mergeRule = 1,
-                         finalGroupMembership = minSeedSize, threads = NULL) {
+                         finalGroupMembership = minSeedSize,
+                         seedRule = c("pairs", "members"), kappaDigits = NULL,
+                         threads = NULL) {
   env <- environment()
   set_names <- kappa_names(kappa, env)
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
-                                  mergeRule, finalGroupMembership, env)
+                                  mergeRule, finalGroupMembership, seedRule,
+                                  kappaDigits, env)
   threads <- check_threads(threads, env)
   name_clusters(kappa_clusters(kappa, settings, threads), set_names)
 }
 
-# The clustering arguments, checked; errors name the call whose frame is `env`.
+# The clustering arguments, checked; errors name the call whose frame is
+# `env`. `seedRule` is the function's vector of choices when the user gave
+# none, its first element being the default. `linkThreshold` is what kappa
+# values are compared with: `kappaThreshold`, or with `kappaDigits` the
+# threshold that rounding kappa to that many decimals amounts to.
 clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
-                                mergeRule, finalGroupMembership, env) {
-  list(kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
-       minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
-       mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
-       mergeRule = check_merge_rule(mergeRule, env = env),
-       finalGroupMembership = check_count(finalGroupMembership,
-                                          "finalGroupMembership", env = env),
-       seedRule = "pairs")
+                                mergeRule, finalGroupMembership, seedRule,
+                                kappaDigits, env) {
+  settings <- list(
+    kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
+    minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
+    mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
+    mergeRule = check_merge_rule(mergeRule, env = env),
+    finalGroupMembership = check_count(finalGroupMembership,
+                                       "finalGroupMembership", env = env),
+    seedRule = check_seed_rule(seedRule, env = env),
+    kappaDigits = check_kappa_digits(kappaDigits, env = env))
+  settings$linkThreshold <- link_threshold(settings$kappaThreshold, settings$kappaDigits)
+  settings
 }
 
 # Every clustering of gene sets goes through here: the sets are compared by
@@ -259,14 +273,14 @@ cluster_dense <- function(collection, minOverlap, settings, plan, want_edges) {
   kappa <- .Call(`_velloria_setKappa`, collection, minOverlap, plan$threads,
                  show_progress())
   list(items = kappa_clusters(kappa, settings, plan$threads),
-       edges = if (want_edges) kappa_edges(kappa, settings$kappaThreshold))
+       edges = if (want_edges) kappa_edges(kappa, settings$linkThreshold))
 }
 
 # The links route: only the linked pairs, found and clustered in one compiled
 # call; or, when the edges are wanted or the pairs are found on the workers
 # of `plan$cl`, found first and then clustered.
 cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
-  threshold <- settings$kappaThreshold
+  threshold <- settings$linkThreshold
   if (!want_edges && is.null(plan$cl)) {
     items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
@@ -300,7 +314,7 @@ gene_universe <- function(sets, universe, env) {
 # Clusters of a kappa matrix as item numbers, the small ones dropped.
 kappa_clusters <- function(kappa, settings, threads = 1L) {
   clusters <- .Call(`_velloria_clusterKappa`, kappa,
-                    settings$kappaThreshold, settings$minSeedSize,
+                    settings$linkThreshold, settings$minSeedSize,
                     settings$mergeThreshold, settings$mergeRule,
                     settings$seedRule, threads, show_progress())
   clusters[lengths(clusters) >= settings$finalGroupMembership]

@@ -10,9 +10,10 @@
 
 seed_rule_choices <- c("pairs", "members")
 
-# `seedRule` as given, or the function's default: the first of its choices.
-check_seed_rule <- function(x, default, env = parent.frame()) {
-  if (identical(x, default)) return(default[[1L]])
+# `seedRule` as given or, when it is still the function's vector of both
+# choices, the function's default: its first element.
+check_seed_rule <- function(x, env = parent.frame()) {
+  if (is.character(x) && length(x) == 2L && setequal(x, seed_rule_choices)) return(x[[1L]])
   if (!is.character(x) || length(x) != 1L || is.na(x) || !(x %in% seed_rule_choices)) {
     abort("`seedRule` must be \"members\" or \"pairs\", not %s.", describe(x), env = env)
   }

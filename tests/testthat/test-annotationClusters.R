@@ -73,7 +73,10 @@ test_that("the defaults are DAVID's; clusterSets keeps its own and agrees on the
   # annotationClusters clusters exactly as clusterSets with DAVID's settings
   go <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)
   ac <- annotationClusters(go)
-  by_sets <- clusterSets(goGenes, kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3)
+  # (DAVID's seed rule and rounding; the terms in the order of their ids)
+  by_id <- goGenes[order(names(goGenes), method = "radix")]
+  by_sets <- clusterSets(by_id, kappaThreshold = 0.5, minOverlap = 3, finalGroupMembership = 3,
+                         seedRule = "members", kappaDigits = 2)
   as_key <- function(cl) sort(vapply(cl, function(m) paste(sort(m), collapse = " "), ""))
   expect_identical(as_key(lapply(ac$clusters, function(r) ac$terms$id[r])), unname(as_key(by_sets)))
   expect_true(all(diff(ac$score) <= 0))

@@ -150,6 +150,8 @@ test_that("a two-worker cluster gives the same links and clusters", {
   expect_identical(kappaLinks(sets, cl = cl), kappaLinks(sets))
   expect_identical(kappaLinks(sets, 0.1, minOverlap = 2, cl = cl), kappaLinks(sets, 0.1, minOverlap = 2))
   expect_identical(clusterSets(sets, cl = cl), clusterSets(sets, route = "dense"))
+  expect_identical(clusterSets(sets, seedRule = "members", cl = cl),
+                   clusterSets(sets, seedRule = "members", route = "dense"))
   go <- readRDS(test_path("fixture-go-gene-sets.rds"))
   expect_identical(clusterSets(go, minSeedSize = 2, cl = cl), clusterSets(go, minSeedSize = 2))
   res <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)

@@ -69,14 +69,15 @@ test_that("the members rule matches its transcription on random kappa matrices",
   for (trial in 1:60) {
     n_sets <- sample(2:50, 1)
     incidence <- matrix(rbinom(40 * n_sets, 1, runif(1, 0.05, 0.5)), 40, n_sets)
+    colnames(incidence) <- paste0("s", seq_len(n_sets))
     k <- colKappa(incidence, sample(0:2, 1))
     threshold <- sample(c(0.1, 0.35, 0.5), 1)
     size <- sample(1:4, 1)
     rule <- sample(1:5, 1)
     expect_identical(
-      clusterKappa(unname(k), threshold, size, 0.5, rule, finalGroupMembership = 0,
-                   seedRule = "members", threads = sample(1:3, 1)),
-      lapply(members_clusters(k, threshold, size, 0.5, rule), as.integer)
+      unname(clusterKappa(k, threshold, size, 0.5, rule, finalGroupMembership = 0,
+                          seedRule = "members", threads = sample(1:3, 1))),
+      lapply(members_clusters(k, threshold, size, 0.5, rule), function(m) colnames(k)[m])
     )
   }
 })
@@ -112,10 +113,60 @@ test_that("kappaDigits compares kappa rounded half up", {
 })
 
 test_that("seedRule and kappaDigits are checked", {
-  k <- diag(2)
+  k <- matrix(c(1, 0, 0, 1), 2, dimnames = list(c("a", "b"), c("a", "b")))
   expect_error(clusterKappa(k, seedRule = "all"), "`seedRule` must be", class = "velloria_error")
   expect_error(clusterKappa(k, kappaDigits = 2.5), "`kappaDigits` must be",
                class = "velloria_error")
   expect_error(clusterSets(list(a = "x"), kappaDigits = -1), "`kappaDigits` must be",
                class = "velloria_error")
+})
+
+# What a report says, by term id: the clusters in rank order with their
+# terms in order, representatives, scores and links.
+report <- function(ac) {
+  id <- ac$terms$id
+  pairs <- mapply(function(a, b) paste(sort(c(a, b), method = "radix"), collapse = " "),
+                  id[ac$links$from], id[ac$links$to], USE.NAMES = FALSE)
+  list(clusters = lapply(ac$clusters, function(rows) id[rows]),
+       representative = id[ac$representative], score = ac$score, scores = ac$scores,
+       links = sort(pairs, method = "radix"), parameters = ac$parameters)
+}
+
+test_that("annotationClusters() does not depend on the order of the rows", {
+  res <- readEnrichment(goEnrichment, id = "id", description = "name",
+                        pValue = "pValue", genes = goGenes)
+  for (rule in c("members", "pairs")) {
+    reference <- report(annotationClusters(res, seedRule = rule))
+    expect_gt(length(reference$clusters), 3L)
+    set.seed(11)
+    for (shuffle in 1:4) {
+      expect_identical(report(annotationClusters(res[sample(nrow(res)), ], seedRule = rule)),
+                       reference)
+    }
+    expect_identical(report(annotationClusters(res[rev(seq_len(nrow(res))), ],
+                                               seedRule = rule, route = "links")),
+                     reference)
+  }
+  # two results, each shuffled
+  up <- res[res$pValue < 1e-20, ]
+  down <- res[res$pValue >= 1e-20, ]
+  both <- report(annotationClusters(list(up = up, down = down)))
+  expect_identical(report(annotationClusters(list(up = up[sample(nrow(up)), ],
+                                                  down = down[sample(nrow(down)), ]))),
+                   both)
+})
+
+test_that("annotationClusters() uses DAVID's seed rule and rounding by default", {
+  res <- readEnrichment(goEnrichment, id = "id", description = "name",
+                        pValue = "pValue", genes = goGenes)
+  ac <- annotationClusters(res)
+  expect_identical(ac$parameters[c("seedRule", "kappaDigits")],
+                   list(seedRule = "members", kappaDigits = 2L))
+  pairs <- annotationClusters(res, seedRule = "pairs", kappaDigits = NULL)
+  expect_identical(pairs$parameters$seedRule, "pairs")
+  # the clusters are those of the clustering of the same term sets
+  sets <- velloria:::term_sets(ac$terms)
+  expect_setequal(lapply(ac$clusters, function(rows) sort(ac$terms$id[rows])),
+                  lapply(clusterSets(sets, 0.5 - 0.005 - 1e-12, minOverlap = 3,
+                                     seedRule = "members"), sort))
 })
