@@ -11,7 +11,10 @@
 #' Cohen's kappa over the genes of `universe` (by default every gene that
 #' some term holds); pairs that share fewer than `minOverlap` genes are not
 #' compared and never link. Terms then cluster as in [clusterSets()]: seed
-#' groups of terms linked at `kappaThreshold` or more, duplicates dropped,
+#' groups of terms linked at `kappaThreshold` or more (kappa rounded to
+#' `kappaDigits` decimals), each partner of the seeding term kept when it
+#' links to at least half of the other partners (DAVID's rule, see the
+#' section "Seed rules" of [clusterSets()]), duplicates dropped,
 #' groups merged while they overlap enough, and clusters of fewer than
 #' `finalGroupMembership` terms dropped. A term can belong to several
 #' clusters; terms that join none are reported by no cluster but stay in the
@@ -28,18 +31,26 @@
 #' | `finalGroupMembership` | Final Group Membership | 3 |
 #' | `mergeThreshold` | Multiple Linkage Threshold | 0.50 |
 #' | `mergeRule` | (DAVID merges groups whose shared terms make up the threshold of either group: rule 1) | 1 |
+#' | `seedRule` | (DAVID keeps a partner in a seed group when it links to over half of the group: "members") | "members" |
+#' | `kappaDigits` | (DAVID takes the similarity threshold in whole percent: kappa rounded half up to 2 decimals) | 2 |
 #'
 #' DAVID's "low" stringency lowers the similarity threshold to 0.35 and its
 #' "high" stringency raises it to 0.85 (with other changes); the arguments
 #' can be set to any of them. Why [clusterSets()] defaults to 0.35 instead:
 #' see the section "Two kappa thresholds, 0.35 and 0.50" of [velloria-package].
 #'
+#' The terms are clustered in the order of their ids (C locale), whatever
+#' the order of the rows: the merges of the clustering follow the order of
+#' the terms, and the same result written by two tools must give the same
+#' clusters. The result keeps the terms in the order of the rows.
+#'
 #' @section Scores, ranks and representatives:
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms
 #' (the negative log10 of the geometric mean of their p-values). A p-value of
 #' 0 counts as the smallest positive double (`-log10` = 307.65). Clusters are
-#' numbered 1 to n in decreasing score; equal scores keep the order in which
-#' the clustering found them. Within a cluster the terms stand by increasing
+#' numbered 1 to n in decreasing score; equal scores go by the id of their
+#' representative (C locale), then by the order in which the clustering
+#' found them. Within a cluster the terms stand by increasing
 #' p-value, then decreasing number of list genes, then id.
 #'
 #' The representative term of a cluster is, by `representative`:
@@ -78,6 +89,12 @@
 #'   terms of a cluster after merging.
 #' @param mergeThreshold,mergeRule The merge test of two groups, as in
 #'   [clusterSets()].
+#' @param seedRule `"members"` (DAVID's, the default) or `"pairs"`: which
+#'   partners of a term stay in its seed group; see the section "Seed
+#'   rules" of [clusterSets()].
+#' @param kappaDigits A whole number from 0 to 15 (default 2, DAVID's), or
+#'   `NULL`: kappa is rounded half up to that many decimals before it is
+#'   compared with `kappaThreshold`.
 #' @param representative How each cluster's representative term is chosen:
 #'   `"significant"`, `"largest"` or `"central"`.
 #' @param universe `NULL`, or a character vector of genes over which kappa is
@@ -104,7 +121,8 @@
 #'     results: `id`, `description`, `pValue`, `pAdjust`, `nGenes`, `genes`,
 #'     then one column `pValue.<result>` per result);}
 #'   \item{links}{a data frame of the pairs of terms whose kappa reaches
-#'     `kappaThreshold`: rows of `terms` `from` < `to`, and `kappa`;}
+#'     `kappaThreshold` (rounded to `kappaDigits` decimals): rows of
+#'     `terms` `from` < `to`, and `kappa`;}
 #'   \item{universe}{the genes over which kappa was counted;}
 #'   \item{parameters}{the arguments of the clustering;}
 #'   \item{results}{the names of the results, or `NULL` for one result.}
@@ -114,6 +132,8 @@
 #' @section Errors:
 #' An error of class `velloria_error` naming the argument when a number or
 #' count is not a single value in range, when `mergeRule` is not 1 to 5, when
+#' `seedRule` is not one of its choices or `kappaDigits` not `NULL` or a whole
+#' number from 0 to 15, when
 #' `representative` is not one of its choices, when `threads`, `route` or
 #' `cl` is not valid (as in [clusterSets()]), when a list of results lacks
 #' unique names, when `...` holds other arguments than those of

@@ -8,14 +8,41 @@
 #' result instead and ranks the clusters as DAVID reports them.
 #'
 #' The procedure (see [velloria-package] for the details):
-#' 1. every set whose kappa with at least `minSeedSize - 1` other sets reaches
-#'    `kappaThreshold`, and whose such partners are themselves linked in at
-#'    least half of their pairs, proposes a seed group: itself and its
-#'    partners;
+#' 1. every set proposes a seed group of itself and its partners, the sets
+#'    whose kappa with it reaches `kappaThreshold`, when the group holds at
+#'    least `minSeedSize` sets and passes the seed rule (below);
 #' 2. duplicate seed groups are dropped;
 #' 3. two groups are merged while they overlap enough under `mergeRule` and
 #'    `mergeThreshold`, until no two groups do;
 #' 4. clusters of fewer than `finalGroupMembership` sets are dropped.
+#'
+#' @section Seed rules:
+#' `seedRule = "pairs"` (the default here, and the rule of
+#' `davidClustering_kappa()`) keeps all the partners of a set when at least
+#' half of the pairs among them are linked too. `seedRule = "members"` is
+#' the rule of DAVID's own clustering ("the majority (> 50%) of members in
+#' the seeding group have close relationships", Huang et al. 2007): each
+#' partner stays only when it links to at least half of the set's other
+#' partners, and the group is a seed when what stays still holds
+#' `minSeedSize` sets. Under "pairs" a dense core lets weakly linked
+#' partners in, and the larger seeds then merge themes that DAVID keeps
+#' apart; [annotationClusters()], which promises DAVID's clusters, uses
+#' "members". These functions keep "pairs" so that their results do not
+#' change.
+#'
+#' With `kappaDigits = 2`, kappa is compared with the threshold after
+#' rounding half up to two decimals, as DAVID, which takes its threshold in
+#' whole percent, does: a kappa of 0.345 links at threshold 0.35. `NULL`
+#' compares kappa as computed.
+#'
+#' @section Order:
+#' The clusters depend on the order of the sets (of the rows of `kappa`):
+#' the merges go through the groups in that order, and a merged group keeps
+#' the place of the earlier part. These functions keep the order they are
+#' given, so that `clusterSets(sets)` is `clusterKappa(setKappa(sets))`;
+#' `sets[order(names(sets), method = "radix")]` (or the same on the rows
+#' and columns of `kappa`) gives a canonical order, the one
+#' [annotationClusters()] uses.
 #'
 #' @section Where the defaults come from:
 #' Why these functions default to kappa 0.35 while [annotationClusters()]
@@ -62,6 +89,11 @@
 #' @param finalGroupMembership A single whole number >= 0: clusters of fewer
 #'   sets after merging are dropped (DAVID's "final group membership"). The
 #'   default, `minSeedSize`, drops nothing.
+#' @param seedRule `"pairs"` (the default) or DAVID's `"members"`: which
+#'   partners of a set stay in its seed group; see the section "Seed rules".
+#' @param kappaDigits `NULL` (the default), or a whole number from 0 to 15:
+#'   kappa is rounded half up to that many decimals before it is compared
+#'   with `kappaThreshold` (DAVID: 2).
 #' @param route `"auto"` (the default), `"dense"` or `"links"`: the route to
 #'   the clusters, see Details. The clusters do not depend on it.
 #' @param cl `NULL`, or a cluster of R's \pkg{parallel} package whose
@@ -83,7 +115,8 @@
 #' number, when `minSeedSize` or `finalGroupMembership` is not a single whole
 #' number >= 0, when
 #' `mergeRule` is not one of
-#' `r merge_rule_choices()`, and, for `clusterSets()`, the errors of
+#' `r merge_rule_choices()`, when `seedRule` is not `"pairs"` or `"members"`
+#' or `kappaDigits` not `NULL` or a whole number from 0 to 15, and, for `clusterSets()`, the errors of
 #' [setKappa()], an error when `route` is not one of its values, `cl` not
 #' a cluster, or `cl` given where the dense route is taken (`route =
 #' "dense"`, or `kappaThreshold <= 0`), and an error naming `sets` when a set has no name or two sets

@@ -17,6 +17,8 @@ annotationClusters(
   mergeRule = 1,
   representative = "significant",
   universe = NULL,
+  seedRule = c("members", "pairs"),
+  kappaDigits = 2,
   threads = NULL,
   route = c("auto", "dense", "links"),
   cl = NULL,
@@ -55,6 +57,14 @@ terms of a cluster after merging.}
 \item{universe}{\code{NULL}, or a character vector of genes over which kappa is
 counted (for instance the whole gene list of the analysis, as DAVID
 does); list genes outside it are ignored.}
+
+\item{seedRule}{\code{"members"} (DAVID's, the default) or \code{"pairs"}: which
+partners of a term stay in its seed group; see the section "Seed
+rules" of \code{\link[=clusterSets]{clusterSets()}}.}
+
+\item{kappaDigits}{A whole number from 0 to 15 (default 2, DAVID's), or
+\code{NULL}: kappa is rounded half up to that many decimals before it is
+compared with \code{kappaThreshold}.}
 
 \item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
 that count the shared genes and fill the result. \code{NULL} (the default)
@@ -96,7 +106,8 @@ representative;}
 results: \code{id}, \code{description}, \code{pValue}, \code{pAdjust}, \code{nGenes}, \code{genes},
 then one column \verb{pValue.<result>} per result);}
 \item{links}{a data frame of the pairs of terms whose kappa reaches
-\code{kappaThreshold}: rows of \code{terms} \code{from} < \code{to}, and \code{kappa};}
+\code{kappaThreshold} (rounded to \code{kappaDigits} decimals): rows of
+\code{terms} \code{from} < \code{to}, and \code{kappa};}
 \item{universe}{the genes over which kappa was counted;}
 \item{parameters}{the arguments of the clustering;}
 \item{results}{the names of the results, or \code{NULL} for one result.}
@@ -126,7 +137,10 @@ Every term is a gene set: its list genes. Two terms are compared by
 Cohen's kappa over the genes of \code{universe} (by default every gene that
 some term holds); pairs that share fewer than \code{minOverlap} genes are not
 compared and never link. Terms then cluster as in \code{\link[=clusterSets]{clusterSets()}}: seed
-groups of terms linked at \code{kappaThreshold} or more, duplicates dropped,
+groups of terms linked at \code{kappaThreshold} or more (kappa rounded to
+\code{kappaDigits} decimals), each partner of the seeding term kept when it
+links to at least half of the other partners (DAVID's rule, see the
+section "Seed rules" of \code{\link[=clusterSets]{clusterSets()}}), duplicates dropped,
 groups merged while they overlap enough, and clusters of fewer than
 \code{finalGroupMembership} terms dropped. A term can belong to several
 clusters; terms that join none are reported by no cluster but stay in the
@@ -141,6 +155,8 @@ The defaults are DAVID's documented defaults for annotation clustering, its
    \code{finalGroupMembership} \tab Final Group Membership \tab 3 \cr
    \code{mergeThreshold} \tab Multiple Linkage Threshold \tab 0.50 \cr
    \code{mergeRule} \tab (DAVID merges groups whose shared terms make up the threshold of either group: rule 1) \tab 1 \cr
+   \code{seedRule} \tab (DAVID keeps a partner in a seed group when it links to over half of the group: "members") \tab "members" \cr
+   \code{kappaDigits} \tab (DAVID takes the similarity threshold in whole percent: kappa rounded half up to 2 decimals) \tab 2 \cr
 }
 
 
@@ -148,6 +164,11 @@ DAVID's "low" stringency lowers the similarity threshold to 0.35 and its
 "high" stringency raises it to 0.85 (with other changes); the arguments
 can be set to any of them. Why \code{\link[=clusterSets]{clusterSets()}} defaults to 0.35 instead:
 see the section "Two kappa thresholds, 0.35 and 0.50" of \link{velloria-package}.
+
+The terms are clustered in the order of their ids (C locale), whatever
+the order of the rows: the merges of the clustering follow the order of
+the terms, and the same result written by two tools must give the same
+clusters. The result keeps the terms in the order of the rows.
 }
 
 \section{Scores, ranks and representatives}{
@@ -155,8 +176,9 @@ see the section "Two kappa thresholds, 0.35 and 0.50" of \link{velloria-package}
 A cluster's enrichment score is the mean of \code{-log10(p)} over its terms
 (the negative log10 of the geometric mean of their p-values). A p-value of
 0 counts as the smallest positive double (\code{-log10} = 307.65). Clusters are
-numbered 1 to n in decreasing score; equal scores keep the order in which
-the clustering found them. Within a cluster the terms stand by increasing
+numbered 1 to n in decreasing score; equal scores go by the id of their
+representative (C locale), then by the order in which the clustering
+found them. Within a cluster the terms stand by increasing
 p-value, then decreasing number of list genes, then id.
 
 The representative term of a cluster is, by \code{representative}:
@@ -190,6 +212,8 @@ them.
 
 An error of class \code{velloria_error} naming the argument when a number or
 count is not a single value in range, when \code{mergeRule} is not 1 to 5, when
+\code{seedRule} is not one of its choices or \code{kappaDigits} not \code{NULL} or a whole
+number from 0 to 15, when
 \code{representative} is not one of its choices, when \code{threads}, \code{route} or
 \code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when a list of results lacks
 unique names, when \code{...} holds other arguments than those of

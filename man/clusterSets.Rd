@@ -14,6 +14,8 @@ clusterSets(
   minOverlap = 0L,
   universe = NULL,
   finalGroupMembership = minSeedSize,
+  seedRule = c("pairs", "members"),
+  kappaDigits = NULL,
   route = c("auto", "dense", "links"),
   threads = NULL,
   cl = NULL
@@ -26,6 +28,8 @@ clusterKappa(
   mergeThreshold = 0.5,
   mergeRule = 1,
   finalGroupMembership = minSeedSize,
+  seedRule = c("pairs", "members"),
+  kappaDigits = NULL,
   threads = NULL
 )
 }
@@ -82,6 +86,13 @@ names.}
 sets after merging are dropped (DAVID's "final group membership"). The
 default, \code{minSeedSize}, drops nothing.}
 
+\item{seedRule}{\code{"pairs"} (the default) or DAVID's \code{"members"}: which
+partners of a set stay in its seed group; see the section "Seed rules".}
+
+\item{kappaDigits}{\code{NULL} (the default), or a whole number from 0 to 15:
+kappa is rounded half up to that many decimals before it is compared
+with \code{kappaThreshold} (DAVID: 2).}
+
 \item{route}{\code{"auto"} (the default), \code{"dense"} or \code{"links"}: the route to
 the clusters, see Details. The clusters do not depend on it.}
 
@@ -120,16 +131,47 @@ result instead and ranks the clusters as DAVID reports them.
 \details{
 The procedure (see \link{velloria-package} for the details):
 \enumerate{
-\item every set whose kappa with at least \code{minSeedSize - 1} other sets reaches
-\code{kappaThreshold}, and whose such partners are themselves linked in at
-least half of their pairs, proposes a seed group: itself and its
-partners;
+\item every set proposes a seed group of itself and its partners, the sets
+whose kappa with it reaches \code{kappaThreshold}, when the group holds at
+least \code{minSeedSize} sets and passes the seed rule (below);
 \item duplicate seed groups are dropped;
 \item two groups are merged while they overlap enough under \code{mergeRule} and
 \code{mergeThreshold}, until no two groups do;
 \item clusters of fewer than \code{finalGroupMembership} sets are dropped.
 }
 }
+\section{Seed rules}{
+
+\code{seedRule = "pairs"} (the default here, and the rule of
+\code{davidClustering_kappa()}) keeps all the partners of a set when at least
+half of the pairs among them are linked too. \code{seedRule = "members"} is
+the rule of DAVID's own clustering ("the majority (> 50\%) of members in
+the seeding group have close relationships", Huang et al. 2007): each
+partner stays only when it links to at least half of the set's other
+partners, and the group is a seed when what stays still holds
+\code{minSeedSize} sets. Under "pairs" a dense core lets weakly linked
+partners in, and the larger seeds then merge themes that DAVID keeps
+apart; \code{\link[=annotationClusters]{annotationClusters()}}, which promises DAVID's clusters, uses
+"members". These functions keep "pairs" so that their results do not
+change.
+
+With \code{kappaDigits = 2}, kappa is compared with the threshold after
+rounding half up to two decimals, as DAVID, which takes its threshold in
+whole percent, does: a kappa of 0.345 links at threshold 0.35. \code{NULL}
+compares kappa as computed.
+}
+
+\section{Order}{
+
+The clusters depend on the order of the sets (of the rows of \code{kappa}):
+the merges go through the groups in that order, and a merged group keeps
+the place of the earlier part. These functions keep the order they are
+given, so that \code{clusterSets(sets)} is \code{clusterKappa(setKappa(sets))};
+\code{sets[order(names(sets), method = "radix")]} (or the same on the rows
+and columns of \code{kappa}) gives a canonical order, the one
+\code{\link[=annotationClusters]{annotationClusters()}} uses.
+}
+
 \section{Where the defaults come from}{
 
 Why these functions default to kappa 0.35 while \code{\link[=annotationClusters]{annotationClusters()}}
@@ -167,7 +209,8 @@ names, where both are given, must agree), when a threshold is not a single
 number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single whole
 number >= 0, when
 \code{mergeRule} is not one of
-1, 2, 3, 4 or 5, and, for \code{clusterSets()}, the errors of
+1, 2, 3, 4 or 5, when \code{seedRule} is not \code{"pairs"} or \code{"members"}
+or \code{kappaDigits} not \code{NULL} or a whole number from 0 to 15, and, for \code{clusterSets()}, the errors of
 \code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not one of its values, \code{cl} not
 a cluster, or \code{cl} given where the dense route is taken (\code{route = "dense"}, or \code{kappaThreshold <= 0}), and an error naming \code{sets} when a set has no name or two sets
 have the same name. The arguments are checked before any kappa is
