@@ -117,6 +117,25 @@ t_default <- seconds(annotationClusters(res))
 cat(sprintf("\nrepresentative = \"central\": %.3f s against %.3f s for \"significant\"\n",
             t_central, t_default))
 
+# The canonical order of the terms (by id, whatever the order of the rows):
+# its own steps timed against the whole call, on a shuffled result.
+shuffled <- res[sample(nrow(res)), ]
+t_whole <- seconds(ac <- annotationClusters(shuffled))
+ns <- asNamespace("velloria")
+t_order <- seconds({
+  canonical <- order(shuffled$id, method = "radix")
+  sets_in_order <- ns$term_sets(shuffled, canonical)
+  clusters <- lapply(ac$clusters, function(members) canonical[members])
+  edges <- ns$rows_of_edges(ac$links, canonical)
+})
+cat(sprintf(paste0("
+terms in canonical order (ordering, sets, clusters and links remapped): ",
+                   "%.4f s of %.3f s for annotationClusters(), %.1f%%\n"),
+            t_order, t_whole, 100 * t_order / t_whole))
+pairs <- seconds(annotationClusters(shuffled, seedRule = "pairs"))
+cat(sprintf("DAVID's seed rule (members): %.3f s against %.3f s for the pairs rule, %.2fx\n",
+            t_whole, pairs, t_whole / pairs))
+
 if (requireNamespace("igraph", quietly = TRUE)) {
   top <- annotationClusters(res[seq_len(2000L), ])
   png_file <- tempfile(fileext = ".png")

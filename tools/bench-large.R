@@ -10,6 +10,8 @@
 #   all GO (22,963 sets) clusterSets() under 2 s and 1 GB; the dense
 #                        colKappa() within 3x of a plain fill of its result;
 #                        two threads at least 1.7x faster than one;
+#   both                 clusterSets(seedRule = "members") within 1.2x of
+#                        the pairs rule;
 #   synthetic (200,000 sets over 20,000 genes) clusterSets() under 2 minutes
 #                        and 4 GB.
 # What the installed velloria lacks (a `threads` argument, the linked-pairs
@@ -40,7 +42,8 @@ features <- list(
   kappa_threads = has_arg("setKappa", "threads"),
   links = exported("kappaLinks"),
   links_threads = has_arg("kappaLinks", "threads"),
-  route = has_arg("clusterSets", "route")
+  route = has_arg("clusterSets", "route"),
+  seed_rule = has_arg("clusterSets", "seedRule")
 )
 # colKappa() reading a sparse Matrix without making it dense
 sparse_col_kappa <- function() {
@@ -107,6 +110,9 @@ cases <- list(
                         "go_bp", function(s) clusterKappa(colKappa(incidenceMatrix(s))),
                         clusters_of),
   bp_cluster = case("clusterSets()", "go_bp", function(s) clusterSets(s), clusters_of),
+  bp_members = case("clusterSets(seedRule = \"members\")", "go_bp",
+                    function(s) clusterSets(s, seedRule = "members"), clusters_of,
+                    available = features$seed_rule),
   bp_links = case("kappaLinks() (the links clusterSets() needs)", "go_bp",
                   function(s) kappaLinks(s), function(x) NROW(x), available = features$links),
   bp_kappa_1 = case("setKappa(threads = 1)", "go_bp",
@@ -126,6 +132,9 @@ cases <- list(
   all_cluster = case("clusterSets()", "go_all", function(s) clusterSets(s), count_of,
                      memory_gb = if (features$route || features$links) 0 else 10,
                      full_only = !(features$route || features$links)),
+  all_members = case("clusterSets(seedRule = \"members\")", "go_all",
+                     function(s) clusterSets(s, seedRule = "members"), count_of,
+                     available = features$seed_rule),
   all_fill = case("plain fill of the result (reference)", "go_all",
                   function(s) matrix(0.5, length(s), length(s)),
                   memory_gb = 5, full_only = TRUE),
@@ -232,6 +241,10 @@ add_row(bp, "bp_cluster", r, "x faster", ">= 10x faster than the dense route", a
                                            length(results$bp_cluster$summary),
                                            if (same) "identical to both" else "DIFFER",
                                            seconds("bp_dense") / seconds("bp_cluster")))
+r <- seconds("bp_members") / seconds("bp_cluster")
+add_row(bp, "bp_members", r, " x pairs", "<= 1.2 x the pairs rule", within(r, 1.2),
+        note = if (is.null(results$bp_members$note))
+          sprintf("%d clusters", length(results$bp_members$summary)) else results$bp_members$note)
 add_row(bp, "bp_links", note = if (is.null(results$bp_links$note) && !is.null(results$bp_links$summary))
   sprintf("%d links", results$bp_links$summary) else results$bp_links$note)
 add_row(bp, "bp_kappa_1")
@@ -247,6 +260,10 @@ add_row(all, "all_cluster", target = "< 2 s, < 1024 MB",
         pass = if (is.na(s)) NA else s < 2 && peak_mb("all_cluster") < 1024,
         note = if (is.null(results$all_cluster$note))
           sprintf("%d clusters", results$all_cluster$summary$n) else results$all_cluster$note)
+r <- seconds("all_members") / seconds("all_cluster")
+add_row(all, "all_members", r, " x pairs", "<= 1.2 x the pairs rule", within(r, 1.2),
+        note = if (is.null(results$all_members$note))
+          sprintf("%d clusters", results$all_members$summary$n) else results$all_members$note)
 add_row(all, "all_fill")
 r <- seconds("all_colkappa") / seconds("all_fill")
 add_row(all, "all_colkappa", r, " x fill", "<= 3 x fill", within(r, 3),
