@@ -263,6 +263,19 @@ test_that("the report prints as DAVID's, tables are tidy", {
   short <- capture.output(print(ac, clusters = 1, terms = 1))
   expect_true("    ... and 2 more terms" %in% short)
   expect_true(any(grepl("and 1 more cluster (", short, fixed = TRUE)))
+  # terms = 0: the headline of each cluster only
+  heads <- capture.output(print(ac, terms = 0))
+  expect_identical(grep("^Annotation Cluster", heads, value = TRUE),
+                   c("Annotation Cluster 1   Enrichment Score: 5.00",
+                     "Annotation Cluster 2   Enrichment Score: 4.00"))
+  expect_false(any(grepl("GO:0002181|representative term|^   Term", heads)))
+  expect_identical(capture.output(print(ac, clusters = Inf, terms = Inf)), out)
+  for (bad in list(list(clusters = -1), list(clusters = NA), list(terms = "3"),
+                   list(terms = 1.5), list(clusters = 1:2))) {
+    e <- expect_error(do.call(print, c(list(ac), bad)), class = "velloria_error")
+    expect_match(conditionMessage(e), sprintf("`%s` must be a single whole number >= 0, or Inf",
+                                              names(bad)), fixed = TRUE)
+  }
   both <- annotationClusters(list(up = hand_result(), down = hand_result(rows = 1:3)))
   expect_true("Annotation Cluster 1   Enrichment Score: 5.00   (up 5.00, down -)" %in%
                 capture.output(print(both)))

@@ -235,7 +235,17 @@ test_that("route, threads and cl are checked", {
   expect_error(colKappa(diag(2), threads = -1), "`threads`", class = "velloria_error")
   withr_options <- options(velloria.threads = "many")
   on.exit(options(withr_options))
-  expect_error(setKappa(sets), "`threads`")
+  # a bad option is named as the fault, not the argument the user never gave
+  for (call in list(quote(setKappa(sets)), quote(kappaLinks(sets)), quote(clusterSets(sets)),
+                    quote(annotationClusters(hand_result())))) {
+    e <- expect_error(eval(call), class = "velloria_error")
+    expect_match(conditionMessage(e),
+                 "The option velloria.threads must be a single whole number from 1 to 1024, not \"many\"",
+                 fixed = TRUE)
+    expect_no_match(conditionMessage(e), "`threads` must")
+    expect_identical(conditionCall(e)[[1]], call[[1]])
+  }
+  expect_identical(setKappa(sets, threads = 1), colKappa(incidenceMatrix(sets), threads = 1))
   options(velloria.threads = 1)
   expect_identical(setKappa(sets), colKappa(incidenceMatrix(sets)))
 })
