@@ -118,11 +118,15 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   genes <- x$terms$nGenes[nodes]
   size <- 0.5 + 2.5 * sqrt(genes / max(genes, 1L))
 
-  par(mar = c(2.5, 0.5, 2.5, 0.5))
+  # the caption, its parts split over as many lines as the device's width needs
+  caption <- wrap_parts(strsplit(caption, "; ", fixed = TRUE)[[1L]], 0.8)
+  par(mar = c(max(2.5, 0.8 + 0.9 * length(caption)), 0.5, 2.5, 0.5))
   plot.new()
   plot.window(range(xy[, 1L], -1, 1) * 1.05, range(xy[, 2L], -1, 1) * 1.08, asp = 1)
   title(main)
-  mtext(caption, side = 1, line = 1, cex = 0.8)
+  for (i in seq_along(caption)) {
+    mtext(caption[[i]], side = 1, line = 0.2 + 0.9 * (i - 1L), cex = 0.8)
+  }
   if (length(from)) {
     strength <- pmin(pmax(links$kappa, 0), 1)
     graphics::segments(xy[from, 1L], xy[from, 2L], xy[to, 1L], xy[to, 2L],
@@ -171,6 +175,20 @@ nes_colours <- function(nes) {
   ramp <- grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101)
   level <- 1L + round(50 * (pmin(pmax(nes / top, -1), 1) + 1))
   list(fill = ifelse(is.na(nes), "grey75", ramp[level]), top = top)
+}
+
+# Parts of a text joined by "; " into lines that fit the device's width at
+# size `cex`, in order.
+wrap_parts <- function(parts, cex) {
+  room <- 0.95 * par("din")[1L]
+  fits <- function(text) graphics::strwidth(text, units = "inches", cex = cex) <= room
+  lines <- character(0)
+  for (part in parts) {
+    last <- length(lines)
+    joined <- if (last) paste(lines[[last]], part, sep = "; ")
+    if (last && fits(joined)) lines[[last]] <- joined else lines <- c(lines, part)
+  }
+  lines
 }
 
 # Node positions scaled into [-1, 1], from igraph's weighted

@@ -174,6 +174,7 @@ call_token <- local({
 # each result.
 run_on_cluster <- function(cl, fun, n, make_task, progress = function(done) NULL,
                            env = parent.frame()) {
+  if (!length(cl)) abort("`cl` has no workers.", env = env)
   token <- call_token()
   values <- vector("list", n)
   busy <- logical(length(cl))
