@@ -48,9 +48,9 @@
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms
 #' (the negative log10 of the geometric mean of their p-values). A p-value of
 #' 0 counts as the smallest positive double (`-log10` = 307.65). Clusters are
-#' numbered 1 to n in decreasing score; equal scores go by the id of their
-#' representative (C locale), then by the order in which the clustering
-#' found them. Within a cluster the terms stand by increasing
+#' numbered 1 to n in decreasing score; equal scores go by the id of the
+#' term their rule below puts first (C locale), then by the order in which
+#' the clustering found them. Within a cluster the terms stand by increasing
 #' p-value, then decreasing number of list genes, then id.
 #'
 #' The representative term of a cluster is, by `representative`:
@@ -62,8 +62,26 @@
 #'   the cluster (kappa over the same genes, every pair counted whatever
 #'   its overlap); ties as for `"significant"`.
 #'
-#' A term that belongs to several clusters is the representative only of the
-#' clusters that chose it.
+#' Representatives differ between clusters where they can: clusters choose
+#' in rank order, and a term that already represents a higher-ranked cluster
+#' is passed over for the next member by the same rule. A cluster all of
+#' whose terms represent higher-ranked clusters keeps its first choice and
+#' says so (`sharedRepresentative`, and a line in `print()`).
+#'
+#' @section Direction (GSEA results):
+#' A result with a normalised enrichment score (a column `NES`, or
+#' `enrichmentScore` or `ES` where there is no NES, as GSEApy, fgsea and
+#' clusterProfiler write them) gives each term a direction: up for a
+#' positive score, down for a negative one. Each cluster is then `"up"` or
+#' `"down"` when all its terms with a direction go that way, and `"mixed"`
+#' otherwise; `summary()`, `as.data.frame()` and `print()` show it, and
+#' [plotEnrichmentMap()] and [plotAnnotationHeatmap()] colour the terms by
+#' their score with `colour = "direction"`. With `direction = "split"` the
+#' up terms and the down terms (and terms of score 0 or none) are clustered
+#' apart, kappa still counted over the genes of all terms, so that no
+#' cluster is mixed; links join only terms of the same direction. For
+#' several results a term takes the score of the result that gives it its
+#' smallest p-value.
 #'
 #' @section Several results:
 #' When `x` is a named list of results, the terms of all of them are
@@ -97,6 +115,9 @@
 #'   compared with `kappaThreshold`.
 #' @param representative How each cluster's representative term is chosen:
 #'   `"significant"`, `"largest"` or `"central"`.
+#' @param direction `"together"` (the default) to cluster all terms at once,
+#'   or `"split"` to cluster the up and the down terms of a GSEA result apart
+#'   (see the section Direction).
 #' @param universe `NULL`, or a character vector of genes over which kappa is
 #'   counted (for instance the whole gene list of the analysis, as DAVID
 #'   does); list genes outside it are ignored.
@@ -114,9 +135,15 @@
 #'     the cluster;}
 #'   \item{representative}{the row of `terms` of each cluster's
 #'     representative;}
+#'   \item{sharedRepresentative}{for each cluster, whether its representative
+#'     also represents a higher-ranked cluster (all its terms do);}
 #'   \item{score}{the enrichment score of each cluster;}
 #'   \item{scores}{a clusters x results matrix of the scores per result
 #'     (one column, `score`, for a single result);}
+#'   \item{direction}{for a result with a direction, each cluster's:
+#'     `"up"`, `"down"` or `"mixed"`; otherwise `NULL`;}
+#'   \item{nes}{for a result with a direction, each term's normalised
+#'     enrichment score (the rows of `terms`); otherwise `NULL`;}
 #'   \item{terms}{the terms as [readEnrichment()] gives them (for several
 #'     results: `id`, `description`, `pValue`, `pAdjust`, `nGenes`, `genes`,
 #'     then one column `pValue.<result>` per result);}
@@ -134,7 +161,9 @@
 #' count is not a single value in range, when `mergeRule` is not 1 to 5, when
 #' `seedRule` is not one of its choices or `kappaDigits` not `NULL` or a whole
 #' number from 0 to 15, when
-#' `representative` is not one of its choices, when `threads`, `route` or
+#' `representative` or `direction` is not one of its choices, when
+#' `direction = "split"` is asked of a result without NES, enrichmentScore
+#' or ES, when `threads`, `route` or
 #' `cl` is not valid (as in [clusterSets()]), when a list of results lacks
 #' unique names, when `...` holds other arguments than those of
 #' [readEnrichment()], and every error of [readEnrichment()] for the result
@@ -163,16 +192,33 @@
 #' down <- res[res$pValue >= 1e-20, ]
 #' both <- annotationClusters(list(up = up, down = down))
 #' round(both$scores, 1)
+#'
+#' # a GSEA result: each cluster goes up, down or both ways
+#' gsea <- res
+#' gsea$NES <- ifelse(seq_len(nrow(res)) %% 3 == 0, -1.8, 2.1)
+#' summary(annotationClusters(gsea))[, c("cluster", "size", "direction")]
+#' # the up and the down terms clustered apart
+#' split_ac <- annotationClusters(gsea, direction = "split")
+#' table(split_ac$direction)
 #' @export
 annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                                minSeedSize = 3, finalGroupMembership = 3,
                                mergeThreshold = 0.5, mergeRule = 1,
                                representative = "significant", universe = NULL,
                                seedRule = c("members", "pairs"), kappaDigits = 2,
+                               direction = c("together", "split"),
                                threads = NULL, route = c("auto", "dense", "links"),
                                cl = NULL, ...) {
   env <- environment()
   minOverlap <- check_count(minOverlap, "minOverlap")
+  if (is.character(direction) && identical(sort(direction), c("split", "together"))) {
+    direction <- "together"
+  }
+  if (!is.character(direction) || length(direction) != 1L || is.na(direction) ||
+      !(direction %in% c("together", "split"))) {
+    abort("`direction` must be \"together\" or \"split\", not %s.", describe(direction),
+          env = env)
+  }
   rules <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                mergeRule, finalGroupMembership, seedRule,
                                kappaDigits, env)
@@ -186,14 +232,24 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   results <- read_results(x, list(...), env)
   combined <- combine_results(results)
   terms <- combined$terms
-  # The terms are clustered in the order of their ids (C locale): the merges
-  # of the clustering follow the order of the sets, and the report must not
-  # depend on the order of the rows a tool happened to write.
-  canonical <- order(terms$id, method = "radix")
-  found <- cluster_gene_sets(term_sets(terms, canonical), universe, minOverlap,
-                             rules, plan, want_edges = TRUE, env = env)
-  found$clusters <- lapply(found$clusters, function(members) canonical[members])
-  found$edges <- rows_of_edges(found$edges, canonical)
+  nes <- term_nes(results, terms)
+  term_direction <- if (!is.null(nes)) ifelse(nes > 0, "up", ifelse(nes < 0, "down", NA_character_))
+  if (direction == "split") {
+    if (is.null(nes)) {
+      abort(paste0("`direction = \"split\"` needs the direction of each term: a column ",
+                   "NES, or enrichmentScore or ES (a GSEA result); the result has none."),
+            env = env)
+    }
+    # every group counts kappa over the genes of all terms, as together
+    universe <- gene_universe(term_sets(terms, order(terms$id, method = "radix")),
+                              universe, env)
+    groups <- split(seq_len(nrow(terms)),
+                    factor(ifelse(is.na(term_direction), "none", term_direction),
+                           levels = c("up", "down", "none")), drop = TRUE)
+  } else {
+    groups <- list(seq_len(nrow(terms)))
+  }
+  found <- cluster_term_groups(terms, groups, universe, minOverlap, rules, plan, env)
 
   significance <- function(rows) {
     rows[order(terms$pValue[rows], -terms$nGenes[rows], terms$id[rows],
@@ -203,10 +259,12 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   strength <- -log10(pmax(as.matrix(terms[combined$pColumns]), .Machine$double.xmin))
   overall <- -log10(pmax(terms$pValue, .Machine$double.xmin))
   score <- vapply(clusters, function(rows) mean(overall[rows]), 0)
-  representatives <- vapply(clusters, pick_representative, 0L, terms = terms,
-                            rule = representative, universe = found$universe)
-  rank <- order(-score, terms$id[representatives], seq_along(score), method = "radix")
+  preferences <- lapply(clusters, rank_members, terms = terms, rule = representative,
+                        universe = found$universe)
+  first_choice <- vapply(preferences, `[[`, 0L, 1L)
+  rank <- order(-score, terms$id[first_choice], seq_along(score), method = "radix")
   clusters <- clusters[rank]
+  chosen <- distinct_representatives(preferences[rank])
   scores <- matrix(NA_real_, length(clusters), ncol(strength),
                    dimnames = list(NULL, names(results) %||% "score"))
   for (k in seq_along(clusters)) {
@@ -216,17 +274,94 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
 
   structure(list(
     clusters = clusters,
-    representative = representatives[rank],
+    representative = chosen$rows,
+    sharedRepresentative = chosen$shared,
     score = score[rank],
     scores = scores,
+    direction = if (!is.null(nes)) vapply(clusters, cluster_direction, "", term_direction),
+    nes = nes,
     terms = terms,
     links = found$edges,
     universe = found$universe,
     parameters = c(list(minOverlap = minOverlap),
                    rules[names(rules) != "linkThreshold"],
-                   list(representative = representative)),
+                   list(representative = representative, direction = direction)),
     results = names(results)
   ), class = "velloria_annotation")
+}
+
+# The clusters of the terms of each group (rows of `terms`) apart, and their
+# links, as rows of `terms`: list(clusters, edges, universe). The terms of a
+# group are clustered in the order of their ids (C locale): the merges of the
+# clustering follow the order of the sets, and the report must not depend on
+# the order of the rows a tool happened to write.
+cluster_term_groups <- function(terms, groups, universe, minOverlap, rules, plan, env) {
+  parts <- lapply(groups, function(group) {
+    canonical <- group[order(terms$id[group], method = "radix")]
+    found <- cluster_gene_sets(term_sets(terms, canonical), universe, minOverlap,
+                               rules, plan, want_edges = TRUE, env = env)
+    found$clusters <- lapply(found$clusters, function(members) canonical[members])
+    found$edges <- rows_of_edges(found$edges, canonical)
+    found
+  })
+  edges <- do.call(rbind, lapply(parts, `[[`, "edges"))
+  edges <- edges[order(edges$to, edges$from, method = "radix"), , drop = FALSE]
+  row.names(edges) <- NULL
+  list(clusters = unlist(lapply(parts, `[[`, "clusters"), recursive = FALSE, use.names = FALSE),
+       edges = edges, universe = parts[[1L]]$universe)
+}
+
+# The normalised enrichment score of every term (NES; else enrichmentScore
+# or ES), or NULL when the results have none. For several results a term
+# takes the score of the result that gives it its smallest p-value.
+term_nes <- function(results, terms) {
+  scores <- lapply(results, result_nes)
+  if (all(vapply(scores, is.null, TRUE))) return(NULL)
+  if (is.null(names(results))) return(scores[[1L]])
+  p <- as.matrix(terms[paste0("pValue.", names(results))])
+  p[is.na(p)] <- Inf
+  best <- max.col(-p, ties.method = "first")
+  vapply(seq_len(nrow(terms)), function(i) {
+    r <- best[[i]]
+    if (is.null(scores[[r]])) return(NA_real_)
+    scores[[r]][match(terms$id[[i]], results[[r]]$id)]
+  }, 0)
+}
+
+# One result's NES column (or enrichmentScore, or ES) as numbers, or NULL.
+result_nes <- function(result) {
+  keys <- tolower(gsub("[^[:alnum:]]", "", names(result)))
+  for (wanted in list(c("nes", "normalizedenrichmentscore", "normalisedenrichmentscore"),
+                      c("enrichmentscore", "es"))) {
+    column <- match(wanted, keys)
+    column <- column[!is.na(column)]
+    if (length(column)) {
+      values <- suppressWarnings(as.numeric(as.character(result[[column[[1L]]]])))
+      if (any(!is.na(values))) return(values)
+    }
+  }
+  NULL
+}
+
+# "up" or "down" when every term of the cluster with a direction has that
+# one, "mixed" when they differ, NA when none has one.
+cluster_direction <- function(rows, term_direction) {
+  seen <- unique(term_direction[rows][!is.na(term_direction[rows])])
+  if (!length(seen)) NA_character_ else if (length(seen) == 1L) seen else "mixed"
+}
+
+# One representative per cluster, in rank order, from each cluster's members
+# in order of preference: the first that represents no higher-ranked
+# cluster, or, when every member does, the first (`shared` is TRUE).
+distinct_representatives <- function(preferences) {
+  rows <- integer(length(preferences))
+  shared <- logical(length(preferences))
+  for (k in seq_along(preferences)) {
+    free <- setdiff(preferences[[k]], rows[seq_len(k - 1L)])
+    shared[[k]] <- !length(free)
+    rows[[k]] <- if (length(free)) free[[1L]] else preferences[[k]][[1L]]
+  }
+  list(rows = rows, shared = shared)
 }
 
 # The results in `x`, read: a list of one unnamed result, or the named list.
@@ -319,11 +454,12 @@ rows_of_edges <- function(edges, rows) {
   edges
 }
 
-# The representative row of a cluster whose rows stand in significance order.
-pick_representative <- function(rows, terms, rule, universe) {
-  if (rule == "significant" || length(rows) == 1L) return(rows[[1L]])
+# The rows of a cluster, which stand in significance order, in the order in
+# which `rule` prefers them as representative.
+rank_members <- function(rows, terms, rule, universe) {
+  if (rule == "significant" || length(rows) == 1L) return(rows)
   if (rule == "largest") {
-    return(rows[order(-terms$nGenes[rows], seq_along(rows), method = "radix")[[1L]]])
+    return(rows[order(-terms$nGenes[rows], seq_along(rows), method = "radix")])
   }
   # the members' 0/1 columns over the universe, built directly: the genes
   # were checked when the terms were read
@@ -334,15 +470,17 @@ pick_representative <- function(rows, terms, rule, universe) {
   incidence[cbind(gene_row, member)[!is.na(gene_row), , drop = FALSE]] <- 1
   kappa <- colKappa(incidence)
   centrality <- (rowSums(kappa) - diag(kappa)) / (length(rows) - 1L)
-  rows[order(-centrality, seq_along(rows), method = "radix")[[1L]]]
+  rows[order(-centrality, seq_along(rows), method = "radix")]
 }
 
 #' @rdname annotationClusters
 #' @param object An object returned by `annotationClusters()`.
 #' @return `summary()`: a data frame with one row per cluster: `cluster` (the
 #'   rank), `score`, `size` (number of terms), `representative` (its id),
-#'   `description`, `genes` (distinct list genes of the cluster) and, for
-#'   several results, one column `score.<result>` per result.
+#'   `description`, `genes` (distinct list genes of the cluster), for a
+#'   result with a direction (a GSEA result) `direction` (`"up"`, `"down"`
+#'   or `"mixed"`), and for several results one column `score.<result>` per
+#'   result.
 #' @export
 summary.velloria_annotation <- function(object, ...) {
   terms <- object$terms
@@ -356,6 +494,7 @@ summary.velloria_annotation <- function(object, ...) {
     genes = vapply(object$clusters, function(rows)
       length(unique(unlist(terms$genes[rows], use.names = FALSE))), 0L),
     stringsAsFactors = FALSE)
+  if (!is.null(object$direction)) table$direction <- object$direction
   if (!is.null(object$results)) {
     table[paste0("score.", object$results)] <- as.data.frame(object$scores)
   }
@@ -369,7 +508,8 @@ summary.velloria_annotation <- function(object, ...) {
 #'   CSV; `NULL` keeps them as list columns.
 #' @return `as.data.frame()`: one row per cluster and term, clusters in rank
 #'   order and terms in their cluster order: `cluster`, `score`,
-#'   `representative` (logical), then the columns of `terms`.
+#'   `representative` (logical), for a result with a direction `direction`
+#'   (the cluster's), then the columns of `terms`.
 #' @export
 as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FALSE,
                                               sep = "/", ...) {
@@ -385,15 +525,22 @@ as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FA
   }
   table <- data.frame(cluster = cluster, score = x$score[cluster],
                       representative = rows == x$representative[cluster])
+  if (!is.null(x$direction)) table$direction <- x$direction[cluster]
   table[names(terms)] <- terms
   table
 }
 
 #' @rdname annotationClusters
 #' @param clusters,terms At most how many clusters, and how many terms of
-#'   each, `print()` shows.
+#'   each, `print()` shows: whole numbers >= 0, or `Inf` for all; `terms =
+#'   0` prints the headline of each cluster only. `print()` ends with the
+#'   number of terms in no cluster and the most significant of them (see
+#'   [unclusteredTerms()]).
 #' @export
 print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
+  env <- environment()
+  clusters <- check_print_count(clusters, "clusters", env)
+  terms <- check_print_count(terms, "terms", env)
   n <- length(x$clusters)
   p <- x$parameters
   clustered <- length(unique(unlist(x$clusters)))
@@ -414,15 +561,80 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
       cat(sprintf("   (%s)", paste(x$results, format_score(x$scores[k, ]), sep = " ",
                                      collapse = ", ")))
     }
+    if (!is.null(x$direction)) {
+      cat(sprintf("   Direction: %s", ifelse(is.na(x$direction[k]), "-", x$direction[k])))
+    }
     cat("\n")
-    print_terms(x, k, terms, width)
+    if (isTRUE(x$sharedRepresentative[k])) {
+      cat("  (every term of this cluster represents a higher-ranked cluster)\n")
+    }
+    if (terms > 0) print_terms(x, k, terms, width)
   }
   if (n > clusters) {
     cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows them)\n",
                 n - clusters, if (n - clusters == 1) "cluster" else "clusters"))
   }
-  if (n > 0L) cat("\n* representative term\n")
+  if (n > 0L && terms > 0) cat("\n* representative term\n")
+  alone <- unclustered_rows(x)
+  cat(sprintf("\nTerms in no cluster: %d", length(alone)))
+  if (length(alone)) {
+    top <- alone[seq_len(min(3L, length(alone)))]
+    cat(sprintf("; most significant: %s",
+                paste(sprintf("%s %s", x$terms$id[top], shorten(x$terms$description[top], 40L)),
+                      collapse = ", ")))
+  }
+  cat("\n")
   invisible(x)
+}
+
+# A count of clusters or terms to print: a whole number >= 0, or Inf.
+check_print_count <- function(value, name, env) {
+  if (!is.numeric(value) || length(value) != 1L || is.na(value) || value < 0 ||
+      (is.finite(value) && value != trunc(value))) {
+    abort("`%s` must be a single whole number >= 0, or Inf, not %s.", name,
+          describe(value), env = env)
+  }
+  value
+}
+
+# The rows of the terms in no cluster, most significant first (smallest
+# p-value, then most list genes, then id).
+unclustered_rows <- function(x) {
+  t <- x$terms
+  rows <- setdiff(seq_len(nrow(t)), unlist(x$clusters, use.names = FALSE))
+  rows[order(t$pValue[rows], -t$nGenes[rows], t$id[rows], method = "radix")]
+}
+
+#' Terms in no annotation cluster
+#'
+#' The terms of an enrichment result that [annotationClusters()] put in no
+#' cluster: terms that link to too few others, or whose groups were too
+#' small. They can be as significant as the clustered ones, so they deserve
+#' a look of their own.
+#'
+#' @param x An object returned by [annotationClusters()].
+#' @return A data frame of the terms in no cluster, with the columns of
+#'   `x$terms`, most significant first: by increasing p-value, then
+#'   decreasing number of list genes, then id (C locale). It has no rows
+#'   when every term is clustered.
+#' @section Errors:
+#' An error of class `velloria_error` when `x` is not a result of
+#' [annotationClusters()].
+#' @seealso [annotationClusters()], whose `print()` ends with the count of
+#'   these terms and the three most significant of them.
+#' @examples
+#' res <- readEnrichment(goEnrichment, id = "id", description = "name",
+#'                       pValue = "pValue", genes = goGenes)
+#' ac <- annotationClusters(res)
+#' alone <- unclusteredTerms(ac)
+#' nrow(alone)
+#' head(alone[, c("id", "description", "pValue", "nGenes")])
+#' @export
+unclusteredTerms <- function(x) {
+  check_annotation(x, environment())
+  table <- x$terms[unclustered_rows(x), , drop = FALSE]
+  row.names(table) <- NULL
+  table
 }
 
 format_score <- function(s) ifelse(is.na(s), "-", sprintf("%.2f", s))

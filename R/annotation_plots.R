@@ -11,19 +11,27 @@
 #' In the kappa heatmap a term that belongs to several of the drawn clusters
 #' is drawn once, with the best-ranked of them; pairs of terms that share
 #' fewer than the clustering's `minOverlap` genes have no kappa and are grey.
-#' Kappa runs from blue (-1) through white (0) to red (1). In the score
+#' Kappa runs from blue (-1) through white (0) to red (1). With `colour =
+#' "direction"` (a GSEA result), a strip left of the heatmap colours each
+#' term by its normalised enrichment score, blue for down through white to
+#' red for up, and each label ends with the cluster's direction. In the score
 #' heatmap, scores run from white (0) to dark red (the highest score drawn);
 #' a cluster none of whose terms a result reports is grey, marked `-`.
 #'
 #' @inheritParams plotEnrichmentMap
 #' @param clusters How many clusters, from the first, are drawn.
+#' @param colour `"cluster"` (the default), or `"direction"` to add a strip
+#'   that colours each term by its normalised enrichment score, for a result
+#'   with one (see the section Direction of [annotationClusters()]).
 #' @return `plotAnnotationHeatmap()`: invisibly, the ids of the terms in the
 #'   order drawn from top to bottom. `plotClusterScores()`: invisibly, the
 #'   matrix of scores drawn.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is not a result of
-#' [annotationClusters()], when `clusters` is not a count, or when `file` is
-#' not a `.png` or `.pdf` path in an existing directory.
+#' [annotationClusters()], when `clusters` is not a count, when `colour` is
+#' not one of its choices or is `"direction"` for a result without a
+#' direction, or when `file` is not a `.png` or `.pdf` path in an existing
+#' directory. A result with no cluster draws an empty panel with a note.
 #' @seealso [plotEnrichmentMap()], [plotKappaClusters()] for a kappa matrix
 #'   and clusters of your own.
 #' @examples
@@ -33,6 +41,12 @@
 #' png_file <- file.path(tempdir(), "go-heatmap.png")
 #' plotAnnotationHeatmap(ac, file = png_file)
 #'
+#' # a GSEA result: each term's NES in a strip beside the heatmap
+#' gsea <- res
+#' gsea$NES <- ifelse(seq_len(nrow(res)) %% 3 == 0, -1.8, 2.1)
+#' plotAnnotationHeatmap(annotationClusters(gsea), clusters = 6, colour = "direction",
+#'                       file = file.path(tempdir(), "go-heatmap-direction.png"))
+#'
 #' # two conditions
 #' both <- annotationClusters(list(strong = res[res$pValue < 1e-15, ],
 #'                                 weak = res[res$pValue >= 1e-15, ]))
@@ -40,8 +54,12 @@
 #' @export
 plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
                                   main = "Kappa between terms, by annotation cluster",
+                                  colour = c("cluster", "direction"),
                                   width = 2000, height = 1800, res = 150) {
-  device <- open_cluster_plot(x, clusters, file, width, height, res, environment())
+  env <- environment()
+  check_annotation(x, env)
+  colour <- check_colour(colour, x, env)
+  device <- open_cluster_plot(x, clusters, file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
   shown <- device$shown
   rows <- unlist(x$clusters[shown], use.names = FALSE)
@@ -53,21 +71,38 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   terms <- x$terms
   kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), x$universe),
                     x$parameters$minOverlap)
-  label_text <- sprintf("%s (%d)", cluster_labels(x, shown), lengths(x$clusters[shown]))
-  par(oma = c(0, 0, 2, 0))
+  strip <- colour == "direction"
+  label_text <- sprintf("%s (%d%s)", cluster_labels(x, shown), lengths(x$clusters[shown]),
+                        if (strip) paste0(", ", x$direction[shown]) else "")
+  par(oma = c(if (strip) 1.5 else 0, 0, 2, 0))
   kappa_layout()
-  par(mar = c(1, label_margin(label_text, 0.8) + 2.5, 1, 1))
+  par(mar = c(1, label_margin(label_text, 0.8) + if (strip) 4 else 2.5, 1, 1))
   plot.new()
   draw_kappa_cells(kappa)
   device_title(main)
+  left <- 0.5
+  if (strip) {
+    # each term's NES in a strip left of its row
+    inch <- diff(par("usr")[1:2]) / par("pin")[1L]
+    scale <- nes_colours(x$nes)
+    old <- par(xpd = NA)
+    rect(0.5 - 0.2 * inch, n + 0.5 - seq_len(n), 0.5 - 0.05 * inch, n + 1.5 - seq_len(n),
+         col = scale$fill[rows], border = NA)
+    par(old)
+    left <- 0.5 - 0.2 * inch
+    mtext(sprintf("strip: NES of each term, from blue (%s) to red (%s)",
+                  format(-scale$top, digits = 2), format(scale$top, digits = 2)),
+          side = 1, line = 0.2, outer = TRUE, cex = 0.8)
+  }
   centres <- numeric(length(shown))
   for (k in shown) {
     span <- range(which(owner == k))
     frame_block(span, n)
     centres[k] <- n + 1 - mean(span)
   }
+  if (n == 0L) no_cluster_note()
   box()
-  side_labels(label_text, centres, 0.5)
+  side_labels(label_text, centres, left)
   draw_kappa_key()
   invisible(terms$id[rows])
 }
@@ -93,13 +128,18 @@ plotClusterScores <- function(x, file = NULL, clusters = 20,
   fill <- ifelse(is.na(scores), "grey85", palette[level])
   column <- rep(seq_len(m), each = n)
   row <- n + 1 - rep(seq_len(n), m)
-  rect(column - 0.5, row - 0.5, column + 0.5, row + 0.5, col = fill, border = "white")
-  graphics::text(column, row, format_score(scores), cex = min(0.9, 25 / max(n, 1)),
-       col = ifelse(!is.na(scores) & level > 70L, "white", "black"))
+  if (n > 0L) {
+    rect(column - 0.5, row - 0.5, column + 0.5, row + 0.5, col = fill, border = "white")
+    graphics::text(column, row, format_score(scores), cex = min(0.9, 25 / max(n, 1)),
+                   col = ifelse(!is.na(scores) & level > 70L, "white", "black"))
+    axis(2, at = n + 1 - seq_len(n), labels = label_text, las = 1, tick = FALSE,
+         cex.axis = min(0.8, 30 / max(n, 1)), line = -0.5)
+  } else {
+    box(col = "grey60")
+    no_cluster_note()
+  }
   axis(3, at = seq_len(m), labels = colnames(scores), tick = FALSE, cex.axis = 0.9,
        line = -0.5)
-  axis(2, at = n + 1 - seq_len(n), labels = label_text, las = 1, tick = FALSE,
-       cex.axis = min(0.8, 30 / max(n, 1)), line = -0.5)
   device_title(main)
   invisible(scores)
 }

@@ -172,7 +172,7 @@ clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
 
 # How a clustering of gene sets runs, from the arguments `route`, `threads`
 # and `cl` of the user's call, checked (errors name the call whose frame is
-# `env`): list(route, threads, cl). `route` is still "auto" when it depends
+# `env`): list(route, threads, cl, env). `route` is still "auto" when it depends
 # on the number of sets, which choose_route() settles once they are read.
 # The links route needs a positive `kappaThreshold` (below that, sets that
 # share no gene can link), so it falls back to the dense route otherwise;
@@ -196,7 +196,7 @@ clustering_plan <- function(route, threads, cl, kappaThreshold, env) {
     }
     route <- "links"
   }
-  list(route = route, threads = threads, cl = cl)
+  list(route = route, threads = threads, cl = cl, env = env)
 }
 
 # The route for `n_sets` sets: "auto" takes the links route past 1,000 sets,
@@ -321,7 +321,8 @@ cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
     return(list(items = items[lengths(items) >= settings$finalGroupMembership],
                 edges = NULL))
   }
-  found <- find_links(collection, threshold, minOverlap, plan$threads, plan$cl)
+  found <- find_links(collection, threshold, minOverlap, plan$threads, plan$cl,
+                      plan$env)
   items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
                  found$to, settings$minSeedSize, settings$mergeThreshold,
                  settings$mergeRule, settings$seedRule, plan$threads, show_progress())

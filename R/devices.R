@@ -34,6 +34,18 @@ device_title <- function(main) {
   mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
 }
 
+# A note in the middle of the current plot region, for a picture with
+# nothing to draw.
+empty_note <- function(text) {
+  usr <- par("usr")
+  graphics::text(mean(usr[1:2]), mean(usr[3:4]), text, col = "grey30")
+}
+
+# The note of a picture of annotation clusters when there is none.
+no_cluster_note <- function() {
+  empty_note("No annotation cluster to draw: the clustering found none.\nunclusteredTerms() lists the terms.")
+}
+
 # The left margin, in lines, that the longest label needs at size `cex`,
 # at most 45% of the device's width.
 label_margin <- function(text, cex) {

@@ -5,8 +5,14 @@
 #' that of the cluster it represents, or else of its best-ranked cluster
 #' (grey for terms in no cluster); an edge
 #' joins two terms whose kappa reaches the clustering's threshold, wider for
-#' higher kappa. The representative terms of the first clusters are labelled
-#' with their rank and description. The layout is igraph's
+#' higher kappa. The first clusters (at most `labels`, and at most 12, the
+#' colours that stay apart) get a colour each and their representative
+#' term labelled with the rank and description; lower-ranked clusters are
+#' drawn grey and unlabelled, and the caption says how many are shown. With
+#' `colour = "direction"` (a GSEA result) the nodes are coloured by their
+#' normalised enrichment score instead, blue for down through white to red
+#' for up, and the representatives of the first `labels` clusters are
+#' labelled. The layout is igraph's
 #' Fruchterman-Reingold layout, weighted by kappa, drawn with base graphics on
 #' the current device or into a PNG or PDF file.
 #'
@@ -18,19 +24,25 @@
 #' @param file `NULL` to draw on the current device, or the path of a `.png`
 #'   or `.pdf` file to write (its directory must exist).
 #' @param labels How many clusters, from the first, get their representative
-#'   term labelled.
+#'   term labelled (and, by cluster, a colour: at most 12).
+#' @param colour `"cluster"` (the default) to colour the terms by cluster, or
+#'   `"direction"` to colour them by their normalised enrichment score, for a
+#'   result with one (see the section Direction of [annotationClusters()]).
 #' @param unclustered Whether terms in no cluster are drawn.
 #' @param seed The seed of the layout.
 #' @param main The title.
 #' @param width,height,res Size in pixels and resolution in pixels per inch of
 #'   the file (a PDF gets `width / res` by `height / res` inches).
 #' @return Invisibly, a data frame with one row per node drawn: `id`, `x`,
-#'   `y` (the layout) and `cluster` (best rank, `NA` for none).
+#'   `y` (the layout), `cluster` (best rank, `NA` for none) and `fill` (its
+#'   colour).
 #' @section Errors:
 #' An error of class `velloria_error` when the igraph package is not
 #' installed (the message says how to install it), when `x` is not a result
-#' of [annotationClusters()], when `labels` is not a count, or when `file` is
-#' not a `.png` or `.pdf` path in an existing directory.
+#' of [annotationClusters()], when `labels` is not a count, when `colour` is
+#' not one of its choices or is `"direction"` for a result without a
+#' direction, or when `file` is not a `.png` or `.pdf` path in an existing
+#' directory.
 #' @seealso [cytoscapeTables()] for the same network in Cytoscape,
 #'   [plotAnnotationHeatmap()].
 #' @examples
@@ -41,14 +53,22 @@
 #'   png_file <- file.path(tempdir(), "go-map.png")
 #'   plotEnrichmentMap(ac, file = png_file, labels = 8)
 #'   file.exists(png_file)
+#'
+#'   # a GSEA result, coloured by the direction of each term
+#'   gsea <- res
+#'   gsea$NES <- ifelse(seq_len(nrow(res)) %% 3 == 0, -1.8, 2.1)
+#'   plotEnrichmentMap(annotationClusters(gsea), colour = "direction",
+#'                     file = file.path(tempdir(), "go-map-direction.png"))
 #' }
 #' @export
 plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
                               seed = 1, main = "Enrichment map",
+                              colour = c("cluster", "direction"),
                               width = 2000, height = 1600, res = 150) {
   env <- environment()
   check_annotation(x, env)
   labels <- check_count(labels, "labels")
+  colour <- check_colour(colour, x, env)
   if (!requireNamespace("igraph", quietly = TRUE)) {
     abort(paste0("plotEnrichmentMap() lays the map out with the igraph package, which ",
                  "is not installed: install.packages(\"igraph\"), or on Debian ",
@@ -64,23 +84,49 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
 
   device <- open_device(file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
-  colours <- cluster_colours(length(x$clusters))
-  # a representative takes the colour of the cluster it represents, so that
-  # its label and node match; other terms that of their best-ranked cluster
-  colour_rank <- best
-  colour_rank[rev(x$representative)] <- rev(seq_along(x$representative))
-  fill <- ifelse(is.na(colour_rank[nodes]), "grey75", colours[colour_rank[nodes]])
+  # Clusters get colours that stay apart, and each coloured cluster gets its
+  # label: the first `labels` clusters, at most as many as the palette holds.
+  # In the direction colouring only the labels are limited by `labels`.
+  palette_size <- 12L
+  shown <- seq_len(min(labels, length(x$clusters),
+                       if (colour == "cluster") palette_size else Inf))
+  if (colour == "cluster") {
+    colours <- cluster_colours(length(shown))
+    # a representative takes the colour of the cluster it represents, so that
+    # its label and node match; other terms that of their best-ranked cluster
+    colour_rank <- ifelse(best %in% shown, best, NA_integer_)
+    colour_rank[rev(x$representative[shown])] <- rev(shown)
+    fill <- ifelse(is.na(colour_rank[nodes]), "grey75", colours[colour_rank[nodes]])
+    caption <- sprintf(paste0("%d terms, %d clusters%s; node area: list genes; colour: cluster ",
+                              "(grey: %s); edges: kappa >= %s"),
+                       length(nodes), length(x$clusters),
+                       if (length(shown) < length(x$clusters))
+                         sprintf(" (the first %d coloured and labelled)", length(shown)) else "",
+                       if (length(shown) < length(x$clusters)) "lower-ranked or none" else "none",
+                       format(x$parameters$kappaThreshold))
+  } else {
+    scale <- nes_colours(x$nes)
+    fill <- scale$fill[nodes]
+    colours <- rep("grey30", length(shown))
+    caption <- sprintf(paste0("%d terms, %d clusters (the first %d labelled); node area: ",
+                              "list genes; colour: NES from blue (%s) to red (%s); ",
+                              "edges: kappa >= %s"),
+                       length(nodes), length(x$clusters), length(shown),
+                       format(-scale$top, digits = 2), format(scale$top, digits = 2),
+                       format(x$parameters$kappaThreshold))
+  }
   genes <- x$terms$nGenes[nodes]
   size <- 0.5 + 2.5 * sqrt(genes / max(genes, 1L))
 
-  par(mar = c(2.5, 0.5, 2.5, 0.5))
+  # the caption, its parts split over as many lines as the device's width needs
+  caption <- wrap_parts(strsplit(caption, "; ", fixed = TRUE)[[1L]], 0.8)
+  par(mar = c(max(2.5, 0.8 + 0.9 * length(caption)), 0.5, 2.5, 0.5))
   plot.new()
   plot.window(range(xy[, 1L], -1, 1) * 1.05, range(xy[, 2L], -1, 1) * 1.08, asp = 1)
   title(main)
-  mtext(sprintf(paste0("%d terms, %d clusters; node area: list genes; colour: cluster ",
-                       "(grey: none); edges: kappa >= %s"),
-                length(nodes), length(x$clusters), format(x$parameters$kappaThreshold)),
-        side = 1, line = 1, cex = 0.8)
+  for (i in seq_along(caption)) {
+    mtext(caption[[i]], side = 1, line = 0.2 + 0.9 * (i - 1L), cex = 0.8)
+  }
   if (length(from)) {
     strength <- pmin(pmax(links$kappa, 0), 1)
     graphics::segments(xy[from, 1L], xy[from, 2L], xy[to, 1L], xy[to, 2L],
@@ -92,17 +138,57 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   graphics::points(xy[order, 1L], xy[order, 2L], pch = 21, bg = fill[order],
                    col = "grey25", cex = size[order], lwd = 0.6)
 
-  shown <- seq_len(min(labels, length(x$clusters)))
   rep_rows <- x$representative[shown]
   at <- match(rep_rows, nodes)
   if (length(shown)) {
     text <- sprintf("%d  %s", shown, shorten(x$terms$description[rep_rows], 40L))
+    if (colour == "direction") text <- sprintf("%s (%s)", text, x$direction[shown])
     # a circle of pch 21 has the radius 0.375 * cex character heights
     radius <- graphics::yinch(0.375 * size * par("cin")[2L]) * 0.6
     place_labels(xy[at, 1L], xy[at, 2L], text, colours[shown], xy[, 1L], xy[, 2L], radius)
   }
   invisible(data.frame(id = x$terms$id[nodes], x = xy[, 1L], y = xy[, 2L],
-                       cluster = best[nodes], stringsAsFactors = FALSE))
+                       cluster = best[nodes], fill = fill, stringsAsFactors = FALSE))
+}
+
+# `colour` of a picture: "cluster", or "direction" for a result with NES.
+check_colour <- function(colour, x, env) {
+  if (identical(colour, c("cluster", "direction"))) colour <- "cluster"
+  if (!is.character(colour) || length(colour) != 1L || is.na(colour) ||
+      !(colour %in% c("cluster", "direction"))) {
+    abort("`colour` must be \"cluster\" or \"direction\", not %s.", describe(colour),
+          env = env)
+  }
+  if (colour == "direction" && is.null(x$nes)) {
+    abort(paste0("`colour = \"direction\"` needs a result with a direction for each ",
+                 "term (a column NES, or enrichmentScore or ES); `x` has none."), env = env)
+  }
+  colour
+}
+
+# Each term's colour by its normalised enrichment score, from blue (the most
+# negative, in size, of the scores) through white (0) to red; grey where
+# the score is missing. `top`: the score at either end.
+nes_colours <- function(nes) {
+  top <- max(abs(nes), na.rm = TRUE)
+  if (!is.finite(top) || top == 0) top <- 1
+  ramp <- grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101)
+  level <- 1L + round(50 * (pmin(pmax(nes / top, -1), 1) + 1))
+  list(fill = ifelse(is.na(nes), "grey75", ramp[level]), top = top)
+}
+
+# Parts of a text joined by "; " into lines that fit the device's width at
+# size `cex`, in order.
+wrap_parts <- function(parts, cex) {
+  room <- 0.95 * par("din")[1L]
+  fits <- function(text) graphics::strwidth(text, units = "inches", cex = cex) <= room
+  lines <- character(0)
+  for (part in parts) {
+    last <- length(lines)
+    joined <- if (last) paste(lines[[last]], part, sep = "; ")
+    if (last && fits(joined)) lines[[last]] <- joined else lines <- c(lines, part)
+  }
+  lines
 }
 
 # Node positions scaled into [-1, 1], from igraph's weighted

@@ -37,11 +37,20 @@
 #' times the collection's memberships (4 bytes each) plus the links (20
 #' bytes each). Workers run one thread each: start as many workers per
 #' machine as it has cores.
+#'
+#' Every call tags its tasks with a token of its own and ignores results
+#' that carry another: after a call on `cl` was interrupted (Ctrl-C), the
+#' results its workers still send are dropped, and the next call on the same
+#' cluster is right (it waits for the workers to finish the interrupted
+#' tasks). Workers that cannot load velloria stop the call with an error
+#' saying so.
 #' @section Errors:
 #' The errors of [incidenceMatrix()]; an error naming the argument when
 #' `kappaThreshold` is not a single number, `minOverlap` is not a whole
 #' number of at least 0, `threads` is not a whole number from 1 to 1024, or
-#' `cl` is not a cluster; and an error when the sets have no names.
+#' `cl` is not a cluster; an error when the sets have no names; and an
+#' error when the workers of `cl` cannot load velloria (install it on every
+#' machine of the cluster) or a worker fails.
 #' @inheritSection setKappa Interrupts and progress
 #' @seealso [clusterSets()], which clusters the sets on these links.
 #' @examples
@@ -75,12 +84,13 @@ kappaLinks <- function(sets, kappaThreshold = 0.35, minOverlap = 0L,
 # The linked pairs of a collection as list(from, to, kappa, overlap), set
 # numbers from 1, in order of (from, to): on this machine's threads, or in
 # blocks on the workers of `cl`.
-find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NULL) {
+find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NULL,
+                       env = parent.frame()) {
   if (is.null(cl)) {
     return(.Call(`_velloria_kappaLinks`, collection, NULL, 0L, 0L,
                  kappaThreshold, minOverlap, threads, show_progress()))
   }
-  links_on_cluster(collection, kappaThreshold, minOverlap, cl)
+  links_on_cluster(collection, kappaThreshold, minOverlap, cl, env)
 }
 
 check_cluster <- function(cl, env = parent.frame()) {
@@ -121,7 +131,99 @@ links_block <- function(task) {
         task$col_offset, task$kappaThreshold, task$minOverlap, 1L, FALSE)
 }
 
-links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl) {
+# What a worker runs for each task. Its environment is the base namespace,
+# so it reaches the worker even where velloria is not installed; there it
+# answers with a mark that the caller turns into a clear error (a function
+# of velloria's namespace would arrive with the global environment in its
+# place and fail on the name of a compiled routine).
+worker_links <- function(task) {
+  if (!requireNamespace("velloria", quietly = TRUE)) {
+    return(structure(list(), class = "velloria_worker_without_package"))
+  }
+  get("links_block", envir = asNamespace("velloria"))(task)
+}
+environment(worker_links) <- baseenv()
+
+# parallel's own message passing, on which clusterApplyLB() is built: a
+# call goes out to one worker with a tag that its result carries back.
+# clusterApplyLB() tags the tasks 1, 2, ... of every call alike, so after a
+# call was interrupted the results it left pending would be taken for those
+# of the next call; here every call tags its tasks with a token of its own
+# and drops any result that carries another.
+send_call <- function(node, fun, args, tag) {
+  get("sendCall", envir = asNamespace("parallel"))(node, fun, args, tag = tag)
+}
+receive_result <- function(cl) {
+  get("recvOneResult", envir = asNamespace("parallel"))(cl)
+}
+
+# A token that no other call of this session, nor any other session, uses:
+# the process, the time and a count (not the random numbers, which are the
+# user's).
+call_token <- local({
+  count <- 0
+  function() {
+    count <<- count + 1
+    paste(Sys.getpid(), format(Sys.time(), "%Y%m%d%H%M%OS6"), count)
+  }
+})
+
+# The values of `n` tasks, task `t` built by `make_task(t)` just before it is
+# sent, computed by `fun` on the workers of `cl`, each worker holding one
+# task at a time; in the order of the tasks. `progress(done)` runs after
+# each result.
+run_on_cluster <- function(cl, fun, n, make_task, progress = function(done) NULL,
+                           env = parent.frame()) {
+  if (!length(cl)) abort("`cl` has no workers.", env = env)
+  token <- call_token()
+  values <- vector("list", n)
+  busy <- logical(length(cl))
+  sent <- 0L
+  done <- 0L
+  submit <- function(node) {
+    sent <<- sent + 1L
+    send_call(cl[[node]], fun, list(make_task(sent)), tag = list(token, sent))
+    busy[[node]] <<- TRUE
+  }
+  for (node in seq_len(min(n, length(cl)))) submit(node)
+  while (done < n) {
+    result <- receive_result(cl)
+    tag <- result$tag
+    if (!is.list(tag) || length(tag) != 2L || !identical(tag[[1L]], token)) {
+      next  # a result of an earlier, interrupted call
+    }
+    value <- result$value
+    if (inherits(value, "velloria_worker_without_package")) {
+      drain(cl, token, busy, result$node)
+      abort(paste0("The workers of `cl` cannot load velloria: install velloria on every ",
+                   "machine of the cluster, and check with ",
+                   "parallel::clusterEvalQ(cl, library(velloria))."), env = env)
+    }
+    if (inherits(value, "try-error")) {
+      drain(cl, token, busy, result$node)
+      abort("A worker of `cl` failed: %s", trimws(as.character(value)), env = env)
+    }
+    values[[tag[[2L]]]] <- value
+    done <- done + 1L
+    busy[[result$node]] <- FALSE
+    progress(done)
+    if (sent < n) submit(result$node)
+  }
+  values
+}
+
+# Waits for the results of this call still out on the workers (other than
+# `node`, whose result came), so that the cluster is left without them.
+drain <- function(cl, token, busy, node) {
+  busy[[node]] <- FALSE
+  while (any(busy)) {
+    result <- receive_result(cl)
+    if (is.list(result$tag) && identical(result$tag[[1L]], token)) busy[[result$node]] <- FALSE
+  }
+}
+
+links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl,
+                             env = parent.frame()) {
   k <- n_sets_of(collection)
   if (k == 0L) {
     return(list(from = integer(0), to = integer(0), kappa = double(0),
@@ -133,6 +235,8 @@ links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl) {
   ends <- c(starts[-1L] - 1L, k)
   pairs <- which(upper.tri(diag(length(starts)), diag = TRUE), arr.ind = TRUE)
   pairs <- pairs[order(pairs[, "row"], pairs[, "col"]), , drop = FALSE]
+  # A task is built just before it is sent, so that the caller never holds
+  # more than one copy per worker.
   task <- function(t) {
     a <- pairs[t, "row"]
     b <- pairs[t, "col"]
@@ -141,16 +245,12 @@ links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl) {
          row_offset = starts[[a]] - 1L, col_offset = starts[[b]] - 1L,
          kappaThreshold = kappaThreshold, minOverlap = minOverlap)
   }
-  # Tasks go out a round at a time, built just before, so that the caller
-  # never holds more than a round of copies.
-  results <- vector("list", nrow(pairs))
-  for (first in seq(1L, nrow(pairs), by = length(cl))) {
-    round <- first:min(nrow(pairs), first + length(cl) - 1L)
-    results[round] <- parallel::clusterApplyLB(cl, lapply(round, task), links_block)
+  progress <- function(done) {
     if (show_progress()) {
-      inform("velloria: finding linked pairs, %d of %d blocks", max(round), nrow(pairs))
+      inform("velloria: finding linked pairs, %d of %d blocks", done, nrow(pairs))
     }
   }
+  results <- run_on_cluster(cl, worker_links, nrow(pairs), task, progress, env)
   gathered <- lapply(c(from = 1L, to = 2L, kappa = 3L, overlap = 4L), function(e) {
     unlist(lapply(results, `[[`, e), use.names = FALSE)
   })

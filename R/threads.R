@@ -5,9 +5,17 @@
 # and no more than the machine's cores; never above the environment variable
 # OMP_THREAD_LIMIT when that is set.
 check_threads <- function(threads, env = parent.frame()) {
+  # a bad value of the option is the option's fault, not the argument's
+  from_option <- is.null(threads) && !is.null(getOption("velloria.threads"))
   if (is.null(threads)) threads <- getOption("velloria.threads", default_thread_count())
   if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) ||
       threads < 1 || threads > 1024 || threads != trunc(threads)) {
+    if (from_option) {
+      abort(paste0("The option velloria.threads must be a single whole number from 1 to ",
+                   "1024, not %s: set it with options(velloria.threads = ), or ",
+                   "options(velloria.threads = NULL) for the default."),
+            describe(threads), env = env)
+    }
     abort("`threads` must be a single whole number from 1 to 1024, not %s.",
           describe(threads), env = env)
   }

@@ -15,7 +15,10 @@
 #' representative term, for one result or several at once. The result prints
 #' as DAVID's report, tabulates with `as.data.frame()` and `summary()`, draws
 #' with [plotEnrichmentMap()], [plotAnnotationHeatmap()] and
-#' [plotClusterScores()], and exports to Cytoscape with [cytoscapeTables()].
+#' [plotClusterScores()], and exports to Cytoscape with [cytoscapeTables()];
+#' [unclusteredTerms()] lists the terms in no cluster. A GSEA result (with
+#' NES) gives each cluster a direction, up, down or mixed, and can be
+#' clustered by direction.
 #' The vignette "From enrichment results to annotation clusters" walks the
 #' route.
 #'

@@ -19,6 +19,7 @@ annotationClusters(
   universe = NULL,
   seedRule = c("members", "pairs"),
   kappaDigits = 2,
+  direction = c("together", "split"),
   threads = NULL,
   route = c("auto", "dense", "links"),
   cl = NULL,
@@ -66,6 +67,10 @@ rules" of \code{\link[=clusterSets]{clusterSets()}}.}
 \code{NULL}: kappa is rounded half up to that many decimals before it is
 compared with \code{kappaThreshold}.}
 
+\item{direction}{\code{"together"} (the default) to cluster all terms at once,
+or \code{"split"} to cluster the up and the down terms of a GSEA result apart
+(see the section Direction).}
+
 \item{threads}{\code{NULL} or a single whole number from 1 to 1024: the threads
 that count the shared genes and fill the result. \code{NULL} (the default)
 takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
@@ -89,7 +94,9 @@ other list column) into one string, so that the table can be written as
 CSV; \code{NULL} keeps them as list columns.}
 
 \item{clusters, terms}{At most how many clusters, and how many terms of
-each, \code{print()} shows.}
+each, \code{print()} shows: whole numbers >= 0, or \code{Inf} for all; \code{terms = 0} prints the headline of each cluster only. \code{print()} ends with the
+number of terms in no cluster and the most significant of them (see
+\code{\link[=unclusteredTerms]{unclusteredTerms()}}).}
 }
 \value{
 An object of class \code{velloria_annotation}, a list with
@@ -99,9 +106,15 @@ order: the rows of \code{terms} that the cluster holds, in their order in
 the cluster;}
 \item{representative}{the row of \code{terms} of each cluster's
 representative;}
+\item{sharedRepresentative}{for each cluster, whether its representative
+also represents a higher-ranked cluster (all its terms do);}
 \item{score}{the enrichment score of each cluster;}
 \item{scores}{a clusters x results matrix of the scores per result
 (one column, \code{score}, for a single result);}
+\item{direction}{for a result with a direction, each cluster's:
+\code{"up"}, \code{"down"} or \code{"mixed"}; otherwise \code{NULL};}
+\item{nes}{for a result with a direction, each term's normalised
+enrichment score (the rows of \code{terms}); otherwise \code{NULL};}
 \item{terms}{the terms as \code{\link[=readEnrichment]{readEnrichment()}} gives them (for several
 results: \code{id}, \code{description}, \code{pValue}, \code{pAdjust}, \code{nGenes}, \code{genes},
 then one column \verb{pValue.<result>} per result);}
@@ -117,12 +130,15 @@ and term, \code{summary()} one row per cluster.
 
 \code{summary()}: a data frame with one row per cluster: \code{cluster} (the
 rank), \code{score}, \code{size} (number of terms), \code{representative} (its id),
-\code{description}, \code{genes} (distinct list genes of the cluster) and, for
-several results, one column \verb{score.<result>} per result.
+\code{description}, \code{genes} (distinct list genes of the cluster), for a
+result with a direction (a GSEA result) \code{direction} (\code{"up"}, \code{"down"}
+or \code{"mixed"}), and for several results one column \verb{score.<result>} per
+result.
 
 \code{as.data.frame()}: one row per cluster and term, clusters in rank
 order and terms in their cluster order: \code{cluster}, \code{score},
-\code{representative} (logical), then the columns of \code{terms}.
+\code{representative} (logical), for a result with a direction \code{direction}
+(the cluster's), then the columns of \code{terms}.
 }
 \description{
 Clusters the terms of an enrichment result by the genes they share, as
@@ -176,9 +192,9 @@ clusters. The result keeps the terms in the order of the rows.
 A cluster's enrichment score is the mean of \code{-log10(p)} over its terms
 (the negative log10 of the geometric mean of their p-values). A p-value of
 0 counts as the smallest positive double (\code{-log10} = 307.65). Clusters are
-numbered 1 to n in decreasing score; equal scores go by the id of their
-representative (C locale), then by the order in which the clustering
-found them. Within a cluster the terms stand by increasing
+numbered 1 to n in decreasing score; equal scores go by the id of the
+term their rule below puts first (C locale), then by the order in which
+the clustering found them. Within a cluster the terms stand by increasing
 p-value, then decreasing number of list genes, then id.
 
 The representative term of a cluster is, by \code{representative}:
@@ -192,8 +208,28 @@ the cluster (kappa over the same genes, every pair counted whatever
 its overlap); ties as for \code{"significant"}.
 }
 
-A term that belongs to several clusters is the representative only of the
-clusters that chose it.
+Representatives differ between clusters where they can: clusters choose
+in rank order, and a term that already represents a higher-ranked cluster
+is passed over for the next member by the same rule. A cluster all of
+whose terms represent higher-ranked clusters keeps its first choice and
+says so (\code{sharedRepresentative}, and a line in \code{print()}).
+}
+
+\section{Direction (GSEA results)}{
+
+A result with a normalised enrichment score (a column \code{NES}, or
+\code{enrichmentScore} or \code{ES} where there is no NES, as GSEApy, fgsea and
+clusterProfiler write them) gives each term a direction: up for a
+positive score, down for a negative one. Each cluster is then \code{"up"} or
+\code{"down"} when all its terms with a direction go that way, and \code{"mixed"}
+otherwise; \code{summary()}, \code{as.data.frame()} and \code{print()} show it, and
+\code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}} and \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}} colour the terms by
+their score with \code{colour = "direction"}. With \code{direction = "split"} the
+up terms and the down terms (and terms of score 0 or none) are clustered
+apart, kappa still counted over the genes of all terms, so that no
+cluster is mixed; links join only terms of the same direction. For
+several results a term takes the score of the result that gives it its
+smallest p-value.
 }
 
 \section{Several results}{
@@ -214,7 +250,9 @@ An error of class \code{velloria_error} naming the argument when a number or
 count is not a single value in range, when \code{mergeRule} is not 1 to 5, when
 \code{seedRule} is not one of its choices or \code{kappaDigits} not \code{NULL} or a whole
 number from 0 to 15, when
-\code{representative} is not one of its choices, when \code{threads}, \code{route} or
+\code{representative} or \code{direction} is not one of its choices, when
+\code{direction = "split"} is asked of a result without NES, enrichmentScore
+or ES, when \code{threads}, \code{route} or
 \code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when a list of results lacks
 unique names, when \code{...} holds other arguments than those of
 \code{\link[=readEnrichment]{readEnrichment()}}, and every error of \code{\link[=readEnrichment]{readEnrichment()}} for the result
@@ -237,6 +275,14 @@ up <- res[res$pValue < 1e-20, ]
 down <- res[res$pValue >= 1e-20, ]
 both <- annotationClusters(list(up = up, down = down))
 round(both$scores, 1)
+
+# a GSEA result: each cluster goes up, down or both ways
+gsea <- res
+gsea$NES <- ifelse(seq_len(nrow(res)) \%\% 3 == 0, -1.8, 2.1)
+summary(annotationClusters(gsea))[, c("cluster", "size", "direction")]
+# the up and the down terms clustered apart
+split_ac <- annotationClusters(gsea, direction = "split")
+table(split_ac$direction)
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene

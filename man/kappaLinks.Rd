@@ -90,6 +90,13 @@ of one of them and its links; the data shipped are, for b blocks, about b
 times the collection's memberships (4 bytes each) plus the links (20
 bytes each). Workers run one thread each: start as many workers per
 machine as it has cores.
+
+Every call tags its tasks with a token of its own and ignores results
+that carry another: after a call on \code{cl} was interrupted (Ctrl-C), the
+results its workers still send are dropped, and the next call on the same
+cluster is right (it waits for the workers to finish the interrupted
+tasks). Workers that cannot load velloria stop the call with an error
+saying so.
 }
 
 \section{Errors}{
@@ -97,7 +104,9 @@ machine as it has cores.
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}; an error naming the argument when
 \code{kappaThreshold} is not a single number, \code{minOverlap} is not a whole
 number of at least 0, \code{threads} is not a whole number from 1 to 1024, or
-\code{cl} is not a cluster; and an error when the sets have no names.
+\code{cl} is not a cluster; an error when the sets have no names; and an
+error when the workers of \code{cl} cannot load velloria (install it on every
+machine of the cluster) or a worker fails.
 }
 
 \section{Interrupts and progress}{

@@ -10,6 +10,7 @@ plotAnnotationHeatmap(
   file = NULL,
   clusters = 20,
   main = "Kappa between terms, by annotation cluster",
+  colour = c("cluster", "direction"),
   width = 2000,
   height = 1800,
   res = 150
@@ -35,6 +36,10 @@ or \code{.pdf} file to write (its directory must exist).}
 
 \item{main}{The title.}
 
+\item{colour}{\code{"cluster"} (the default), or \code{"direction"} to add a strip
+that colours each term by its normalised enrichment score, for a result
+with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
+
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
 the file (a PDF gets \code{width / res} by \code{height / res} inches).}
 }
@@ -56,15 +61,19 @@ draw with base graphics on the current device or into a PNG or PDF file.
 In the kappa heatmap a term that belongs to several of the drawn clusters
 is drawn once, with the best-ranked of them; pairs of terms that share
 fewer than the clustering's \code{minOverlap} genes have no kappa and are grey.
-Kappa runs from blue (-1) through white (0) to red (1). In the score
+Kappa runs from blue (-1) through white (0) to red (1). With \code{colour = "direction"} (a GSEA result), a strip left of the heatmap colours each
+term by its normalised enrichment score, blue for down through white to
+red for up, and each label ends with the cluster's direction. In the score
 heatmap, scores run from white (0) to dark red (the highest score drawn);
 a cluster none of whose terms a result reports is grey, marked \code{-}.
 }
 \section{Errors}{
 
 An error of class \code{velloria_error} when \code{x} is not a result of
-\code{\link[=annotationClusters]{annotationClusters()}}, when \code{clusters} is not a count, or when \code{file} is
-not a \code{.png} or \code{.pdf} path in an existing directory.
+\code{\link[=annotationClusters]{annotationClusters()}}, when \code{clusters} is not a count, when \code{colour} is
+not one of its choices or is \code{"direction"} for a result without a
+direction, or when \code{file} is not a \code{.png} or \code{.pdf} path in an existing
+directory. A result with no cluster draws an empty panel with a note.
 }
 
 \examples{
@@ -73,6 +82,12 @@ res <- readEnrichment(goEnrichment, id = "id", description = "name",
 ac <- annotationClusters(res)
 png_file <- file.path(tempdir(), "go-heatmap.png")
 plotAnnotationHeatmap(ac, file = png_file)
+
+# a GSEA result: each term's NES in a strip beside the heatmap
+gsea <- res
+gsea$NES <- ifelse(seq_len(nrow(res)) \%\% 3 == 0, -1.8, 2.1)
+plotAnnotationHeatmap(annotationClusters(gsea), clusters = 6, colour = "direction",
+                      file = file.path(tempdir(), "go-heatmap-direction.png"))
 
 # two conditions
 both <- annotationClusters(list(strong = res[res$pValue < 1e-15, ],

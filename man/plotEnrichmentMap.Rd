@@ -11,6 +11,7 @@ plotEnrichmentMap(
   unclustered = TRUE,
   seed = 1,
   main = "Enrichment map",
+  colour = c("cluster", "direction"),
   width = 2000,
   height = 1600,
   res = 150
@@ -23,7 +24,7 @@ plotEnrichmentMap(
 or \code{.pdf} file to write (its directory must exist).}
 
 \item{labels}{How many clusters, from the first, get their representative
-term labelled.}
+term labelled (and, by cluster, a colour: at most 12).}
 
 \item{unclustered}{Whether terms in no cluster are drawn.}
 
@@ -31,12 +32,17 @@ term labelled.}
 
 \item{main}{The title.}
 
+\item{colour}{\code{"cluster"} (the default) to colour the terms by cluster, or
+\code{"direction"} to colour them by their normalised enrichment score, for a
+result with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
+
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
 the file (a PDF gets \code{width / res} by \code{height / res} inches).}
 }
 \value{
 Invisibly, a data frame with one row per node drawn: \code{id}, \code{x},
-\code{y} (the layout) and \code{cluster} (best rank, \code{NA} for none).
+\code{y} (the layout), \code{cluster} (best rank, \code{NA} for none) and \code{fill} (its
+colour).
 }
 \description{
 Draws the terms of \code{\link[=annotationClusters]{annotationClusters()}} as a network: one node per
@@ -44,8 +50,14 @@ term, its area proportional to its number of list genes and its colour
 that of the cluster it represents, or else of its best-ranked cluster
 (grey for terms in no cluster); an edge
 joins two terms whose kappa reaches the clustering's threshold, wider for
-higher kappa. The representative terms of the first clusters are labelled
-with their rank and description. The layout is igraph's
+higher kappa. The first clusters (at most \code{labels}, and at most 12, the
+colours that stay apart) get a colour each and their representative
+term labelled with the rank and description; lower-ranked clusters are
+drawn grey and unlabelled, and the caption says how many are shown. With
+\code{colour = "direction"} (a GSEA result) the nodes are coloured by their
+normalised enrichment score instead, blue for down through white to red
+for up, and the representatives of the first \code{labels} clusters are
+labelled. The layout is igraph's
 Fruchterman-Reingold layout, weighted by kappa, drawn with base graphics on
 the current device or into a PNG or PDF file.
 }
@@ -58,8 +70,10 @@ result gives the same picture.
 
 An error of class \code{velloria_error} when the igraph package is not
 installed (the message says how to install it), when \code{x} is not a result
-of \code{\link[=annotationClusters]{annotationClusters()}}, when \code{labels} is not a count, or when \code{file} is
-not a \code{.png} or \code{.pdf} path in an existing directory.
+of \code{\link[=annotationClusters]{annotationClusters()}}, when \code{labels} is not a count, when \code{colour} is
+not one of its choices or is \code{"direction"} for a result without a
+direction, or when \code{file} is not a \code{.png} or \code{.pdf} path in an existing
+directory.
 }
 
 \examples{
@@ -70,6 +84,12 @@ if (requireNamespace("igraph", quietly = TRUE)) {
   png_file <- file.path(tempdir(), "go-map.png")
   plotEnrichmentMap(ac, file = png_file, labels = 8)
   file.exists(png_file)
+
+  # a GSEA result, coloured by the direction of each term
+  gsea <- res
+  gsea$NES <- ifelse(seq_len(nrow(res)) \%\% 3 == 0, -1.8, 2.1)
+  plotEnrichmentMap(annotationClusters(gsea), colour = "direction",
+                    file = file.path(tempdir(), "go-map-direction.png"))
 }
 }
 \seealso{

@@ -22,7 +22,10 @@ does and ranks the clusters by enrichment score, each with a
 representative term, for one result or several at once. The result prints
 as DAVID's report, tabulates with \code{as.data.frame()} and \code{summary()}, draws
 with \code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}}, \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}} and
-\code{\link[=plotClusterScores]{plotClusterScores()}}, and exports to Cytoscape with \code{\link[=cytoscapeTables]{cytoscapeTables()}}.
+\code{\link[=plotClusterScores]{plotClusterScores()}}, and exports to Cytoscape with \code{\link[=cytoscapeTables]{cytoscapeTables()}};
+\code{\link[=unclusteredTerms]{unclusteredTerms()}} lists the terms in no cluster. A GSEA result (with
+NES) gives each cluster a direction, up, down or mixed, and can be
+clustered by direction.
 The vignette "From enrichment results to annotation clusters" walks the
 route.
 }

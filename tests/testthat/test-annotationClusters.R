@@ -98,6 +98,125 @@ test_that("a term in several clusters is representative only where it was chosen
                    rep(1L, length(ac$clusters)))
 })
 
+test_that("representatives differ between clusters where they can, and say so where they cannot", {
+  go <- readEnrichment(goEnrichment, id = "id", pValue = "pValue", genes = goGenes)
+  for (rule in c("significant", "largest", "central")) {
+    ac <- annotationClusters(go, representative = rule)
+    expect_false(anyDuplicated(ac$representative) > 0, info = rule)
+    expect_false(any(ac$sharedRepresentative), info = rule)
+  }
+  # clusters 2 and 3 share their most significant term, regulation of DNA
+  # repair: cluster 3 takes its next one
+  ac <- annotationClusters(go)
+  second <- ac$clusters[[3]]
+  expect_identical(second[[1]], ac$representative[[2]])
+  expect_identical(ac$representative[[3]], second[[2]])
+  table <- as.data.frame(ac)
+  expect_identical(table$id[table$representative], ac$terms$id[ac$representative])
+  # preferences (rows in each cluster's order of preference), in rank order:
+  # the third cluster's members both represent a higher-ranked one
+  chosen <- velloria:::distinct_representatives(list(c(1L, 2L), c(1L, 3L), c(3L, 1L)))
+  expect_identical(chosen, list(rows = c(1L, 3L, 3L), shared = c(FALSE, FALSE, TRUE)))
+  hand <- annotationClusters(hand_result())
+  hand$sharedRepresentative[2] <- TRUE
+  expect_true("  (every term of this cluster represents a higher-ranked cluster)" %in%
+                capture.output(print(hand)))
+})
+
+test_that("a GSEA result gives each cluster a direction, and can be clustered by direction", {
+  # translation goes down, apoptosis up (NES of clusterProfiler's gseaResult)
+  gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
+  expect_identical(gsea$direction, c("down", "up"))
+  expect_equal(gsea$nes, c(2.1, 1.95, 1.7, -1.88, -2.41, -1.73, 1.45))
+  expect_identical(summary(gsea)$direction, c("down", "up"))
+  expect_identical(as.data.frame(gsea)$direction, rep(c("down", "up"), each = 3))
+  out <- capture.output(print(gsea))
+  expect_true("Annotation Cluster 1   Enrichment Score: 5.00   Direction: down" %in% out)
+  expect_true("Annotation Cluster 2   Enrichment Score: 4.00   Direction: up" %in% out)
+  # the column that gives the direction: NES, else enrichmentScore or ES;
+  # translation (row 4) turned up makes its cluster mixed
+  nes <- c(2.1, 1.95, 1.7, 1.88, -2.41, -1.73, 1.45)
+  with_score <- function(column, values, p = hand_p) {
+    table <- hand_table(p)
+    table[[column]] <- values
+    table
+  }
+  read <- function(column, values) {
+    readEnrichment(with_score(column, values), id = "term", description = "name",
+                   pValue = "p", genes = "members", sep = ",")
+  }
+  cases <- list(list("NES", nes), list("enrichmentScore", nes / 3),
+                list("ES", as.character(nes)), list("Normalized Enrichment Score", nes))
+  for (case in cases) {
+    expect_identical(annotationClusters(read(case[[1]], case[[2]]))$direction,
+                     c("mixed", "up"), info = case[[1]])
+  }
+  # NES wins over ES; no score at all gives no direction
+  both <- read("NES", nes)
+  both$ES <- -nes
+  expect_identical(annotationClusters(both)$direction, c("mixed", "up"))
+  plain <- annotationClusters(hand_result())
+  expect_null(plain$direction)
+  expect_false("direction" %in% c(names(summary(plain)), names(as.data.frame(plain))))
+  expect_false(any(grepl("Direction", capture.output(print(plain)))))
+
+  # split: the down pair of translation terms is too small for a cluster
+  # and links to translation no more; kappa is still over all the genes
+  mixed <- read("NES", nes)
+  together <- annotationClusters(mixed)
+  split <- annotationClusters(mixed, direction = "split")
+  expect_identical(lapply(split$clusters, function(r) split$terms$id[r]),
+                   list(hand_ids[1:3]))
+  expect_identical(split$direction, "up")
+  expect_identical(split$universe, together$universe)
+  expect_equal(split$links, together$links[c(1:3, 6), ], ignore_attr = TRUE)
+  expect_identical(split$parameters$direction, "split")
+  # two of three translation terms down: split they cluster apart from it
+  # (minSeedSize 2), each cluster of one direction
+  two <- annotationClusters(mixed, direction = "split", minSeedSize = 2, finalGroupMembership = 2)
+  expect_setequal(two$direction, c("up", "down"))
+  expect_false("mixed" %in% two$direction)
+  # several results: a term takes the NES of the result with its smallest p-value
+  several <- function(b) {
+    annotationClusters(list(a = with_score("NES", nes), b = b), id = "term",
+                       description = "name", pValue = "p", genes = "members", sep = ",")
+  }
+  expect_equal(several(with_score("NES", -1, hand_p * 10))$nes, nes)
+  several <- several(with_score("NES", -1, hand_p / 10))
+  expect_equal(several$nes, rep(-1, 7))
+  expect_identical(several$direction, c("down", "down"))
+})
+
+test_that("unclusteredTerms() lists the terms of no cluster, most significant first; print() ends with them", {
+  ac <- annotationClusters(hand_result())
+  alone <- unclusteredTerms(ac)
+  expect_identical(alone$id, "GO:0006096")
+  expect_identical(names(alone), names(ac$terms))
+  out <- capture.output(print(ac))
+  expect_identical(utils::tail(out, 1),
+                   "Terms in no cluster: 1; most significant: GO:0006096 glycolytic process")
+  go <- annotationClusters(readEnrichment(goEnrichment, id = "id", description = "name",
+                                          pValue = "pValue", genes = goGenes))
+  alone <- unclusteredTerms(go)
+  expect_identical(sort(alone$id),
+                   sort(setdiff(go$terms$id, go$terms$id[unlist(go$clusters)])))
+  expect_false(is.unsorted(alone$pValue))
+  expect_identical(rownames(alone), as.character(seq_len(nrow(alone))))
+  last <- utils::tail(capture.output(print(go)), 1)
+  expect_match(last, sprintf("^Terms in no cluster: %d; most significant: %s %s, %s", nrow(alone),
+                             alone$id[1], alone$description[1], alone$id[2]))
+  # ties in p-value: more genes first, then the smaller id
+  tied <- annotationClusters(hand_result(p = c(hand_p[1:6], 1e-3)), finalGroupMembership = 4)
+  expect_identical(unclusteredTerms(tied)$id,
+                   c("GO:0002181", "GO:0006915", "GO:0008219", "GO:0006412", "GO:0042254",
+                     "GO:0006096", "GO:0097190"))
+  all_in <- annotationClusters(hand_result(rows = 1:6))
+  expect_identical(nrow(unclusteredTerms(all_in)), 0L)
+  expect_identical(utils::tail(capture.output(print(all_in)), 1), "Terms in no cluster: 0")
+  expect_error(unclusteredTerms(data.frame()), "must be a result of annotationClusters()",
+               class = "velloria_error")
+})
+
 test_that("several results cluster together with one score per result", {
   genes_up <- hand_genes
   genes_up[[1]] <- c("CASP3", "CASP8", "CASP9")
@@ -140,10 +259,23 @@ test_that("the report prints as DAVID's, tables are tidy", {
   expect_true("Annotation Cluster 2   Enrichment Score: 4.00" %in% out)
   expect_match(out, "^ \\* GO:0002181 cytoplasmic translation +1\\.0e-09 +4$", all = FALSE)
   expect_match(out, "^   GO:0097190 apoptotic signaling pathway +1\\.0e-02 +5$", all = FALSE)
-  expect_identical(utils::tail(out, 1), "* representative term")
+  expect_true("* representative term" %in% out)
   short <- capture.output(print(ac, clusters = 1, terms = 1))
   expect_true("    ... and 2 more terms" %in% short)
   expect_true(any(grepl("and 1 more cluster (", short, fixed = TRUE)))
+  # terms = 0: the headline of each cluster only
+  heads <- capture.output(print(ac, terms = 0))
+  expect_identical(grep("^Annotation Cluster", heads, value = TRUE),
+                   c("Annotation Cluster 1   Enrichment Score: 5.00",
+                     "Annotation Cluster 2   Enrichment Score: 4.00"))
+  expect_false(any(grepl("GO:0002181|representative term|^   Term", heads)))
+  expect_identical(capture.output(print(ac, clusters = Inf, terms = Inf)), out)
+  for (bad in list(list(clusters = -1), list(clusters = NA), list(terms = "3"),
+                   list(terms = 1.5), list(clusters = 1:2))) {
+    e <- expect_error(do.call(print, c(list(ac), bad)), class = "velloria_error")
+    expect_match(conditionMessage(e), sprintf("`%s` must be a single whole number >= 0, or Inf",
+                                              names(bad)), fixed = TRUE)
+  }
   both <- annotationClusters(list(up = hand_result(), down = hand_result(rows = 1:3)))
   expect_true("Annotation Cluster 1   Enrichment Score: 5.00   (up 5.00, down -)" %in%
                 capture.output(print(both)))
@@ -201,7 +333,9 @@ test_that("bad arguments stop with a message naming them", {
     list(list(list()), "each name once"),
     list(list(res, idColumn = "x"), "`...` takes only the arguments of readEnrichment()"),
     list(list(list(up = res, down = data.frame(z = 1))), "result \"down\" is in no layout known"),
-    list(list(res, universe = list("CASP3")), "`universe` must be")
+    list(list(res, universe = list("CASP3")), "`universe` must be"),
+    list(list(res, direction = "sideways"), "`direction` must be \"together\" or \"split\""),
+    list(list(res, direction = "split"), "needs the direction of each term: a column NES")
   )
   for (case in cases) {
     e <- tryCatch(do.call("annotationClusters", case[[1]]), error = identity)

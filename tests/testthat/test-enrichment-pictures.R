@@ -60,6 +60,33 @@ test_that("the enrichment map lays out every term reproducibly", {
   expect_identical(par("mar"), mar)
 })
 
+test_that("the enrichment map labels every cluster it colours, and greys the rest", {
+  skip_if_not_installed("igraph")
+  skip_if_not(capabilities("png"))
+  go <- annotationClusters(readEnrichment(goEnrichment, id = "id", description = "name",
+                                          pValue = "pValue", genes = goGenes))
+  expect_gt(length(go$clusters), 12)
+  file <- tempfile(fileext = ".png")
+  on.exit(unlink(file))
+  # 18 clusters, 12 colours: clusters 13 and on are grey, as are `labels`
+  # beyond the first ones; no two clusters share a colour
+  for (labels in c(12, 5, 30)) {
+    nodes <- plotEnrichmentMap(go, file = file, labels = labels)
+    coloured <- !is.na(nodes$cluster) & nodes$cluster <= min(labels, 12)
+    expect_identical(nodes$fill == "grey75", !coloured, info = labels)
+    # each coloured cluster's colour is that of its (labelled) representative
+    cluster_fill <- nodes$fill[go$representative[seq_len(min(labels, 12))]]
+    expect_false(anyDuplicated(cluster_fill) > 0, info = labels)
+    expect_true(all(nodes$fill[coloured] %in% cluster_fill), info = labels)
+  }
+  # coloured by direction: up terms red, down terms blue, by their NES
+  gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
+  nodes <- plotEnrichmentMap(gsea, file = file, colour = "direction")
+  rgb <- grDevices::col2rgb(nodes$fill)
+  expect_identical(rgb["red", ] > rgb["blue", ], gsea$nes > 0)
+  expect_identical(readBin(file, "raw", 8), png_signature)
+})
+
 test_that("the heatmaps draw the first clusters labelled by their representatives", {
   skip_if_not(capabilities("png"))
   ac <- annotationClusters(hand_result())
@@ -72,10 +99,34 @@ test_that("the heatmaps draw the first clusters labelled by their representative
   expect_equal(plotClusterScores(both, file = file),
                matrix(c(5, 4, NA, 4), 2, dimnames = list(NULL, c("a", "b"))))
   expect_identical(dim(plotClusterScores(ac, file = file, clusters = 1)), c(1L, 1L))
+  # a GSEA result with its NES beside the kappa heatmap
+  gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
+  expect_identical(plotAnnotationHeatmap(gsea, file = file, colour = "direction"),
+                   hand_ids[c(5, 4, 6, 1, 2, 3)])
+  expect_identical(readBin(file, "raw", 8), png_signature)
   # labels that would overlap are spread at least a gap apart, in order
   y <- velloria:::spread_positions(c(5, 1, 1.1, 1.2, 9.9), 0.5, 0, 10)
   expect_equal(y, c(5, 1, 1.5, 2, 9.9))
   expect_equal(velloria:::spread_positions(c(9.8, 9.9, 10), 0.5, 0, 10), c(9, 9.5, 10))
+})
+
+test_that("a result with no cluster draws an empty panel with a note", {
+  none <- annotationClusters(list(a = hand_result(), b = hand_result()), minSeedSize = 10)
+  expect_length(none$clusters, 0)
+  notes <- function(draw) {
+    grDevices::pdf(NULL)
+    on.exit(grDevices::dev.off())
+    grDevices::dev.control("enable")
+    value <- draw()
+    texts <- lapply(grDevices::recordPlot()[[1]], function(call) Filter(is.character, as.list(call[[2]])))
+    list(value = value, notes = grep("No annotation cluster", unlist(texts), value = TRUE))
+  }
+  scores <- notes(function() plotClusterScores(none))
+  expect_identical(dim(scores$value), c(0L, 2L))
+  expect_length(scores$notes, 1)
+  heatmap <- notes(function() plotAnnotationHeatmap(none))
+  expect_identical(heatmap$value, character(0))
+  expect_length(heatmap$notes, 1)
 })
 
 test_that("pictures check their arguments", {
@@ -85,7 +136,10 @@ test_that("pictures check their arguments", {
     list("plotEnrichmentMap", list(ac, file = file.path(tempfile(), "map.png")), "existing directory"),
     list("plotEnrichmentMap", list(ac, labels = -1), "`labels` must be a single whole number"),
     list("plotAnnotationHeatmap", list(ac, clusters = "all"), "`clusters` must be a single whole number"),
-    list("plotClusterScores", list(data.frame()), "`x` must be a result of annotationClusters()")
+    list("plotClusterScores", list(data.frame()), "`x` must be a result of annotationClusters()"),
+    list("plotEnrichmentMap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
+    list("plotAnnotationHeatmap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
+    list("plotAnnotationHeatmap", list(ac, colour = "rainbow"), "`colour` must be \"cluster\" or \"direction\"")
   )
   for (case in cases) {
     e <- tryCatch(do.call(case[[1]], case[[2]]), error = identity)

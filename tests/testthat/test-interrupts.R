@@ -4,10 +4,12 @@
 # process that the test interrupts.
 
 # Runs `setup` and then `call` in a child R; interrupts the call half a
-# second after it starts; returns what the child reported afterwards, or
-# "no answer" when it did not answer within `patience` seconds (the call
-# was not stopped).
-interrupt_child <- function(setup, call, patience = 20) {
+# second after it starts; then evaluates `after` in the child; returns what
+# the child reported ("interrupted" or "finished", and the value of `after`),
+# or "no answer" when it did not answer within `patience` seconds (the call
+# was not stopped, or `after` hung).
+interrupt_child <- function(setup, call, patience = 20,
+                            after = "setKappa(list(a = c('x', 'y'), b = c('x', 'y')), threads = 2)[1, 2]") {
   dir <- tempfile("interrupt")
   dir.create(dir)
   status <- file.path(dir, "status")
@@ -18,7 +20,7 @@ interrupt_child <- function(setup, call, patience = 20) {
     setup,
     sprintf("writeLines(as.character(Sys.getpid()), %s)", deparse(status)),
     sprintf("outcome <- tryCatch({ %s; 'finished' }, interrupt = function(e) 'interrupted')", call),
-    "after <- setKappa(list(a = c('x', 'y'), b = c('x', 'y')), threads = 2)[1, 2]",
+    sprintf("after <- { %s }", after),
     sprintf("cat(outcome, after, '\\n', file = %s, append = TRUE)", deparse(status))
   ), script)
   system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", shQuote(script)),
@@ -50,4 +52,25 @@ test_that("an interrupt stops a long call on one thread or several, and the sess
   # The products route of a large general matrix: BLAS in slices.
   setup <- "x <- matrix(runif(2500 * 2500), 2500, 2500)"
   expect_identical(interrupt_child(setup, "for (i in 1:20) rowKappa(x)"), "interrupted 1")
+})
+
+test_that("after an interrupt on a parallel cluster, the next call on that cluster is right", {
+  skip_on_os("windows")
+  skip_on_cran()
+  # Ten blocks of about two seconds each on two workers: the interrupt comes
+  # while both workers still compute, so their results arrive after the
+  # call has gone. The next call must not take them for its own.
+  setup <- c(
+    "library(parallel)",
+    "cl <- makePSOCKcluster(2)",
+    sprintf("invisible(clusterCall(cl, .libPaths, %s))",
+            paste(deparse(.libPaths()), collapse = "")),
+    "sets <- as.list(setNames(paste0('g', 1:5e4), paste0('s', 1:5e4)))",
+    "small <- list(a = c('x', 'y', 'z'), b = c('x', 'y'), c = c('y', 'z'), d = c('w', 'v'), e = c('w', 'v', 'x'))"
+  )
+  after <- paste("identical(kappaLinks(small, 0, cl = cl), kappaLinks(small, 0, threads = 1)) &&",
+                 "identical(kappaLinks(sets[1:300], 0.5, cl = cl), kappaLinks(sets[1:300], 0.5, threads = 1))")
+  expect_identical(interrupt_child(setup, "kappaLinks(sets, 1e-300, cl = cl)", patience = 60,
+                                   after = after),
+                   "interrupted TRUE")
 })

@@ -64,6 +64,7 @@ test_that("bad arguments stop with a message naming them", {
     list(list(sets, threads = 0), "`threads` must be a single whole number from 1 to 1024"),
     list(list(sets, threads = 2.5), "`threads`"),
     list(list(sets, cl = "local"), "`cl` must be NULL or a cluster"),
+    list(list(sets, cl = structure(list(), class = c("SOCKcluster", "cluster"))), "`cl` has no workers."),
     list(list(unname(incidenceMatrix(sets))), "`sets` must name its sets"),
     list(list(`colnames<-`(incidenceMatrix(sets), c("a", "a"))), "duplicated set names: \"a\"")
   )

@@ -158,6 +158,32 @@ test_that("a two-worker cluster gives the same links and clusters", {
   expect_identical(annotationClusters(res, cl = cl), annotationClusters(res))
 })
 
+test_that("workers that cannot load velloria are named as such, and the cluster stays usable", {
+  skip_on_cran()
+  skip_on_os("windows")
+  cl <- parallel::makePSOCKcluster(2)
+  on.exit(parallel::stopCluster(cl))
+  # the workers see R's base library only (.libPaths() would keep the site
+  # libraries), where velloria is not installed; the function goes out with
+  # the base environment, as the test's environment would load velloria
+  only_base <- evalq(function(lib) assign(".lib.loc", lib, envir = environment(.libPaths)),
+                     baseenv())
+  parallel::clusterCall(cl, only_base, .Library)
+  skip_if(any(unlist(parallel::clusterCall(cl, requireNamespace, "velloria", quietly = TRUE))),
+          "velloria is installed in R's own library")
+  sets <- random_gene_sets(60, 100, max_size = 20)
+  for (call in list(quote(kappaLinks(sets, cl = cl)), quote(clusterSets(sets, cl = cl)))) {
+    e <- expect_error(eval(call), class = "velloria_error")
+    expect_match(conditionMessage(e), "workers of `cl` cannot load velloria", fixed = TRUE)
+    expect_match(conditionMessage(e), "clusterEvalQ(cl, library(velloria))", fixed = TRUE)
+    expect_no_match(conditionMessage(e), "_velloria_")
+    expect_identical(e$call[[1]], call[[1]])
+  }
+  # once the workers find it, the same cluster gives the serial links
+  parallel::clusterCall(cl, function(paths) invisible(.libPaths(paths)), .libPaths())
+  expect_identical(kappaLinks(sets, cl = cl), kappaLinks(sets))
+})
+
 test_that("each route runs its own function, annotationClusters passes route, threads and cl on", {
   ns <- asNamespace("velloria")
   seen <- new.env()
@@ -209,7 +235,17 @@ test_that("route, threads and cl are checked", {
   expect_error(colKappa(diag(2), threads = -1), "`threads`", class = "velloria_error")
   withr_options <- options(velloria.threads = "many")
   on.exit(options(withr_options))
-  expect_error(setKappa(sets), "`threads`")
+  # a bad option is named as the fault, not the argument the user never gave
+  for (call in list(quote(setKappa(sets)), quote(kappaLinks(sets)), quote(clusterSets(sets)),
+                    quote(annotationClusters(hand_result())))) {
+    e <- expect_error(eval(call), class = "velloria_error")
+    expect_match(conditionMessage(e),
+                 "The option velloria.threads must be a single whole number from 1 to 1024, not \"many\"",
+                 fixed = TRUE)
+    expect_no_match(conditionMessage(e), "`threads` must")
+    expect_identical(conditionCall(e)[[1]], call[[1]])
+  }
+  expect_identical(setKappa(sets, threads = 1), colKappa(incidenceMatrix(sets), threads = 1))
   options(velloria.threads = 1)
   expect_identical(setKappa(sets), colKappa(incidenceMatrix(sets)))
 })
