@@ -141,7 +141,7 @@ test_that("bad input stops with a message naming the column or argument", {
     list(list(ora, id = 3), "`id` must be NULL or the name of a column, not 3."),
     list(list(dup), "`x` has duplicated term ids in column \"ID\": \"GO:0006915\"."),
     list(list(two_queries), "several results in column \"query\": split it by that column"),
-    list(list(p_text), "column \"pvalue\" must hold p-values, numbers in [0, 1]; row 1 holds \"1e-6\""),
+    list(list(p_text), "column \"pvalue\" must hold p-values, numbers in [0, 1]; row 2 holds \"abc\""),
     list(list(transform(ora, pvalue = c(NA, hand_p[-1]))), "row 1 holds NA"),
     list(list(transform(ora, pvalue = c(hand_p[-7], 1.5))), "row 7 holds 1.5"),
     list(list(transform(ora, pvalue = c(-0.1, hand_p[-1]))), "row 1 holds -0.1"),
