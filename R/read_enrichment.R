@@ -36,9 +36,33 @@
 #' name is one of the standard names).
 #'
 #' A path is read as a table with a header line: tab-separated when its first
-#' line holds a tab, comma-separated otherwise (as `write.csv()` writes; a
-#' first column without a name holds row names). Compressed files (`.gz`)
-#' are read as well.
+#' line holds a tab, otherwise separated by commas or by semicolons,
+#' whichever the header line holds more of (a semicolon-separated file, as
+#' `write.csv2()` and European spreadsheets write it, has decimal commas:
+#' `"3,5e-06"` is read as 3.5e-06). Compressed files (`.gz`) are read as
+#' well. An Excel workbook (`.xlsx`, `.xls`) is read with the package
+#' \pkg{readxl}, which must then be installed: its first sheet, or the one
+#' that `sheet` names.
+#'
+#' Every column of a file is read as text, so that ids stay as written (the
+#' KEGG pathway `"04110"` is not the number 4110); the p-values are then read
+#' as numbers, and every other column whose values are all numbers without a
+#' leading zero becomes numeric. P-values given as text or factors
+#' (`"1.2E-5"`) are read as the numbers they write; a bound such as
+#' `"<1e-300"` is read as its value.
+#'
+#' A first column without a name holds row names (a pandas index, the row
+#' names of `write.csv()`, or such a file read by `read.delim(check.names =
+#' FALSE)`): it is dropped, as row names are. A file or table whose text is
+#' not valid UTF-8 is read as `encoding`; without `encoding`, as Windows'
+#' Latin-1 (code page 1252), with a message.
+#'
+#' A table that stacks several results (g:Profiler's `query` column, GSEApy's
+#' `Gene_set`) repeats terms: the error names the column that tells the
+#' results apart. Split the table by it and give the parts to
+#' [annotationClusters()] as a named list, or read them as one result with
+#' `split` naming that column: each id is then prefixed with the row's value
+#' of that column and a colon (`"GO_Biological_Process_2023:GO:0006915"`).
 #'
 #' @param x The result: a data frame (a tibble or data.table is fine), an S4
 #'   result object with an `as.data.frame()` method (clusterProfiler's
@@ -55,6 +79,15 @@
 #' @param sep `NULL` for the layout's separator, or a single string at which
 #'   a text column of genes is split (literally; `" "` splits at any run of
 #'   white space).
+#' @param split `NULL`, or the name of a column that tells apart several
+#'   results stacked in one table: they are read as one result whose ids are
+#'   made unique by that column (`"<value>:<id>"`).
+#' @param sheet `NULL` for the first sheet of an Excel workbook, or the name
+#'   or number of the sheet to read.
+#' @param encoding `NULL` to read text as UTF-8 where it is valid UTF-8 and
+#'   as Latin-1 (code page 1252) where it is not, or the name of the encoding
+#'   of the file or of the text of the table (such as `"latin1"`, see
+#'   [iconv()]).
 #' @return A data frame with one row per term, in the order of `x`, with the
 #'   columns `id` (character), `description` (character; the id where the
 #'   layout has none), `pValue` and `pAdjust` (double; `pAdjust` is `NA`
@@ -63,12 +96,18 @@
 #'   columns of `x`. Its attribute `"layout"` names the layout read.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is neither a table nor an
-#' existing file, when its layout is not recognised and the columns are not
-#' named, when a named column or a column of the layout is missing (the
+#' existing file, when a file cannot be read as a table (the message names
+#' the file and says why: empty, binary, ragged lines, a header repeated
+#' inside it as when two tables follow one another, an Excel workbook
+#' without \pkg{readxl}), when its layout is not recognised and the columns
+#' are not named (the message lists every column and the closest layout with
+#' the columns it misses), when a named column or a column of the layout is missing (the
 #' message names it), when an id is missing or repeated (the message names
 #' the ids, and the column that holds several results, if there is one:
 #' `r layout_queries_doc()`),
-#' when a p-value is not a number in \[0, 1\] (an adjusted one may be `NA`), or
+#' when a p-value is not a number in \[0, 1\] (an adjusted one may be `NA`;
+#' the message names the first bad row, and says so when that row repeats
+#' the header), or
 #' when `genes` neither names a column nor matches the terms.
 #' @seealso [annotationClusters()]
 #' @examples
@@ -90,6 +129,16 @@
 #' custom <- data.frame(term = c("t1", "t2"), p = c(0.001, 0.02),
 #'                      members = c("A|B|C", "B|C|D"))
 #' readEnrichment(custom, id = "term", pValue = "p", genes = "members", sep = "|")
+#'
+#' # a file: GOATOOLS' table, its ids as written
+#' goea <- tempfile(fileext = ".tsv")
+#' writeLines(c(paste("# GO", "NS", "enrichment", "name", "ratio_in_study",
+#'                    "ratio_in_pop", "p_uncorrected", "depth", "study_count",
+#'                    "p_fdr_bh", "study_items", sep = "\t"),
+#'              paste("GO:0006915", "BP", "e", "apoptotic process", "3/40",
+#'                    "600/18000", "1e-04", "4", "3", "0.01", "CASP3, BAX, FAS",
+#'                    sep = "\t")), goea)
+#' readEnrichment(goea)[, c("id", "description", "pValue", "pAdjust", "nGenes")]
 #' @export
 readEnrichment <- function(x, layout = "auto", id = NULL, pValue = NULL,
                            genes = NULL, sep = NULL, description = NULL,
@@ -216,7 +265,44 @@ enrichment_table <- function(x, what, env, sheet = NULL, encoding = NULL) {
     abort("%s must be an enrichment result (a data frame, an S4 result with an as.data.frame() method, or the path of a file), not %s.",
           what, describe(x), env = env)
   }
-  name_columns(as.data.frame(x, stringsAsFactors = FALSE), FALSE)
+  table <- name_columns(as.data.frame(x, stringsAsFactors = FALSE), FALSE)
+  decode_columns(table, encoding, what)
+}
+
+# Text columns of a table read without its encoding (read.delim() of a
+# Latin-1 file in a UTF-8 session) hold strings that are not valid: they
+# are read as `encoding`, by default Windows' code page 1252 (Latin-1 where
+# that fails), so that DAVID's "id~description" splits where it should and
+# printing and plots can measure the text.
+decode_columns <- function(table, encoding, what) {
+  text <- vapply(table, function(column) is.character(column) || is.factor(column), TRUE)
+  invalid <- function(column) {
+    column <- as.character(column)
+    !is.na(column) & Encoding(column) != "bytes" & !validUTF8(column) &
+      Encoding(column) != "latin1"
+  }
+  bad <- names(table)[text][vapply(table[text], function(column) any(invalid(column)), TRUE)]
+  if (!length(bad)) return(table)
+  chosen <- encoding %||% "CP1252"
+  decode <- function(values) {
+    wrong <- invalid(values)
+    fixed <- iconv(values[wrong], chosen, "UTF-8")
+    if (is.null(encoding) && anyNA(fixed)) fixed <- iconv(values[wrong], "latin1", "UTF-8")
+    values[wrong] <- fixed
+    values
+  }
+  for (name in bad) {
+    if (is.factor(table[[name]])) {
+      levels(table[[name]]) <- decode(levels(table[[name]]))
+    } else {
+      table[[name]] <- decode(table[[name]])
+    }
+  }
+  if (is.null(encoding)) {
+    inform("%s holds text that is not UTF-8 in column%s %s: read as %s (set `encoding` if that is wrong).",
+           what, if (length(bad) > 1L) "s" else "", name_list(bad), chosen)
+  }
+  table
 }
 
 # The list that g:Profiler's gost() returns: the table is its `result`.
@@ -368,9 +454,11 @@ read_table_file <- function(path, sheet, encoding, env) {
   table
 }
 
+readxl_available <- function() requireNamespace("readxl", quietly = TRUE)
+
 # An Excel workbook through readxl, every column as text.
 read_excel_file <- function(path, sheet, env) {
-  if (!requireNamespace("readxl", quietly = TRUE)) {
+  if (!readxl_available()) {
     abort(paste("File \"%s\" is an Excel workbook, and reading one needs the package",
                 "readxl, which is not installed: install it (install.packages(\"readxl\"),",
                 "or Debian's r-cran-readxl), or save the sheet as a tab-separated file."),
