@@ -343,10 +343,13 @@ text_to_numbers <- function(values, dec = ".") {
   if (!is.character(values)) return(values)
   if (dec != ".") values <- decimal_point(values, dec)
   given <- trimws(values[!is.na(values)])
+  given <- given[given != ""]
   if (!length(given) || any(grepl("^[+-]?0[0-9]", given))) return(values)
   numbers <- suppressWarnings(as.numeric(given))
   if (anyNA(numbers)) return(values)
-  utils::type.convert(values, as.is = TRUE, numerals = "no.loss")
+  # an empty field (pandas' NaN) is a missing number
+  utils::type.convert(trimws(values), as.is = TRUE, numerals = "no.loss",
+                      na.strings = c("NA", ""))
 }
 
 # Numbers written with a decimal comma ("3,5e-06") in a point's place;
@@ -372,10 +375,19 @@ read_table_file <- function(path, sheet, encoding, env) {
     return(read_excel_file(path, sheet, env))
   }
   file_error <- function(...) abort("File \"%s\" %s", path, sprintf(...), env = env)
+  # gzfile() reads compressed and plain files alike
   con <- gzfile(path, "rb")
-  bytes <- tryCatch(readBin(con, "raw", n = file.size(path) * 20 + 1e6),
-                    error = function(e) file_error("could not be read: %s", conditionMessage(e)),
-                    finally = close(con))
+  bytes <- tryCatch({
+    chunks <- list()
+    repeat {
+      chunk <- readBin(con, "raw", n = 4194304L)
+      if (length(chunk) == 0L) break
+      chunks[[length(chunks) + 1L]] <- chunk
+    }
+    unlist(chunks)
+  }, error = function(e) file_error("could not be read: %s", conditionMessage(e)),
+  finally = close(con))
+  if (is.null(bytes)) bytes <- raw(0)
   if (length(bytes) == 0L) file_error("is empty: it holds no table.")
   if (any(bytes == as.raw(0L))) {
     file_error("is a binary file, not a text table (tab- or comma-separated) or an Excel workbook.")
@@ -574,6 +586,8 @@ check_p_values <- function(values, column, allow_na, what, env, dec = ".") {
   numbers <- if (is.numeric(values) || is.logical(values) && all(is.na(values))) {
     as.double(values)
   } else if (is.character(values)) {
+    # an empty field (pandas' NaN) is a missing value
+    values[!is.na(values) & trimws(values) == ""] <- NA
     suppressWarnings(as.numeric(sub("^<=?[[:space:]]*", "", trimws(values))))
   } else {
     rep(NA_real_, length(values))
