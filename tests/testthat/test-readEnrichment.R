@@ -367,6 +367,16 @@ test_that("Latin-1 text is read as such, and DAVID's terms split where they shou
     expect_identical(res$description, want_description)
     expect_true(all(validUTF8(res$description)))
   }
+  # the decoded descriptions print and draw
+  three <- rbind(from_table, from_table, from_table)
+  three$id <- paste0(three$id, "-", rep(1:3, each = 2))
+  three$genes <- rep(list(c("FAS", "TNF", "BAX", "CASP3")), 6)
+  ac <- annotationClusters(three)
+  expect_output(print(ac), want_description[[2]], fixed = TRUE)
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off(), add = TRUE)
+  expect_no_error(plotEnrichmentMap(ac))
+  expect_no_error(plotAnnotationHeatmap(ac))
   e <- tryCatch(readEnrichment(path, encoding = "no-such-encoding"), error = identity)
   expect_s3_class(e, "velloria_error")
   expect_match(conditionMessage(e), "cannot be read as encoding \"no-such-encoding\"", fixed = TRUE)
