@@ -338,12 +338,16 @@ name_columns <- function(table, text) {
 }
 
 # A column read as text becomes numbers when every value is one, unless a
-# value has a leading zero (an id such as "04110" stays as written).
+# value has a leading zero (an id such as "04110" stays as written), and
+# logical when every value is TRUE or FALSE (g:Profiler's `significant`).
 text_to_numbers <- function(values, dec = ".") {
   if (!is.character(values)) return(values)
   if (dec != ".") values <- decimal_point(values, dec)
   given <- trimws(values[!is.na(values)])
   given <- given[given != ""]
+  if (length(given) && all(given %in% c("TRUE", "FALSE"))) {
+    return(as.logical(trimws(values)))
+  }
   if (!length(given) || any(grepl("^[+-]?0[0-9]", given))) return(values)
   numbers <- suppressWarnings(as.numeric(given))
   if (anyNA(numbers)) return(values)

@@ -302,6 +302,13 @@ test_that("ids are text as written, other number columns are numbers", {
   expect_identical(kegg$id, c("04110", "04115", "00010"))
   expect_identical(kegg$size, c(124L, 72L, 67L))
   expect_identical(kegg$pValue, c(0.001, 0.02, 0.03))
+  # a file's columns keep the types R's reader gave them before
+  gost <- dget(fixture("gprofiler_gost.dput"))
+  gost <- gost[vapply(gost, is.atomic, TRUE)]
+  path <- tempfile(fileext = ".csv")
+  write.csv(gost, path, row.names = FALSE)
+  expect_identical(readEnrichment(path)[c("significant", "term_size", "precision")],
+                   gost[c("significant", "term_size", "precision")])
 })
 
 test_that("Enrichr's parentheses give the id only when they hold an identifier", {
