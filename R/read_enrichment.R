@@ -448,7 +448,7 @@ read_table_file <- function(path, sheet, encoding, env) {
     line_no <- line_no[line_no > 1L][[1L]]
     file_error("is ragged: line %d has %d fields where the header has %d%s.",
                line_no, fields[[line_no]], width,
-               if (sep == ",") " (is it separated by commas?)" else "")
+               if (sep == ",") " (does a field hold a comma outside quotes?)" else "")
   }
   labels <- scan(text = header, what = "", sep = sep, quote = "\"", quiet = TRUE,
                  strip.white = TRUE, na.strings = character(0), comment.char = "",
