@@ -47,7 +47,10 @@
 #' @section Scores, ranks and representatives:
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms
 #' (the negative log10 of the geometric mean of their p-values). A p-value of
-#' 0 counts as the smallest positive double (`-log10` = 307.65). Clusters are
+#' 0 (a permutation test's) says only that p is below the resolution of the
+#' test: it counts as the smallest non-zero p-value of the same result, with a
+#' message that says how many terms it concerns (an error when every p-value
+#' of a result is 0). Clusters are
 #' numbered 1 to n in decreasing score; equal scores go by the id of the
 #' term their rule below puts first (C locale), then by the order in which
 #' the clustering found them. Within a cluster the terms stand by increasing
@@ -127,7 +130,8 @@
 #'   links route, which never holds the whole kappa matrix. The clusters do
 #'   not depend on them.
 #' @param ... Passed to [readEnrichment()] for every result: `layout`, `id`,
-#'   `pValue`, `genes`, `sep`, `description`, `pAdjust`.
+#'   `pValue`, `genes`, `sep`, `description`, `pAdjust`, `split`, `sheet`,
+#'   `encoding`.
 #' @return An object of class `velloria_annotation`, a list with
 #' \describe{
 #'   \item{clusters}{a list of integer vectors, one per cluster in rank
@@ -256,8 +260,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                method = "radix")]
   }
   clusters <- lapply(found$clusters, significance)
-  strength <- -log10(pmax(as.matrix(terms[combined$pColumns]), .Machine$double.xmin))
-  overall <- -log10(pmax(terms$pValue, .Machine$double.xmin))
+  strength <- -log10(resolve_zero_p(as.matrix(terms[combined$pColumns]), names(results), env))
+  overall <- -log10(resolve_zero_p(terms$pValue, NULL, env, quiet = TRUE))
   score <- vapply(clusters, function(rows) mean(overall[rows]), 0)
   preferences <- lapply(clusters, rank_members, terms = terms, rule = representative,
                         universe = found$universe)
@@ -366,7 +370,8 @@ distinct_representatives <- function(preferences) {
 
 # The results in `x`, read: a list of one unnamed result, or the named list.
 read_results <- function(x, options, env) {
-  known <- c("layout", "id", "pValue", "genes", "sep", "description", "pAdjust")
+  known <- c("layout", "id", "pValue", "genes", "sep", "description", "pAdjust",
+             "split", "sheet", "encoding")
   unknown <- setdiff(names(options), known)
   if (length(options) && (is.null(names(options)) || length(unknown) ||
                           any(names(options) == ""))) {
@@ -378,7 +383,8 @@ read_results <- function(x, options, env) {
     roles <- c("id", "pValue", "genes", "description", "pAdjust")
     columns <- lapply(roles, function(role) options[[role]])
     names(columns) <- roles
-    read_enrichment(result, options$layout %||% "auto", columns, options$sep, what, env)
+    read_enrichment(result, options$layout %||% "auto", columns, options$sep, what, env,
+                    split = options$split, sheet = options$sheet, encoding = options$encoding)
   }
   if (is.character(x) && length(x) > 1L) x <- as.list(x)
   if (!is.list(x) || is.data.frame(x) || isS4(x) || is_gost_result(x)) {

@@ -10,6 +10,8 @@
 #   genes) as the tool spells it; columns are found by column_key(), so
 #   spelling variants (`P-value`, `P.value`) match. A role without a column
 #   is absent ("custom" has none: the caller names them);
+# - alternatives: for a role, further columns read when the first is absent
+#   (GOATOOLS writes `p_fdr_bh`, `p_bonferroni` or both);
 # - sep: the separator of a text column of genes; NULL splits at any run of
 #   spaces, commas, semicolons, slashes or bars;
 # - genes_note: how the genes column reads, for the help table, when more
@@ -59,12 +61,40 @@ enrichment_layouts <- list(
     source = "a library's result table or text download",
     columns = c(id = "Term", description = "Term", pValue = "P.value",
                 pAdjust = "Adjusted.P.value", genes = "Genes"),
-    sep = ";", id_rule = "parentheses",
+    sep = ";", id_rule = "parentheses", queries = "Gene_set",
     note = paste("Enrichr writes Gene Ontology terms as",
                  "`\"apoptotic process (GO:0006915)\"`: a term that ends in an",
-                 "identifier in parentheses gets that identifier as its id and the",
-                 "rest as its description, so that the ids match those of other",
-                 "tools; other terms are both.")),
+                 "identifier in parentheses (a prefix and digits, such as `GO:`,",
+                 "`R-HSA-`, `hsa`, `WP`, `HP:` or `MP:` ids) gets that identifier as",
+                 "its id and the rest as its description, so that the ids match",
+                 "those of other tools; other terms, such as",
+                 "`\"Cell cycle (human)\"`, are both. GSEApy's over-representation",
+                 "table (`enrichr()` or `enrich()`) is read as this layout; its",
+                 "`Gene_set` column names the library of each term.")),
+  GSEApy = list(
+    source = "GSEApy's `prerank()` or `gsea()` table (`res2d`)",
+    columns = c(id = "Term", description = "Term", pValue = "NOM p-val",
+                pAdjust = "FDR q-val", genes = "Lead_genes"),
+    sep = ";", genes_note = "`\";\"`, the leading edge", id_rule = "parentheses",
+    queries = "Name"),
+  GOATOOLS = list(
+    source = "GOATOOLS' `find_enrichment.py` table (TSV or XLSX)",
+    columns = c(id = "# GO", description = "name", pValue = "p_uncorrected",
+                pAdjust = "p_fdr_bh", genes = "study_items"),
+    alternatives = list(pAdjust = "p_bonferroni"),
+    sep = ", ", signature = "ratio_in_study", queries = "NS",
+    note = paste("GOATOOLS heads its id column `# GO` in a TSV file and `GO` in an",
+                 "XLSX file: both are read. The adjusted p-value is `p_fdr_bh`, or",
+                 "`p_bonferroni` where the table has no `p_fdr_bh`.")),
+  gProfilerCSV = list(
+    source = "g:Profiler's web page, CSV download",
+    columns = c(id = "term_id", description = "term_name", pValue = "adjusted_p_value",
+                genes = "intersections"),
+    sep = ",", hints = c(genes = "tick \"Include evidence codes\" before the download to have it"),
+    queries = "source",
+    note = paste("g:Profiler's web CSV holds only the adjusted p-values",
+                 "(`adjusted_p_value`): they are read as `pValue`, and `pAdjust`",
+                 "stays `NA`, as for `gost()`.")),
   fgsea = list(
     source = "the `fgsea()` result",
     columns = c(id = "pathway", description = "pathway", pValue = "pval",
@@ -87,9 +117,12 @@ split_tilde <- function(terms) {
   list(id = id, description = description)
 }
 
-# Enrichr's "description (id)".
+# Enrichr's "description (id)", where the parentheses hold an identifier:
+# letters, optionally more letters after a ":", "-" or "_", then an
+# optional ":", "-" or "_" and digits ("GO:0006915", "R-HSA-109581",
+# "hsa04110", "WP254", "HP:0000118"). "Cell cycle (human)" is a name.
 split_parentheses <- function(terms) {
-  pattern <- "^(.*\\S)\\s+\\(([^() ]+)\\)$"
+  pattern <- "^(.*\\S)\\s+\\(([A-Za-z]+([:_-][A-Za-z]+)*[:_-]?[0-9]+)\\)$"
   has <- !is.na(terms) & grepl(pattern, terms)
   id <- terms
   description <- terms
@@ -132,7 +165,7 @@ enrichment_layouts_doc <- function() {
     }
     column <- layout$columns[role]
     if (is.na(column)) return("(none)")
-    text <- sprintf("`%s`", column)
+    text <- paste(sprintf("`%s`", c(column, layout$alternatives[[role]])), collapse = " or ")
     rule <- if (!is.null(layout$id_rule)) id_rules[[layout$id_rule]]
     if (role %in% c("id", "description") && !is.null(rule[[role]])) {
       text <- paste(text, rule[[role]])

@@ -36,9 +36,33 @@
 #' name is one of the standard names).
 #'
 #' A path is read as a table with a header line: tab-separated when its first
-#' line holds a tab, comma-separated otherwise (as `write.csv()` writes; a
-#' first column without a name holds row names). Compressed files (`.gz`)
-#' are read as well.
+#' line holds a tab, otherwise separated by commas or by semicolons,
+#' whichever the header line holds more of (a semicolon-separated file, as
+#' `write.csv2()` and European spreadsheets write it, has decimal commas:
+#' `"3,5e-06"` is read as 3.5e-06). Compressed files (`.gz`) are read as
+#' well. An Excel workbook (`.xlsx`, `.xls`) is read with the package
+#' \pkg{readxl}, which must then be installed: its first sheet, or the one
+#' that `sheet` names.
+#'
+#' Every column of a file is read as text, so that ids stay as written (the
+#' KEGG pathway `"04110"` is not the number 4110); the p-values are then read
+#' as numbers, and every other column whose values are all numbers without a
+#' leading zero becomes numeric. P-values given as text or factors
+#' (`"1.2E-5"`) are read as the numbers they write; a bound such as
+#' `"<1e-300"` is read as its value.
+#'
+#' A first column without a name holds row names (a pandas index, the row
+#' names of `write.csv()`, or such a file read by `read.delim(check.names =
+#' FALSE)`): it is dropped, as row names are. A file or table whose text is
+#' not valid UTF-8 is read as `encoding`; without `encoding`, as Windows'
+#' Latin-1 (code page 1252), with a message.
+#'
+#' A table that stacks several results (g:Profiler's `query` column, GSEApy's
+#' `Gene_set`) repeats terms: the error names the column that tells the
+#' results apart. Split the table by it and give the parts to
+#' [annotationClusters()] as a named list, or read them as one result with
+#' `split` naming that column: each id is then prefixed with the row's value
+#' of that column and a colon (`"GO_Biological_Process_2023:GO:0006915"`).
 #'
 #' @param x The result: a data frame (a tibble or data.table is fine), an S4
 #'   result object with an `as.data.frame()` method (clusterProfiler's
@@ -55,6 +79,15 @@
 #' @param sep `NULL` for the layout's separator, or a single string at which
 #'   a text column of genes is split (literally; `" "` splits at any run of
 #'   white space).
+#' @param split `NULL`, or the name of a column that tells apart several
+#'   results stacked in one table: they are read as one result whose ids are
+#'   made unique by that column (`"<value>:<id>"`).
+#' @param sheet `NULL` for the first sheet of an Excel workbook, or the name
+#'   or number of the sheet to read.
+#' @param encoding `NULL` to read text as UTF-8 where it is valid UTF-8 and
+#'   as Latin-1 (code page 1252) where it is not, or the name of the encoding
+#'   of the file or of the text of the table (such as `"latin1"`, see
+#'   [iconv()]).
 #' @return A data frame with one row per term, in the order of `x`, with the
 #'   columns `id` (character), `description` (character; the id where the
 #'   layout has none), `pValue` and `pAdjust` (double; `pAdjust` is `NA`
@@ -63,12 +96,18 @@
 #'   columns of `x`. Its attribute `"layout"` names the layout read.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is neither a table nor an
-#' existing file, when its layout is not recognised and the columns are not
-#' named, when a named column or a column of the layout is missing (the
+#' existing file, when a file cannot be read as a table (the message names
+#' the file and says why: empty, binary, ragged lines, a header repeated
+#' inside it as when two tables follow one another, an Excel workbook
+#' without \pkg{readxl}), when its layout is not recognised and the columns
+#' are not named (the message lists every column and the closest layout with
+#' the columns it misses), when a named column or a column of the layout is missing (the
 #' message names it), when an id is missing or repeated (the message names
 #' the ids, and the column that holds several results, if there is one:
 #' `r layout_queries_doc()`),
-#' when a p-value is not a number in \[0, 1\] (an adjusted one may be `NA`), or
+#' when a p-value is not a number in \[0, 1\] (an adjusted one may be `NA`;
+#' the message names the first bad row, and says so when that row repeats
+#' the header), or
 #' when `genes` neither names a column nor matches the terms.
 #' @seealso [annotationClusters()]
 #' @examples
@@ -90,13 +129,25 @@
 #' custom <- data.frame(term = c("t1", "t2"), p = c(0.001, 0.02),
 #'                      members = c("A|B|C", "B|C|D"))
 #' readEnrichment(custom, id = "term", pValue = "p", genes = "members", sep = "|")
+#'
+#' # a file: GOATOOLS' table, its ids as written
+#' goea <- tempfile(fileext = ".tsv")
+#' writeLines(c(paste("# GO", "NS", "enrichment", "name", "ratio_in_study",
+#'                    "ratio_in_pop", "p_uncorrected", "depth", "study_count",
+#'                    "p_fdr_bh", "study_items", sep = "\t"),
+#'              paste("GO:0006915", "BP", "e", "apoptotic process", "3/40",
+#'                    "600/18000", "1e-04", "4", "3", "0.01", "CASP3, BAX, FAS",
+#'                    sep = "\t")), goea)
+#' readEnrichment(goea)[, c("id", "description", "pValue", "pAdjust", "nGenes")]
 #' @export
 readEnrichment <- function(x, layout = "auto", id = NULL, pValue = NULL,
                            genes = NULL, sep = NULL, description = NULL,
-                           pAdjust = NULL) {
+                           pAdjust = NULL, split = NULL, sheet = NULL,
+                           encoding = NULL) {
   read_enrichment(x, layout, list(id = id, pValue = pValue, genes = genes,
                                   description = description, pAdjust = pAdjust),
-                  sep, what = "`x`", env = environment())
+                  sep, what = "`x`", env = environment(), split = split,
+                  sheet = sheet, encoding = encoding)
 }
 
 standard_columns <- c("id", "description", "pValue", "pAdjust", "nGenes", "genes")
@@ -106,7 +157,8 @@ column_key <- function(x) tolower(gsub("[^[:alnum:]]", "", x))
 
 # The reading behind readEnrichment(); `what` names the input in messages
 # and `env` is the frame of the exported function the user called.
-read_enrichment <- function(x, layout, columns, sep, what, env) {
+read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
+                            sheet = NULL, encoding = NULL) {
   layouts <- layout_choices()
   if (!is.character(layout) || length(layout) != 1L || !(layout %in% layouts)) {
     abort("`layout` must be one of %s, not %s.",
@@ -120,9 +172,23 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
                         sep == "")) {
     abort("`sep` must be a single non-empty string, not %s.", describe(sep), env = env)
   }
-  table <- enrichment_table(x, what, env)
+  check_column_name(split, "split", env)
+  if (!is.null(sheet) && !((is.character(sheet) || is.numeric(sheet)) &&
+                           length(sheet) == 1L && !is.na(sheet))) {
+    abort("`sheet` must be NULL, or the name or number of a sheet, not %s.",
+          describe(sheet), env = env)
+  }
+  if (!is.null(encoding) && (!is.character(encoding) || length(encoding) != 1L ||
+                             is.na(encoding) || encoding == "")) {
+    abort("`encoding` must be NULL or the name of an encoding, such as \"latin1\", not %s.",
+          describe(encoding), env = env)
+  }
+  table <- enrichment_table(x, what, env, sheet, encoding)
   chosen <- choose_layout(table, layout, columns, gene_list, what, env)
   source <- chosen$columns
+  if (!is.null(split) && !(split %in% names(table))) {
+    abort("%s has no column \"%s\" (named by `split`).", what, split, env = env)
+  }
   ids <- as.character(table[[source$id]])
   descriptions <- if (is.null(source$description)) ids else
     as.character(table[[source$description]])
@@ -131,10 +197,17 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
     ids <- parts$id
     descriptions <- parts$description
   }
+  if (!is.null(split)) {
+    # several results in one table, read as one: the ids made unique by the
+    # result each row belongs to
+    ids <- ifelse(is.na(ids) | ids == "", ids,
+                  paste(as.character(table[[split]]), ids, sep = ":"))
+  }
   check_ids(ids, table, source$id, chosen$queries, what, env)
-  p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env)
+  dec <- attr(table, "dec") %||% "."
+  p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env, dec)
   p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
-    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env)
+    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env, dec)
   term_genes <- if (is.null(gene_list)) {
     parse_genes(table[[source$genes]], if (is.null(sep)) chosen$sep else sep)
   } else {
@@ -142,6 +215,9 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
   }
 
   carried <- table[setdiff(names(table), unlist(source, use.names = FALSE))]
+  if (isTRUE(attr(table, "text"))) {
+    carried[] <- lapply(carried, text_to_numbers, dec = attr(table, "dec"))
+  }
   names(carried) <- make.unique(c(standard_columns, names(carried)))[
     length(standard_columns) + seq_len(ncol(carried))]
   result <- data.frame(id = ids, description = descriptions, pValue = p_values,
@@ -164,14 +240,19 @@ read_enrichment <- function(x, layout, columns, sep, what, env) {
   result
 }
 
-# `x` as a plain data frame.
-enrichment_table <- function(x, what, env) {
+# `x` as a plain data frame whose columns all have names. A file's columns
+# are read as text (attribute "text"), so that ids stay as written.
+enrichment_table <- function(x, what, env, sheet = NULL, encoding = NULL) {
   if (is.character(x) && length(x) == 1L && !is.na(x)) {
     if (!file.exists(x) || dir.exists(x)) {
       abort("%s must be a result table or the path of a file, but no file \"%s\" exists.",
             what, x, env = env)
     }
-    return(read_table_file(x))
+    table <- read_table_file(x, sheet, encoding, env)
+    dec <- attr(table, "dec")
+    table <- name_columns(table, TRUE)
+    attr(table, "dec") <- dec %||% "."
+    return(table)
   }
   if (is_gost_result(x)) x <- x$result
   if (isS4(x) && !is.data.frame(x)) {
@@ -184,7 +265,44 @@ enrichment_table <- function(x, what, env) {
     abort("%s must be an enrichment result (a data frame, an S4 result with an as.data.frame() method, or the path of a file), not %s.",
           what, describe(x), env = env)
   }
-  as.data.frame(x, stringsAsFactors = FALSE)
+  table <- name_columns(as.data.frame(x, stringsAsFactors = FALSE), FALSE)
+  decode_columns(table, encoding, what)
+}
+
+# Text columns of a table read without its encoding (read.delim() of a
+# Latin-1 file in a UTF-8 session) hold strings that are not valid: they
+# are read as `encoding`, by default Windows' code page 1252 (Latin-1 where
+# that fails), so that DAVID's "id~description" splits where it should and
+# printing and plots can measure the text.
+decode_columns <- function(table, encoding, what) {
+  text <- vapply(table, function(column) is.character(column) || is.factor(column), TRUE)
+  invalid <- function(column) {
+    column <- as.character(column)
+    !is.na(column) & Encoding(column) != "bytes" & !validUTF8(column) &
+      Encoding(column) != "latin1"
+  }
+  bad <- names(table)[text][vapply(table[text], function(column) any(invalid(column)), TRUE)]
+  if (!length(bad)) return(table)
+  chosen <- encoding %||% "CP1252"
+  decode <- function(values) {
+    wrong <- invalid(values)
+    fixed <- iconv(values[wrong], chosen, "UTF-8")
+    if (is.null(encoding) && anyNA(fixed)) fixed <- iconv(values[wrong], "latin1", "UTF-8")
+    values[wrong] <- fixed
+    values
+  }
+  for (name in bad) {
+    if (is.factor(table[[name]])) {
+      levels(table[[name]]) <- decode(levels(table[[name]]))
+    } else {
+      table[[name]] <- decode(table[[name]])
+    }
+  }
+  if (is.null(encoding)) {
+    inform("%s holds text that is not UTF-8 in column%s %s: read as %s (set `encoding` if that is wrong).",
+           what, if (length(bad) > 1L) "s" else "", name_list(bad), chosen)
+  }
+  table
 }
 
 # The list that g:Profiler's gost() returns: the table is its `result`.
@@ -199,15 +317,178 @@ s4_as_data_frame <- function(x) {
   if (is.null(generic)) as.data.frame(x) else generic(x)
 }
 
-# A table file: tab-separated when its first line holds a tab, else
-# comma-separated; an unnamed first column holds row names.
-read_table_file <- function(path) {
-  first <- readLines(path, n = 1L, warn = FALSE)
-  sep <- if (length(first) && grepl("\t", first)) "\t" else ","
-  unnamed_first <- length(first) && grepl(sprintf("^(\"\")?%s", sep), first)
-  utils::read.table(path, header = TRUE, sep = sep, quote = "\"", comment.char = "",
-                    check.names = FALSE, stringsAsFactors = FALSE, na.strings = "NA",
-                    strip.white = TRUE, row.names = if (unnamed_first) 1L)
+# A first column without a name holds row names (a pandas index, or the
+# row names that write.csv() writes): it is dropped, as row names are.
+# Any other column without a name is called "column<position>".
+name_columns <- function(table, text) {
+  labels <- names(table)
+  if (is.null(labels)) labels <- rep("", ncol(table))
+  unnamed <- is.na(labels) | labels == ""
+  if (length(unnamed) && unnamed[[1L]]) {
+    table <- table[-1L]
+    labels <- labels[-1L]
+    unnamed <- unnamed[-1L]
+  }
+  if (any(unnamed)) labels[unnamed] <- sprintf("column%d", which(unnamed) + 1L)
+  table <- as.data.frame(table, stringsAsFactors = FALSE, optional = TRUE)
+  names(table) <- labels
+  rownames(table) <- NULL
+  attr(table, "text") <- text
+  table
+}
+
+# A column read as text becomes numbers when every value is one, unless a
+# value has a leading zero (an id such as "04110" stays as written), and
+# logical when every value is TRUE or FALSE (g:Profiler's `significant`).
+text_to_numbers <- function(values, dec = ".") {
+  if (!is.character(values)) return(values)
+  if (dec != ".") values <- decimal_point(values, dec)
+  given <- trimws(values[!is.na(values)])
+  given <- given[given != ""]
+  if (length(given) && all(given %in% c("TRUE", "FALSE"))) {
+    return(as.logical(trimws(values)))
+  }
+  if (!length(given) || any(grepl("^[+-]?0[0-9]", given))) return(values)
+  numbers <- suppressWarnings(as.numeric(given))
+  if (anyNA(numbers)) return(values)
+  # an empty field (pandas' NaN) is a missing number
+  utils::type.convert(trimws(values), as.is = TRUE, numerals = "no.loss",
+                      na.strings = c("NA", ""))
+}
+
+# Numbers written with a decimal comma ("3,5e-06") in a point's place;
+# other values unchanged.
+decimal_point <- function(values, dec) {
+  number <- grepl(sprintf("^[[:space:]]*[+-]?[0-9]*\\%s[0-9]+([eE][+-]?[0-9]+)?[[:space:]]*$", dec),
+                  values)
+  values[number] <- sub(dec, ".", values[number], fixed = TRUE)
+  values
+}
+
+# A table file: an Excel workbook (by readxl), or text with a header line,
+# its columns separated by tabs when the header holds one, else by commas
+# or semicolons, whichever the header holds more of. Text that is not
+# valid UTF-8 is read as `encoding`, by default Latin-1 (Windows' code page
+# 1252). Every column is read as text.
+read_table_file <- function(path, sheet, encoding, env) {
+  magic <- readBin(path, "raw", n = 8L)
+  is_zip <- length(magic) >= 4L && identical(magic[1:4], as.raw(c(0x50, 0x4b, 0x03, 0x04)))
+  is_ole <- length(magic) >= 8L &&
+    identical(magic, as.raw(c(0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1)))
+  if (is_zip || is_ole || grepl("\\.(xlsx|xlsm|xls)$", path, ignore.case = TRUE)) {
+    return(read_excel_file(path, sheet, env))
+  }
+  file_error <- function(...) abort("File \"%s\" %s", path, sprintf(...), env = env)
+  # gzfile() reads compressed and plain files alike
+  con <- gzfile(path, "rb")
+  bytes <- tryCatch({
+    chunks <- list()
+    repeat {
+      chunk <- readBin(con, "raw", n = 4194304L)
+      if (length(chunk) == 0L) break
+      chunks[[length(chunks) + 1L]] <- chunk
+    }
+    unlist(chunks)
+  }, error = function(e) file_error("could not be read: %s", conditionMessage(e)),
+  finally = close(con))
+  if (is.null(bytes)) bytes <- raw(0)
+  if (length(bytes) == 0L) file_error("is empty: it holds no table.")
+  if (any(bytes == as.raw(0L))) {
+    file_error("is a binary file, not a text table (tab- or comma-separated) or an Excel workbook.")
+  }
+  text <- rawToChar(bytes)
+  if (is.null(encoding)) {
+    if (!validUTF8(text)) {
+      encoding <- "CP1252"
+      converted <- iconv(text, encoding, "UTF-8")
+      if (is.na(converted)) {
+        encoding <- "latin1"
+        converted <- iconv(text, encoding, "UTF-8")
+      }
+      inform("File \"%s\" is not UTF-8: read as %s (set `encoding` if that is wrong).",
+             path, encoding)
+      text <- converted
+    }
+  } else {
+    converted <- tryCatch(iconv(text, encoding, "UTF-8"), error = function(e) NA)
+    if (is.na(converted)) {
+      file_error("cannot be read as encoding \"%s\" (see iconvlist() for the names).", encoding)
+    }
+    text <- converted
+  }
+  text <- sub("^\ufeff", "", text)
+  lines <- strsplit(text, "\r?\n")[[1L]]
+  lines <- lines[seq_len(max(c(0L, which(trimws(lines) != ""))))]
+  if (length(lines) == 0L) file_error("is empty: it holds no table.")
+  header <- lines[[1L]]
+  sep <- if (grepl("\t", header)) "\t" else {
+    outside <- gsub("\"[^\"]*\"", "", header)
+    counts <- c(lengths(regmatches(outside, gregexpr(",", outside))),
+                lengths(regmatches(outside, gregexpr(";", outside))))
+    if (counts[[2L]] > counts[[1L]]) ";" else ","
+  }
+  repeated <- which(lines[-1L] == header) + 1L
+  if (length(repeated)) {
+    file_error(paste("repeats its header line at line %d: it holds several tables",
+                     "one after another; read each table on its own."), repeated[[1L]])
+  }
+  fields <- utils::count.fields(textConnection(lines), sep = sep, quote = "\"",
+                                comment.char = "", blank.lines.skip = FALSE)
+  fields[trimws(lines) == ""] <- NA
+  width <- fields[[1L]]
+  body <- fields[-1L]
+  body <- body[!is.na(body)]
+  if (length(body) && all(body == width + 1L)) {
+    # a header without the name of the row names' column, as write.table() writes
+    width <- width + 1L
+    header <- paste0("\"\"", sep, header)
+  }
+  if (length(body) && any(body != width)) {
+    line_no <- which(!is.na(fields) & fields != width)
+    line_no <- line_no[line_no > 1L][[1L]]
+    file_error("is ragged: line %d has %d fields where the header has %d%s.",
+               line_no, fields[[line_no]], width,
+               if (sep == ",") " (does a field hold a comma outside quotes?)" else "")
+  }
+  labels <- scan(text = header, what = "", sep = sep, quote = "\"", quiet = TRUE,
+                 strip.white = TRUE, na.strings = character(0), comment.char = "",
+                 blank.lines.skip = FALSE, encoding = "UTF-8")
+  if (length(labels) < width) labels <- c(labels, rep("", width - length(labels)))
+  table <- if (length(lines) > 1L) {
+    tryCatch(utils::read.table(text = lines[-1L], header = FALSE, sep = sep, quote = "\"",
+                               comment.char = "", colClasses = "character",
+                               na.strings = "NA", strip.white = TRUE, encoding = "UTF-8",
+                               col.names = paste0("V", seq_len(width)), check.names = FALSE),
+             error = function(e) file_error("could not be read as a table: %s",
+                                            conditionMessage(e)))
+  } else {
+    as.data.frame(rep(list(character(0)), width), col.names = paste0("V", seq_len(width)))
+  }
+  names(table) <- labels
+  # ";" separates the fields where "," is the decimal mark (write.csv2())
+  if (sep == ";") attr(table, "dec") <- ","
+  table
+}
+
+readxl_available <- function() requireNamespace("readxl", quietly = TRUE)
+
+# An Excel workbook through readxl, every column as text.
+read_excel_file <- function(path, sheet, env) {
+  if (!readxl_available()) {
+    abort(paste("File \"%s\" is an Excel workbook, and reading one needs the package",
+                "readxl, which is not installed: install it (install.packages(\"readxl\"),",
+                "or Debian's r-cran-readxl), or save the sheet as a tab-separated file."),
+          path, env = env)
+  }
+  table <- tryCatch(
+    readxl::read_excel(path, sheet = sheet %||% 1L, col_types = "text",
+                       .name_repair = "minimal"),
+    error = function(e) {
+      abort("File \"%s\" could not be read as an Excel workbook%s: %s", path,
+            if (is.null(sheet)) "" else sprintf(" (sheet %s)", describe(sheet)),
+            conditionMessage(e), env = env)
+    })
+  as.data.frame(table, stringsAsFactors = FALSE, optional = TRUE)
 }
 
 check_column_name <- function(value, role, env) {
@@ -242,17 +523,28 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
       }
       source[[role]] <- named
     } else if (!(role == "genes" && !is.null(gene_list)) && role %in% names(chosen$columns)) {
-      column <- find(chosen$columns[[role]])
-      if (!is.na(column)) source[[role]] <- column
+      column <- find(c(chosen$columns[[role]], chosen$alternatives[[role]]))
+      column <- column[!is.na(column)]
+      if (length(column)) source[[role]] <- column[[1L]]
     }
   }
   required <- c("id", "pValue", if (is.null(gene_list)) "genes")
   missing <- setdiff(required, names(source))
   if (length(missing)) {
     if (length(chosen$columns) == 0L) {
+      # the closest layout: the one that misses the fewest of its columns
+      wanted <- lapply(recognisable_layouts(), function(candidate) {
+        needed <- c(candidate$columns[c("id", "pValue", if (is.null(gene_list)) "genes")],
+                    candidate$signature)
+        unique(needed[!(column_key(needed) %in% keys)])
+      })
+      closest <- which.min(lengths(wanted))
       abort(paste0("%s is in no layout known from its columns (%s): name its columns ",
-                   "with `id`, `pValue` and `genes` (and `sep`), or choose `layout`."),
-            what, name_list(names(table)), env = env)
+                   "with `id`, `pValue` and `genes` (and `sep`), or choose `layout`. ",
+                   "The closest layout is %s, which also needs %s."),
+            what, paste(sprintf("\"%s\"", printable(names(table))), collapse = ", "),
+            names(wanted)[[closest]],
+            paste(sprintf("\"%s\"", wanted[[closest]]), collapse = ", "), env = env)
     }
     role <- missing[[1L]]
     hint <- if (role %in% names(chosen$hints)) sprintf(" (%s)", chosen$hints[[role]]) else ""
@@ -280,24 +572,42 @@ check_ids <- function(ids, table, column, queries, what, env) {
       length(unique(table[[col]])) > 1L, TRUE)]
     hint <- if (length(split_by)) sprintf(paste0(
       "; the table holds several results in column \"%s\": split it by that ",
-      "column and pass the parts as a named list to annotationClusters()"),
-      split_by[[1L]]) else ""
+      "column and pass the parts as a named list to annotationClusters(), or read ",
+      "them as one result with `split = \"%s\"`"),
+      split_by[[1L]], split_by[[1L]]) else ""
     abort("%s has duplicated term ids in column \"%s\": %s%s.", what, column,
           name_list(unique(ids[duplicated(ids)])), hint, env = env)
   }
 }
 
-check_p_values <- function(values, column, allow_na, what, env) {
+# p-values as numbers: numeric columns as they are, text ("1.2E-5") and
+# factors as the numbers they write; "<1e-300" (a bound that a tool
+# reports) as its bound. The error names the first bad row, and says so
+# when that row repeats the header (two tables one after another).
+check_p_values <- function(values, column, allow_na, what, env, dec = ".") {
   if (is.factor(values)) values <- as.character(values)
-  numbers <- if (is.numeric(values) || is.logical(values) && all(is.na(values)))
-    as.double(values) else rep(NA_real_, length(values))
+  if (is.character(values) && dec != ".") values <- decimal_point(values, dec)
+  numbers <- if (is.numeric(values) || is.logical(values) && all(is.na(values))) {
+    as.double(values)
+  } else if (is.character(values)) {
+    # an empty field (pandas' NaN) is a missing value
+    values[!is.na(values) & trimws(values) == ""] <- NA
+    suppressWarnings(as.numeric(sub("^<=?[[:space:]]*", "", trimws(values))))
+  } else {
+    rep(NA_real_, length(values))
+  }
   bad <- if (allow_na) !is.na(values) & (is.na(numbers) | numbers < 0 | numbers > 1)
          else is.na(numbers) | numbers < 0 | numbers > 1
   if (any(bad)) {
     first <- which(bad)[[1L]]
+    if (is.character(values) && identical(values[[first]], column)) {
+      abort(paste("%s: row %d repeats the header (its column \"%s\" holds \"%s\"):",
+                  "the table holds several tables one after another; read each on its own."),
+            what, first, column, column, env = env)
+    }
     abort("%s: column \"%s\" must hold p-values, numbers in [0, 1]%s; row %d holds %s.",
           what, column, if (allow_na) " or NA" else "", first,
-          deparse(values[[first]]), env = env)
+          printable(deparse(values[[first]])), env = env)
   }
   numbers
 }

@@ -83,7 +83,8 @@ links route, which never holds the whole kappa matrix. The clusters do
 not depend on them.}
 
 \item{...}{Passed to \code{\link[=readEnrichment]{readEnrichment()}} for every result: \code{layout}, \code{id},
-\code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}.}
+\code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}, \code{split}, \code{sheet},
+\code{encoding}.}
 
 \item{object}{An object returned by \code{annotationClusters()}.}
 
@@ -191,7 +192,10 @@ clusters. The result keeps the terms in the order of the rows.
 
 A cluster's enrichment score is the mean of \code{-log10(p)} over its terms
 (the negative log10 of the geometric mean of their p-values). A p-value of
-0 counts as the smallest positive double (\code{-log10} = 307.65). Clusters are
+0 (a permutation test's) says only that p is below the resolution of the
+test: it counts as the smallest non-zero p-value of the same result, with a
+message that says how many terms it concerns (an error when every p-value
+of a result is 0). Clusters are
 numbered 1 to n in decreasing score; equal scores go by the id of the
 term their rule below puts first (C locale), then by the order in which
 the clustering found them. Within a cluster the terms stand by increasing

@@ -12,7 +12,10 @@ readEnrichment(
   genes = NULL,
   sep = NULL,
   description = NULL,
-  pAdjust = NULL
+  pAdjust = NULL,
+  split = NULL,
+  sheet = NULL,
+  encoding = NULL
 )
 }
 \arguments{
@@ -35,6 +38,18 @@ vectors: named by the term ids, or one element per row.}
 \item{sep}{\code{NULL} for the layout's separator, or a single string at which
 a text column of genes is split (literally; \code{" "} splits at any run of
 white space).}
+
+\item{split}{\code{NULL}, or the name of a column that tells apart several
+results stacked in one table: they are read as one result whose ids are
+made unique by that column (\code{"<value>:<id>"}).}
+
+\item{sheet}{\code{NULL} for the first sheet of an Excel workbook, or the name
+or number of the sheet to read.}
+
+\item{encoding}{\code{NULL} to read text as UTF-8 where it is valid UTF-8 and
+as Latin-1 (code page 1252) where it is not, or the name of the encoding
+of the file or of the text of the table (such as \code{"latin1"}, see
+\code{\link[=iconv]{iconv()}}).}
 }
 \value{
 A data frame with one row per term, in the order of \code{x}, with the
@@ -65,6 +80,9 @@ layout \tab id \tab description \tab p-value \tab adjusted \tab list genes \cr
 \code{"clusterProfilerGSEA"}: \code{as.data.frame()} of a \code{gseaResult} \tab \code{ID} \tab \code{Description} \tab \code{pvalue} \tab \code{p.adjust} \tab \code{core_enrichment} (\code{"/"}, the leading edge) \cr
 \code{"gProfiler"}: \code{gost(..., evcodes = TRUE)$result} \tab \code{term_id} \tab \code{term_name} \tab \code{p_value} \tab (none) \tab \code{intersection} (\code{","}) \cr
 \code{"Enrichr"}: a library's result table or text download \tab \code{Term} \tab \code{Term} \tab \code{P.value} \tab \code{Adjusted.P.value} \tab \code{Genes} (\code{";"}) \cr
+\code{"GSEApy"}: GSEApy's \code{prerank()} or \code{gsea()} table (\code{res2d}) \tab \code{Term} \tab \code{Term} \tab \code{NOM p-val} \tab \code{FDR q-val} \tab \code{Lead_genes} (\code{";"}, the leading edge) \cr
+\code{"GOATOOLS"}: GOATOOLS' \code{find_enrichment.py} table (TSV or XLSX) \tab \code{# GO} \tab \code{name} \tab \code{p_uncorrected} \tab \code{p_fdr_bh} or \code{p_bonferroni} \tab \code{study_items} (\code{", "}) \cr
+\code{"gProfilerCSV"}: g:Profiler's web page, CSV download \tab \code{term_id} \tab \code{term_name} \tab \code{adjusted_p_value} \tab (none) \tab \code{intersections} (\code{","}) \cr
 \code{"fgsea"}: the \code{fgsea()} result \tab \code{pathway} \tab \code{pathway} \tab \code{pval} \tab \code{padj} \tab \code{leadingEdge} (list column) \cr
 \code{"custom"}: any other table \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes}, split at \code{sep} \cr
 }
@@ -73,7 +91,9 @@ Details of the layouts:
 \itemize{
 \item DAVID writes its terms as \code{"GO:0006915~apoptotic process"}: the part before the first \code{~} is the id, the rest the description. A term without \code{~} is both.
 \item g:Profiler reports only p-values corrected for multiple testing (by its g:SCS method unless asked otherwise): they are read as \code{pValue}, and \code{pAdjust} stays \code{NA}. Its result carries the list genes only when \code{gost()} was run with \code{evcodes = TRUE}.
-\item Enrichr writes Gene Ontology terms as \code{"apoptotic process (GO:0006915)"}: a term that ends in an identifier in parentheses gets that identifier as its id and the rest as its description, so that the ids match those of other tools; other terms are both.
+\item Enrichr writes Gene Ontology terms as \code{"apoptotic process (GO:0006915)"}: a term that ends in an identifier in parentheses (a prefix and digits, such as \code{GO:}, \code{R-HSA-}, \code{hsa}, \code{WP}, \code{HP:} or \code{MP:} ids) gets that identifier as its id and the rest as its description, so that the ids match those of other tools; other terms, such as \code{"Cell cycle (human)"}, are both. GSEApy's over-representation table (\code{enrichr()} or \code{enrich()}) is read as this layout; its \code{Gene_set} column names the library of each term.
+\item GOATOOLS heads its id column \code{# GO} in a TSV file and \code{GO} in an XLSX file: both are read. The adjusted p-value is \code{p_fdr_bh}, or \code{p_bonferroni} where the table has no \code{p_fdr_bh}.
+\item g:Profiler's web CSV holds only the adjusted p-values (\code{adjusted_p_value}): they are read as \code{pValue}, and \code{pAdjust} stays \code{NA}, as for \code{gost()}.
 \item fgsea's \code{leadingEdge} is a list column; written to a file, it becomes text, which is split at any run of spaces, commas, semicolons, slashes or bars.
 \item The results of clusterProfiler, DOSE and other S4 classes are read
 through their \code{as.data.frame()} method, so those packages need not be
@@ -97,20 +117,49 @@ other column follows them unchanged (renamed with a suffix \code{.1} if its
 name is one of the standard names).
 
 A path is read as a table with a header line: tab-separated when its first
-line holds a tab, comma-separated otherwise (as \code{write.csv()} writes; a
-first column without a name holds row names). Compressed files (\code{.gz})
-are read as well.
+line holds a tab, otherwise separated by commas or by semicolons,
+whichever the header line holds more of (a semicolon-separated file, as
+\code{write.csv2()} and European spreadsheets write it, has decimal commas:
+\code{"3,5e-06"} is read as 3.5e-06). Compressed files (\code{.gz}) are read as
+well. An Excel workbook (\code{.xlsx}, \code{.xls}) is read with the package
+\pkg{readxl}, which must then be installed: its first sheet, or the one
+that \code{sheet} names.
+
+Every column of a file is read as text, so that ids stay as written (the
+KEGG pathway \code{"04110"} is not the number 4110); the p-values are then read
+as numbers, and every other column whose values are all numbers without a
+leading zero becomes numeric. P-values given as text or factors
+(\code{"1.2E-5"}) are read as the numbers they write; a bound such as
+\code{"<1e-300"} is read as its value.
+
+A first column without a name holds row names (a pandas index, the row
+names of \code{write.csv()}, or such a file read by \code{read.delim(check.names = FALSE)}): it is dropped, as row names are. A file or table whose text is
+not valid UTF-8 is read as \code{encoding}; without \code{encoding}, as Windows'
+Latin-1 (code page 1252), with a message.
+
+A table that stacks several results (g:Profiler's \code{query} column, GSEApy's
+\code{Gene_set}) repeats terms: the error names the column that tells the
+results apart. Split the table by it and give the parts to
+\code{\link[=annotationClusters]{annotationClusters()}} as a named list, or read them as one result with
+\code{split} naming that column: each id is then prefixed with the row's value
+of that column and a colon (\code{"GO_Biological_Process_2023:GO:0006915"}).
 }
 
 \section{Errors}{
 
 An error of class \code{velloria_error} when \code{x} is neither a table nor an
-existing file, when its layout is not recognised and the columns are not
-named, when a named column or a column of the layout is missing (the
+existing file, when a file cannot be read as a table (the message names
+the file and says why: empty, binary, ragged lines, a header repeated
+inside it as when two tables follow one another, an Excel workbook
+without \pkg{readxl}), when its layout is not recognised and the columns
+are not named (the message lists every column and the closest layout with
+the columns it misses), when a named column or a column of the layout is missing (the
 message names it), when an id is missing or repeated (the message names
 the ids, and the column that holds several results, if there is one:
-\code{Category} for DAVID, \code{Cluster} for clusterProfiler, \code{Cluster} for clusterProfilerGSEA, \code{query} or \code{source} for gProfiler),
-when a p-value is not a number in [0, 1] (an adjusted one may be \code{NA}), or
+\code{Category} for DAVID, \code{Cluster} for clusterProfiler, \code{Cluster} for clusterProfilerGSEA, \code{query} or \code{source} for gProfiler, \code{Gene_set} for Enrichr, \code{Name} for GSEApy, \code{NS} for GOATOOLS, \code{source} for gProfilerCSV),
+when a p-value is not a number in [0, 1] (an adjusted one may be \code{NA};
+the message names the first bad row, and says so when that row repeats
+the header), or
 when \code{genes} neither names a column nor matches the terms.
 }
 
@@ -133,6 +182,16 @@ readEnrichment(ora)
 custom <- data.frame(term = c("t1", "t2"), p = c(0.001, 0.02),
                      members = c("A|B|C", "B|C|D"))
 readEnrichment(custom, id = "term", pValue = "p", genes = "members", sep = "|")
+
+# a file: GOATOOLS' table, its ids as written
+goea <- tempfile(fileext = ".tsv")
+writeLines(c(paste("# GO", "NS", "enrichment", "name", "ratio_in_study",
+                   "ratio_in_pop", "p_uncorrected", "depth", "study_count",
+                   "p_fdr_bh", "study_items", sep = "\t"),
+             paste("GO:0006915", "BP", "e", "apoptotic process", "3/40",
+                   "600/18000", "1e-04", "4", "3", "0.01", "CASP3, BAX, FAS",
+                   sep = "\t")), goea)
+readEnrichment(goea)[, c("id", "description", "pValue", "pAdjust", "nGenes")]
 }
 \seealso{
 \code{\link[=annotationClusters]{annotationClusters()}}

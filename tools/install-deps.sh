@@ -7,8 +7,8 @@
 #   sh tools/install-deps.sh docs   to regenerate the help pages (`make docs`)
 # A new dependency goes into the R list and the Debian list of its set.
 set -e
-R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown"
-DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown pandoc"
+R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown readxl"
+DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl pandoc"
 DOCS_R_PKGS="roxygen2"
 DOCS_DEB_PKGS="r-cran-roxygen2"
 

@@ -27,9 +27,12 @@ test_that("clusters are ranked by the mean -log10 p, terms by significance", {
   expect_equal(ac$links, data.frame(from = c(1L, 1L, 2L, 4L, 4L, 5L), to = c(2L, 3L, 3L, 5L, 6L, 6L),
     kappa = c(108 / 124, 68 / 116, 90 / 122, 88 / 104, 78 / 110, 88 / 104)))
   expect_identical(ac$terms$id, hand_ids)
-  # a p-value of 0 counts as the smallest positive double
-  zero <- annotationClusters(hand_result(p = replace(hand_p, 5, 0)))
-  expect_equal(zero$score, c((-log10(.Machine$double.xmin) + 6) / 3, 4))
+  # a p-value of 0 counts as the smallest non-zero p-value of its result
+  # (1e-6 here), never as the smallest double, and a message says so
+  expect_message(zero <- annotationClusters(hand_result(p = replace(hand_p, 5, 0))),
+                 "1 term of the result has a p-value of 0: in the scores it counts as 1e-06",
+                 class = "velloria_message", fixed = TRUE)
+  expect_equal(zero$score, c(4, 4))
   # raising the scores of apoptosis above translation swaps the ranks
   swapped <- annotationClusters(hand_result(p = c(1e-20, 1e-20, 1e-20, hand_p[4:7])))
   expect_equal(swapped$score, c(20, 5))

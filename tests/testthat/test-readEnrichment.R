@@ -141,7 +141,7 @@ test_that("bad input stops with a message naming the column or argument", {
     list(list(ora, id = 3), "`id` must be NULL or the name of a column, not 3."),
     list(list(dup), "`x` has duplicated term ids in column \"ID\": \"GO:0006915\"."),
     list(list(two_queries), "several results in column \"query\": split it by that column"),
-    list(list(p_text), "column \"pvalue\" must hold p-values, numbers in [0, 1]; row 1 holds \"1e-6\""),
+    list(list(p_text), "column \"pvalue\" must hold p-values, numbers in [0, 1]; row 2 holds \"abc\""),
     list(list(transform(ora, pvalue = c(NA, hand_p[-1]))), "row 1 holds NA"),
     list(list(transform(ora, pvalue = c(hand_p[-7], 1.5))), "row 7 holds 1.5"),
     list(list(transform(ora, pvalue = c(-0.1, hand_p[-1]))), "row 1 holds -0.1"),
@@ -195,4 +195,196 @@ test_that("each layout record is recognised from its own columns, and its errors
   # the help page's table has a row per layout, read from the same records
   table_rd <- velloria:::enrichment_layouts_doc()
   for (name in names(layouts)) expect_match(table_rd, sprintf("\\code{\"%s\"}", name), fixed = TRUE)
+})
+
+test_that("GSEApy's, GOATOOLS' and g:Profiler's web tables read from their own files", {
+  # GSEApy's over-representation table read by read.delim(check.names = FALSE),
+  # the pandas index its first, unnamed, column
+  gseapy_ora <- read.delim(fixture("gseapy_enrichr_two_libraries.tsv"), check.names = FALSE)
+  gseapy_ora <- gseapy_ora[gseapy_ora$Gene_set == "GO_Biological_Process_2023", ]
+  expect_identical(names(gseapy_ora)[[1]], "")
+  cases <- list(
+    # input, layout, adjusted p-values, a carried column and its first value
+    list(fixture("gseapy_prerank_res2d.csv"), "GSEApy", hand_padj, "NES", 2.1),
+    list(gseapy_ora, "Enrichr", hand_padj, "Gene_set", "GO_Biological_Process_2023"),
+    list(fixture("goatools_results.tsv"), "GOATOOLS", hand_padj, "p_bonferroni", 7e-06),
+    list(fixture("gprofiler_web_download.csv"), "gProfilerCSV", rep(NA_real_, 7),
+         "term_size", 1800L)
+  )
+  for (case in cases) {
+    info <- case[[2]]
+    res <- readEnrichment(case[[1]])
+    expect_identical(attr(res, "layout"), case[[2]], info = info)
+    expect_identical(res$id, hand_ids, info = info)
+    expect_identical(res$description, hand_names, info = info)
+    expect_identical(res$pValue, hand_p, info = info)
+    expect_equal(res$pAdjust, case[[3]], info = info)
+    expect_identical(res$genes, hand_genes, info = info)
+    expect_identical(res[[case[[4]]]][[1]], case[[5]], info = info)
+    expect_false(any(names(res) == ""), info = info)
+  }
+})
+
+test_that("Excel workbooks are read with readxl, the first sheet unless `sheet` says", {
+  skip_if_not_installed("readxl")
+  path <- fixture("goatools_results.xlsx")
+  goea <- readEnrichment(path)
+  expect_identical(attr(goea, "layout"), "GOATOOLS")
+  expect_identical(goea$id, hand_ids)
+  expect_identical(goea$pValue, hand_p)
+  # the sheet has p_bonferroni and no p_fdr_bh
+  expect_equal(goea$pAdjust, pmin(1, hand_p * 7))
+  expect_identical(goea$genes, hand_genes)
+  for (sheet in list("kegg", 2)) {
+    kegg <- readEnrichment(path, sheet = sheet, id = "pathway", pValue = "p", genes = "genes",
+                           sep = " ", description = "title")
+    expect_identical(kegg$id, c("04110", "04115"))
+    expect_identical(kegg$pValue, c(0.001, 0.02))
+  }
+  e <- tryCatch(readEnrichment(path, sheet = "GO_BP"), error = identity)
+  expect_s3_class(e, "velloria_error")
+  expect_match(conditionMessage(e), "could not be read as an Excel workbook (sheet \"GO_BP\")",
+               fixed = TRUE)
+})
+
+test_that("an Excel workbook without readxl says what is missing", {
+  ns <- asNamespace("velloria")
+  original <- get("readxl_available", ns)
+  unlockBinding("readxl_available", ns)
+  assign("readxl_available", function() FALSE, ns)
+  on.exit({
+    assign("readxl_available", original, ns)
+    lockBinding("readxl_available", ns)
+  })
+  e <- tryCatch(readEnrichment(fixture("goatools_results.xlsx")), error = identity)
+  expect_s3_class(e, "velloria_error")
+  expect_match(conditionMessage(e), "is an Excel workbook, and reading one needs the package readxl, which is not installed",
+               fixed = TRUE)
+})
+
+test_that("stacked results are named by their column, or read as one with `split`", {
+  path <- fixture("gseapy_enrichr_two_libraries.tsv")
+  e <- tryCatch(readEnrichment(path), error = identity)
+  expect_s3_class(e, "velloria_error")
+  expect_match(conditionMessage(e), paste0(
+    "duplicated term ids in column \"Term\": \"GO:0006915\", \"GO:0008219\", \"GO:0097190\"; ",
+    "the table holds several results in column \"Gene_set\": split it by that column and pass ",
+    "the parts as a named list to annotationClusters(), or read them as one result with ",
+    "`split = \"Gene_set\"`."), fixed = TRUE)
+  both <- readEnrichment(path, split = "Gene_set")
+  expect_identical(both$id, c(paste0("GO_Biological_Process_2023:", hand_ids),
+                              paste0("GO_Biological_Process_2021:", hand_ids[1:3])))
+  expect_identical(both$description, hand_names[c(1:7, 1:3)])
+  expect_identical(both$Gene_set, rep(c("GO_Biological_Process_2023", "GO_Biological_Process_2021"),
+                                      c(7, 3)))
+  expect_identical(both$genes, hand_genes[c(1:7, 1:3)])
+  # annotationClusters() passes `split` on
+  ac <- annotationClusters(path, split = "Gene_set")
+  expect_identical(ac$terms$id, both$id)
+  e <- tryCatch(readEnrichment(path, split = "library"), error = identity)
+  expect_match(conditionMessage(e), "has no column \"library\" (named by `split`)", fixed = TRUE)
+})
+
+test_that("a table of no known layout lists every column and the closest layout", {
+  gost <- dget(fixture("gprofiler_gost.dput"))
+  e <- tryCatch(readEnrichment(gost[names(gost) != "p_value"]), error = identity)
+  expect_s3_class(e, "velloria_error")
+  expect_match(conditionMessage(e), paste0(
+    "`x` is in no layout known from its columns (",
+    paste(sprintf("\"%s\"", setdiff(names(gost), "p_value")), collapse = ", "),
+    "): name its columns with `id`, `pValue` and `genes` (and `sep`), or choose `layout`. ",
+    "The closest layout is gProfiler, which also needs \"p_value\"."), fixed = TRUE)
+})
+
+test_that("ids are text as written, other number columns are numbers", {
+  kegg <- readEnrichment(fixture("kegg_pathways.tsv"), id = "pathway", pValue = "p",
+                         genes = "genes", sep = " ", description = "title")
+  expect_identical(kegg$id, c("04110", "04115", "00010"))
+  expect_identical(kegg$size, c(124L, 72L, 67L))
+  expect_identical(kegg$pValue, c(0.001, 0.02, 0.03))
+  # a file's columns keep the types R's reader gave them before
+  gost <- dget(fixture("gprofiler_gost.dput"))
+  gost <- gost[vapply(gost, is.atomic, TRUE)]
+  path <- tempfile(fileext = ".csv")
+  write.csv(gost, path, row.names = FALSE)
+  expect_identical(readEnrichment(path)[c("significant", "term_size", "precision")],
+                   gost[c("significant", "term_size", "precision")])
+})
+
+test_that("Enrichr's parentheses give the id only when they hold an identifier", {
+  res <- readEnrichment(fixture("enrichr_mixed_libraries_table.txt"))
+  expect_identical(res$id, c("GO:0006915", "R-HSA-109581", "hsa04115", "WP254", "HP:0002715",
+                             "MP:0001648", "Cell cycle (human)", "TNF signaling (Homo sapiens)"))
+  expect_identical(res$description, c("apoptotic process", "Apoptosis", "p53 signaling pathway",
+                                      "Apoptosis", "Abnormality of the immune system",
+                                      "abnormal apoptosis", "Cell cycle (human)",
+                                      "TNF signaling (Homo sapiens)"))
+})
+
+test_that("p-values written as text, factors or with decimal commas read as numbers", {
+  text <- readEnrichment(fixture("text_p_values.csv"), id = "set", pValue = "p", pAdjust = "fdr",
+                         genes = "members", sep = "/")
+  expect_identical(text$pValue, c(1.2e-5, 1e-300, 0.03))
+  expect_identical(text$pAdjust, c(3e-5, 1e-300, 0.05))
+  factors <- read.csv(fixture("clusterprofiler_enrichresult.csv"), row.names = 1,
+                      colClasses = "character", stringsAsFactors = TRUE)
+  factors[] <- lapply(factors, factor)
+  expect_identical(readEnrichment(factors)$pValue, hand_p)
+  # write.csv2(): ";" between the fields, "," the decimal mark
+  csv2 <- readEnrichment(fixture("clusterprofiler_enrichresult_csv2.csv"))
+  expect_identical(attr(csv2, "layout"), "clusterProfiler")
+  expect_identical(csv2$pValue, hand_p[1:2])
+  expect_identical(csv2$pAdjust, hand_padj[1:2])
+  expect_identical(csv2$qvalue, c(2.8e-06, 0.0001866))
+})
+
+test_that("files R cannot read as a table, and doubled headers, stop with what is wrong", {
+  two_charts <- read.delim(fixture("david_two_charts.txt"))
+  cases <- list(
+    list(fixture("empty_result.txt"), "File \"%s\" is empty: it holds no table."),
+    list(fixture("enrichresult.rds"),
+         "File \"%s\" is a binary file, not a text table (tab- or comma-separated) or an Excel workbook."),
+    list(fixture("clusterprofiler_ragged.tsv"),
+         "File \"%s\" is ragged: line 3 has 8 fields where the header has 9."),
+    list(fixture("david_two_charts.txt"),
+         "File \"%s\" repeats its header line at line 5: it holds several tables one after another"),
+    list(two_charts, "`x`: row 3 repeats the header (its column \"PValue\" holds \"PValue\")")
+  )
+  for (case in cases) {
+    e <- tryCatch(readEnrichment(case[[1]]), error = identity)
+    expect_s3_class(e, "velloria_error")
+    expected <- if (is.character(case[[1]])) sprintf(case[[2]], case[[1]]) else case[[2]]
+    expect_match(conditionMessage(e), expected, fixed = TRUE)
+    expect_identical(as.character(conditionCall(e)[[1]]), "readEnrichment")
+  }
+})
+
+test_that("Latin-1 text is read as such, and DAVID's terms split where they should", {
+  path <- fixture("david_chart_latin1.txt")
+  want_id <- c("GO:0006915", "KW-0225")
+  want_description <- c("apoptotic process", "Sj\u00f6gren syndrome - d\u00e9j\u00e0 vu")
+  expect_message(detected <- readEnrichment(path), "is not UTF-8: read as CP1252",
+                 class = "velloria_message")
+  expect_message(from_table <- readEnrichment(read.delim(path)),
+                 "`x` holds text that is not UTF-8 in column \"Term\": read as CP1252",
+                 class = "velloria_message")
+  declared <- expect_silent(readEnrichment(path, encoding = "latin1"))
+  for (res in list(detected, from_table, declared)) {
+    expect_identical(res$id, want_id)
+    expect_identical(res$description, want_description)
+    expect_true(all(validUTF8(res$description)))
+  }
+  # the decoded descriptions print and draw
+  three <- rbind(from_table, from_table, from_table)
+  three$id <- paste0(three$id, "-", rep(1:3, each = 2))
+  three$genes <- rep(list(c("FAS", "TNF", "BAX", "CASP3")), 6)
+  ac <- annotationClusters(three)
+  expect_output(print(ac), want_description[[2]], fixed = TRUE)
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off(), add = TRUE)
+  expect_no_error(plotEnrichmentMap(ac))
+  expect_no_error(plotAnnotationHeatmap(ac))
+  e <- tryCatch(readEnrichment(path, encoding = "no-such-encoding"), error = identity)
+  expect_s3_class(e, "velloria_error")
+  expect_match(conditionMessage(e), "cannot be read as encoding \"no-such-encoding\"", fixed = TRUE)
 })
