@@ -1,0 +1,301 @@
+#' DAVID's functional annotation chart of a gene list
+#'
+#' Tests every term of a collection of gene sets for over-representation in
+#' a gene list and reports the terms as DAVID's Functional Annotation Chart
+#' does, with DAVID's columns computed as DAVID computes them, offline, on
+#' any collection and for any number of lists.
+#'
+#' For a category `c` of terms (DAVID's `GOTERM_BP_DIRECT`, `KEGG_PATHWAY`,
+#' ...) and a term of it:
+#' * `popTotal` (N) counts the universe genes annotated by at least one term
+#'   of `c`, and `listTotal` (n) the list genes annotated by at least one
+#'   term of `c`, so both differ between categories;
+#' * `count` (k) counts the list genes in the term, `popHits` (K) the
+#'   universe genes in the term;
+#' * `percent` is `100 k` over the number of distinct list genes found in
+#'   the universe, annotated or not;
+#' * `pValue` is DAVID's EASE score, the one-sided Fisher p-value with one
+#'   list gene taken out of the term: `phyper(k - 2, K, N - K, n - 1,
+#'   lower.tail = FALSE)`, and 1 when `k <= 1`; `fisher` is the plain
+#'   one-sided Fisher p-value, `phyper(k - 1, K, N - K, n, lower.tail =
+#'   FALSE)`;
+#' * `foldEnrichment` is `(k / n) / (K / N)`;
+#' * the corrections run, within the category, over the `m` terms that hold
+#'   at least one list gene, shown or not: `bonferroni` is `1 - (1 - p)^m`,
+#'   `benjamini` the Benjamini-Hochberg adjustment of those `m` EASE scores,
+#'   and `fdr` is `100 * benjamini` (DAVID prints it as a percent).
+#'
+#' Genes of the list that are not in the universe are left out, named in a
+#' message (of class `"velloria_message"`) and kept in the attribute
+#' `"unknown"` of the result. There is no limit on the size of the list.
+#'
+#' @param genes The gene list: a vector of gene identifiers (character,
+#'   factor or whole numbers such as Entrez gene IDs; repeats and `NA` are
+#'   dropped). A named list of such vectors gives one chart per list.
+#' @param sets The collection of terms: a named list of gene vectors, a data
+#'   frame of (set, gene) pairs or of sets with a list column of genes, a
+#'   genes x sets 0/1 matrix with row names (base, or a sparse `dgCMatrix`
+#'   of the \pkg{Matrix} package), or the path of a GMT file (see
+#'   [readGMT()]). Term descriptions come from the attribute `"description"`
+#'   (as [readGMT()] gives it, named by term) or a data frame column
+#'   `description`, and categories likewise from an attribute or column
+#'   `category`.
+#' @param universe `NULL` (the default: every gene of the collection), or
+#'   the population as a vector of genes. Genes of the sets outside it are
+#'   ignored.
+#' @param categories `NULL`, or a character vector naming the category of
+#'   every term, named by the term ids. Without it the categories of the
+#'   collection are used, and without those every term is in the one
+#'   category `"all"`.
+#' @param minCount The smallest `count` of a term shown in the chart.
+#' @param easeThreshold The largest `pValue` (EASE score) of a term shown in
+#'   the chart.
+#' @return A data frame of class `"velloria_chart"`, one row per term with
+#'   `count >= minCount` and `pValue <= easeThreshold`, ordered by `pValue`,
+#'   with the columns `category`, `id`, `description` (when the collection
+#'   has descriptions), `count`, `percent`, `pValue`, `fisher`, `genes` (a
+#'   list column: the list genes in the term, in the order of the list),
+#'   `listTotal`, `popHits`, `popTotal`, `foldEnrichment`, `bonferroni`,
+#'   `benjamini` and `fdr`. Its attributes keep, for later clustering, every
+#'   tested term (`"terms"`: the same columns for each term with
+#'   `count >= 1`, ordered by `pValue`), the list genes found in the
+#'   universe (`"list"`) and those not found (`"unknown"`). For a named list
+#'   of lists, a named list of such charts.
+#' @section Errors:
+#' `functionalChart()` stops with an error of class `"velloria_error"` when
+#' `genes` is not a vector of gene identifiers or a named list of them,
+#' `sets` is of none of the kinds above (or names no GMT file), `categories`
+#' leaves a term without a category, or `minCount` or `easeThreshold` is not
+#' a single number (a whole number for `minCount`).
+#' @seealso [readGMT()] for GMT files, [annotationClusters()] to cluster
+#'   the terms.
+#' @examples
+#' # the collection: the terms of the bundled example, and a list of genes
+#' genes <- c(goGenes[["GO:0008203"]][1:12], goGenes[["GO:0009615"]][1:8], "NOT_A_GENE")
+#' chart <- functionalChart(genes, goGenes)
+#' chart
+#' head(attr(chart, "terms")[, c("id", "count", "pValue", "fisher")])
+#'
+#' # two categories, with their own populations, and two lists at once
+#' categories <- setNames(rep(c("first", "second"), each = 100), names(goGenes))
+#' charts <- functionalChart(list(a = genes, b = goGenes[[5]]), goGenes,
+#'                           categories = categories)
+#' lapply(charts, nrow)
+#' @export
+functionalChart <- function(genes, sets, universe = NULL, categories = NULL,
+                            minCount = 2, easeThreshold = 0.1) {
+  env <- environment()
+  minCount <- check_count(minCount, "minCount", env)
+  easeThreshold <- check_number(easeThreshold, "easeThreshold", lower = 0, env = env)
+  lists <- chart_lists(genes, env)
+  collection <- chart_collection(sets, universe, categories, env)
+  charts <- lapply(seq_along(lists), function(l) {
+    chart_of_list(lists[[l]], names(lists)[[l]], collection, minCount, easeThreshold)
+  })
+  if (is.list(genes)) stats::setNames(charts, names(lists)) else charts[[1L]]
+}
+
+# The gene lists as distinct identifiers: one unnamed list, or several
+# named ones.
+chart_lists <- function(genes, env) {
+  is_gene_vector <- function(x) {
+    is.null(x) || (is.atomic(x) && is.null(dim(x)) &&
+                     (is.character(x) || is.factor(x) || is.numeric(x) || all(is.na(x))))
+  }
+  if (is.list(genes) && !is.data.frame(genes)) {
+    list_names <- names(genes)
+    if (length(genes) == 0L || is.null(list_names) || anyNA(list_names) ||
+        any(list_names == "") || anyDuplicated(list_names)) {
+      abort("`genes` as a list of gene lists needs a distinct, non-empty name for each list.",
+            env = env)
+    }
+    ok <- vapply(genes, is_gene_vector, TRUE)
+    if (!all(ok)) {
+      abort("`genes` must hold vectors of gene identifiers; not so for %s.",
+            name_list(list_names[!ok]), env = env)
+    }
+    return(lapply(genes, distinct_genes))
+  }
+  if (!is_gene_vector(genes)) {
+    abort("`genes` must be a vector of gene identifiers or a named list of them, not %s.",
+          describe(genes), env = env)
+  }
+  list(distinct_genes(genes))
+}
+
+distinct_genes <- function(x) {
+  x <- gene_ids(x)
+  unique(x[!is.na(x)])
+}
+
+# Everything about the collection that every list's chart needs: the sets
+# compressed over the universe, each gene's sets (the transposed form, so
+# that a list's counts touch only its own genes), each set's category, and
+# each category's population.
+chart_collection <- function(sets, universe, categories, env) {
+  if (is.character(sets) && length(sets) == 1L && is.null(dim(sets))) {
+    if (is.na(sets) || !file.exists(sets)) {
+      abort("`sets` as a single string must name a GMT file; \"%s\" is no file.", sets,
+            env = env)
+    }
+    sets <- read_gmt(sets, env)
+  }
+  if (!is.null(universe)) universe <- check_universe(universe, env)
+  cells <- incidence_cells(sets, universe, env)
+  if (is.null(cells$genes)) {
+    abort("`sets` as a matrix needs row names: the genes of the list are matched against them.",
+          env = env)
+  }
+  set_names <- check_set_names(cells$set_names, cells$n_sets, "sets",
+                               "column names of a matrix", env)
+  compressed <- .Call(`_velloria_compressPairs`, as.integer(cells$set),
+                      as.integer(cells$row), cells$n_sets, cells$n_genes)
+  p <- compressed[[1L]]
+  member <- compressed[[2L]] + 1L # 1-based genes, set after set
+  n_sets <- length(set_names)
+  set_of_cell <- rep.int(seq_len(n_sets), diff(p))
+
+  category <- set_categories(sets, categories, set_names, env)
+  levels <- unique(category)
+  category_of_set <- match(category, levels)
+  # the distinct (gene, category) pairs: who is annotated in each category
+  n_levels <- length(levels)
+  pairs <- unique((member - 1) * as.double(n_levels) + (category_of_set[set_of_cell] - 1L))
+  pair_gene <- as.integer(pairs %/% n_levels) + 1L
+  pair_category <- as.integer(pairs %% n_levels) + 1L
+
+  by_gene <- order(member, method = "radix")
+  genes_sets <- tabulate(member, cells$n_genes)
+  list(genes = cells$genes, set_names = set_names,
+       description = collection_field(sets, "description", set_names),
+       sizes = diff(p), category = category, category_of_set = category_of_set,
+       levels = levels, pair_gene = pair_gene, pair_category = pair_category,
+       pop_total = tabulate(pair_category, n_levels),
+       sets_of_gene = set_of_cell[by_gene], first_of_gene = c(0L, cumsum(genes_sets)),
+       n_sets_of_gene = genes_sets)
+}
+
+# The category of each set: from `categories` when given, else from the
+# collection, else one for all.
+set_categories <- function(sets, categories, set_names, env) {
+  if (is.null(categories)) {
+    category <- collection_field(sets, "category", set_names)
+    if (is.null(category)) return(rep.int("all", length(set_names)))
+    category[is.na(category)] <- "all"
+    return(category)
+  }
+  if (!is.character(categories) && !is.factor(categories) || is.null(names(categories))) {
+    abort("`categories` must be a character vector of categories named by the term ids, not %s.",
+          describe(categories), env = env)
+  }
+  category <- as.character(categories)[match(set_names, names(categories))]
+  if (anyNA(category)) {
+    abort("`categories` names no category for %d terms of `sets`: %s.",
+          sum(is.na(category)), name_list(set_names[is.na(category)]), env = env)
+  }
+  category
+}
+
+# A per-set field (`what`: "description" or "category") that the collection
+# carries as an attribute (named by set, or in set order) or as a column of
+# a data frame (matched through the column of set names), or NULL.
+collection_field <- function(sets, what, set_names) {
+  value <- attr(sets, what, exact = TRUE)
+  if (!is.null(value)) {
+    value <- if (is.null(names(value))) value[seq_along(set_names)] else value[set_names]
+    return(unname(as.character(value)))
+  }
+  if (is.data.frame(sets) && what %in% names(sets)) {
+    is_list <- vapply(sets, is_list_column, TRUE)
+    key <- if (any(is_list)) sets[[which(!is_list)[[1L]]]] else sets[[1L]]
+    return(as.character(sets[[what]])[match(set_names, gene_ids(key))])
+  }
+  NULL
+}
+
+# The chart of one list (distinct identifiers), labelled `label` in the
+# message on unknown genes when there are several lists.
+chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold) {
+  found <- match(list_genes, collection$genes)
+  unknown <- list_genes[is.na(found)]
+  if (length(unknown)) {
+    inform("%d of the %d genes of the list%s are not in the universe and were left out: %s.",
+           length(unknown), length(list_genes),
+           if (is.null(label)) "" else sprintf(" \"%s\"", label), name_list(unknown))
+  }
+  found <- found[!is.na(found)]
+  in_list <- logical(length(collection$genes))
+  in_list[found] <- TRUE
+  n_levels <- length(collection$levels)
+  list_total <- tabulate(collection$pair_category[in_list[collection$pair_gene]], n_levels)
+
+  # the cells of the list's genes, gene after gene in the list's order
+  cells <- sequence(collection$n_sets_of_gene[found], from = collection$first_of_gene[found] + 1L)
+  hit_set <- collection$sets_of_gene[cells]
+  hit_gene <- rep.int(found, collection$n_sets_of_gene[found])
+  counts <- tabulate(hit_set, length(collection$set_names))
+
+  tested <- which(counts >= 1L)
+  category <- collection$category_of_set[tested]
+  k <- counts[tested]
+  big_k <- collection$sizes[tested]
+  big_n <- collection$pop_total[category]
+  n <- list_total[category]
+  ease <- rep(1, length(tested))
+  several <- k > 1L
+  ease[several] <- stats::phyper(k[several] - 2L, big_k[several], big_n[several] - big_k[several],
+                                 n[several] - 1L, lower.tail = FALSE)
+  fisher <- stats::phyper(k - 1L, big_k, big_n - big_k, n, lower.tail = FALSE)
+  m <- tabulate(category, n_levels)[category]
+  benjamini <- ease
+  for (c in unique(category)) {
+    here <- category == c
+    benjamini[here] <- stats::p.adjust(ease[here], "BH")
+  }
+  term_genes <- split(collection$genes[hit_gene], factor(hit_set, levels = tested))
+
+  terms <- data.frame(category = collection$category[tested],
+                      id = collection$set_names[tested], stringsAsFactors = FALSE)
+  if (!is.null(collection$description)) terms$description <- collection$description[tested]
+  terms$count <- k
+  terms$percent <- 100 * k / length(found)
+  terms$pValue <- ease
+  terms$fisher <- fisher
+  terms$genes <- unname(term_genes)
+  terms$listTotal <- n
+  terms$popHits <- big_k
+  terms$popTotal <- big_n
+  terms$foldEnrichment <- (k / n) / (big_k / big_n)
+  terms$bonferroni <- -expm1(m * log1p(-ease)) # 1 - (1 - p)^m, exact for small p
+  terms$benjamini <- benjamini
+  terms$fdr <- 100 * benjamini
+  terms <- terms[order(ease, seq_along(ease)), , drop = FALSE]
+  row.names(terms) <- NULL
+
+  shown <- terms$count >= minCount & terms$pValue <= easeThreshold
+  chart <- terms[shown, , drop = FALSE]
+  row.names(chart) <- NULL
+  structure(chart, class = c("velloria_chart", "data.frame"), terms = terms,
+            list = collection$genes[found], unknown = unknown)
+}
+
+#' @rdname functionalChart
+#' @param x A chart from `functionalChart()`.
+#' @param n The number of terms printed.
+#' @param ... Ignored.
+#' @export
+print.velloria_chart <- function(x, n = 10L, ...) {
+  terms <- attr(x, "terms")
+  unknown <- attr(x, "unknown")
+  cat(sprintf("Functional annotation chart: %d of %d tested terms shown; %d list genes in the universe%s\n",
+              nrow(x), NROW(terms), length(attr(x, "list")),
+              if (length(unknown)) sprintf(", %d not", length(unknown)) else ""))
+  if (nrow(x) == 0L) return(invisible(x))
+  shown <- as.data.frame(unclass(x)[setdiff(names(x), "genes")], stringsAsFactors = FALSE)
+  shown <- utils::head(shown, n)
+  numbers <- c("percent", "pValue", "fisher", "foldEnrichment", "bonferroni", "benjamini", "fdr")
+  for (column in intersect(numbers, names(shown))) shown[[column]] <- signif(shown[[column]], 3)
+  print(shown, row.names = FALSE)
+  if (nrow(x) > n) cat(sprintf("... and %d more terms\n", nrow(x) - n))
+  invisible(x)
+}
