@@ -296,6 +296,6 @@ print.velloria_chart <- function(x, n = 10L, ...) {
   numbers <- c("percent", "pValue", "fisher", "foldEnrichment", "bonferroni", "benjamini", "fdr")
   for (column in intersect(numbers, names(shown))) shown[[column]] <- signif(shown[[column]], 3)
   print(shown, row.names = FALSE)
-  if (nrow(x) > n) cat(sprintf("... and %d more terms\n", nrow(x) - n))
+  if (nrow(x) > n) cat(sprintf("... and %d more\n", nrow(x) - n))
   invisible(x)
 }

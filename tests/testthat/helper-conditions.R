@@ -22,3 +22,16 @@ expect_storage_modes_agree <- function(fun, x, ...) {
   expect_identical(fun(xl, ...), want)
   expect_identical(serialize(list(x, xi, xl), NULL), snapshot)
 }
+
+# Checks a table of calls that must fail with an argument error: each case
+# holds the quoted call, then a pattern of its message. The error must be
+# of class velloria_error and carry the call as the user wrote it.
+expect_user_errors <- function(cases, env = parent.frame()) {
+  for (case in cases) {
+    e <- tryCatch(eval(case[[1]], env), error = identity)
+    info <- deparse(case[[1]])
+    expect_identical(class(e), c("velloria_error", "error", "condition"), info = info)
+    expect_match(conditionMessage(e), case[[2]], info = info)
+    expect_identical(conditionCall(e), case[[1]], info = info)
+  }
+}

@@ -34,13 +34,7 @@ test_that("argument errors carry the class velloria_error and the user's call", 
     list(quote(plotKappaClusters(k, list(), file = tempfile(fileext = ".png"), res = 0)),
          "^`res` must be a single number >= 1")
   )
-  for (case in cases) {
-    e <- tryCatch(eval(case[[1]]), error = identity)
-    info <- deparse(case[[1]])
-    expect_identical(class(e), c("velloria_error", "error", "condition"), info = info)
-    expect_match(conditionMessage(e), case[[2]], info = info)
-    expect_identical(conditionCall(e), case[[1]], info = info)
-  }
+  expect_user_errors(cases)
   # called from a function of the user's: still the package function's call
   wrapper <- function(sets) clusterSets(sets, minSeedSize = 2)
   e <- tryCatch(wrapper(list(a = "x", a = "y")), error = identity)
