@@ -140,19 +140,15 @@ chart_collection <- function(sets, universe, categories, env) {
     }
     sets <- read_gmt(sets, env)
   }
-  if (!is.null(universe)) universe <- check_universe(universe, env)
-  cells <- incidence_cells(sets, universe, env)
-  if (is.null(cells$genes)) {
+  compressed <- sparse_sets(sets, universe, env, gene_names = TRUE)
+  if (is.null(compressed$genes)) {
     abort("`sets` as a matrix needs row names: the genes of the list are matched against them.",
           env = env)
   }
-  set_names <- check_set_names(cells$set_names, cells$n_sets, "sets",
-                               "column names of a matrix", env)
-  compressed <- .Call(`_velloria_compressPairs`, as.integer(cells$set),
-                      as.integer(cells$row), cells$n_sets, cells$n_genes)
-  p <- compressed[[1L]]
-  member <- compressed[[2L]] + 1L # 1-based genes, set after set
-  n_sets <- length(set_names)
+  n_sets <- n_sets_of(compressed)
+  set_names <- check_set_names(compressed$names, n_sets, "sets", "column names of a matrix", env)
+  p <- compressed$p
+  member <- compressed$i + 1L # 1-based genes, set after set
   set_of_cell <- rep.int(seq_len(n_sets), diff(p))
 
   category <- set_categories(sets, categories, set_names, env)
@@ -165,8 +161,8 @@ chart_collection <- function(sets, universe, categories, env) {
   pair_category <- as.integer(pairs %% n_levels) + 1L
 
   by_gene <- order(member, method = "radix")
-  genes_sets <- tabulate(member, cells$n_genes)
-  list(genes = cells$genes, set_names = set_names,
+  genes_sets <- tabulate(member, compressed$n_genes)
+  list(genes = compressed$genes, set_names = set_names,
        description = collection_field(sets, "description", set_names),
        sizes = diff(p), category = category, category_of_set = category_of_set,
        levels = levels, pair_gene = pair_gene, pair_category = pair_category,

@@ -3,8 +3,10 @@
 # compressed columns.  `p` holds an offset per set and one more, `i` the
 # 0-based genes of each set (strictly increasing), `n_genes` the universe;
 # `names` are the set names and `named` tells whether a kappa matrix of the
-# sets carries them (as colKappa of the incidence matrix would).
-sparse_sets <- function(sets, universe = NULL, env = parent.frame()) {
+# sets carries them (as colKappa of the incidence matrix would).  With
+# `gene_names = TRUE` the result also holds `genes`, the name of each gene
+# number (NULL for a matrix without row names).
+sparse_sets <- function(sets, universe = NULL, env = parent.frame(), gene_names = FALSE) {
   if (!is.null(universe)) universe <- check_universe(universe, env)
   if (is.list(sets) && !is.data.frame(sets) && !isS4(sets) && is.null(dim(sets))) {
     # A list of character vectors is read in one pass by the compiled code,
@@ -12,16 +14,24 @@ sparse_sets <- function(sets, universe = NULL, env = parent.frame()) {
     set_names <- check_list_names(sets, env)
     compressed <- .Call(`_velloria_compressList`, sets, universe)
     if (is.list(compressed)) {
-      return(list(p = compressed[[1L]], i = compressed[[2L]], n_genes = compressed[[3L]],
-                  names = as.character(set_names), named = TRUE))
+      result <- list(p = compressed[[1L]], i = compressed[[2L]], n_genes = compressed[[3L]],
+                     names = as.character(set_names), named = TRUE)
+      if (gene_names) {
+        # the compiled code numbers the genes in order of first appearance
+        all_genes <- unlist(sets, use.names = FALSE)
+        result$genes <- universe %||% unique(all_genes[!is.na(all_genes)])
+      }
+      return(result)
     }
   }
   cells <- incidence_cells(sets, universe, env)
   compressed <- .Call(`_velloria_compressPairs`, as.integer(cells$set),
                       as.integer(cells$row), cells$n_sets, cells$n_genes)
-  list(p = compressed[[1L]], i = compressed[[2L]], n_genes = cells$n_genes,
-       names = cells$set_names,
-       named = !is.null(cells$genes) || !is.null(cells$set_names))
+  result <- list(p = compressed[[1L]], i = compressed[[2L]], n_genes = cells$n_genes,
+                 names = cells$set_names,
+                 named = !is.null(cells$genes) || !is.null(cells$set_names))
+  if (gene_names) result["genes"] <- list(cells$genes)
+  result
 }
 
 # The sets first to last of a collection, with their own offsets.
