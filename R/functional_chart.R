@@ -70,11 +70,14 @@
 #' @seealso [readGMT()] for GMT files, [annotationClusters()] to cluster
 #'   the terms.
 #' @examples
-#' # the collection: the terms of the bundled example, and a list of genes
+#' # the collection: the terms of the bundled example, with their names
+#' sets <- goGenes
+#' attr(sets, "description") <- setNames(goEnrichment$name, goEnrichment$id)
 #' genes <- c(goGenes[["GO:0008203"]][1:12], goGenes[["GO:0009615"]][1:8], "NOT_A_GENE")
-#' chart <- functionalChart(genes, goGenes)
-#' chart
-#' head(attr(chart, "terms")[, c("id", "count", "pValue", "fisher")])
+#' chart <- functionalChart(genes, sets)
+#' chart[1:5, c("id", "description", "count", "pValue", "fisher", "benjamini")]
+#' # every tested term, shown or not, is kept for clustering
+#' nrow(attr(chart, "terms"))
 #'
 #' # two categories, with their own populations, and two lists at once
 #' categories <- setNames(rep(c("first", "second"), each = 100), names(goGenes))
@@ -283,9 +286,12 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
 print.velloria_chart <- function(x, n = 10L, ...) {
   terms <- attr(x, "terms")
   unknown <- attr(x, "unknown")
-  cat(sprintf("Functional annotation chart: %d of %d tested terms shown; %d list genes in the universe%s\n",
-              nrow(x), NROW(terms), length(attr(x, "list")),
-              if (length(unknown)) sprintf(", %d not", length(unknown)) else ""))
+  # a subset of a chart keeps the class but not the attributes: no header then
+  if (!is.null(terms)) {
+    cat(sprintf("Functional annotation chart: %d of %d tested terms shown; %d list genes in the universe%s\n",
+                nrow(x), nrow(terms), length(attr(x, "list")),
+                if (length(unknown)) sprintf(", %d not", length(unknown)) else ""))
+  }
   if (nrow(x) == 0L) return(invisible(x))
   shown <- as.data.frame(unclass(x)[setdiff(names(x), "genes")], stringsAsFactors = FALSE)
   shown <- utils::head(shown, n)

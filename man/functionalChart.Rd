@@ -104,11 +104,14 @@ a single number (a whole number for \code{minCount}).
 }
 
 \examples{
-# the collection: the terms of the bundled example, and a list of genes
+# the collection: the terms of the bundled example, with their names
+sets <- goGenes
+attr(sets, "description") <- setNames(goEnrichment$name, goEnrichment$id)
 genes <- c(goGenes[["GO:0008203"]][1:12], goGenes[["GO:0009615"]][1:8], "NOT_A_GENE")
-chart <- functionalChart(genes, goGenes)
-chart
-head(attr(chart, "terms")[, c("id", "count", "pValue", "fisher")])
+chart <- functionalChart(genes, sets)
+chart[1:5, c("id", "description", "count", "pValue", "fisher", "benjamini")]
+# every tested term, shown or not, is kept for clustering
+nrow(attr(chart, "terms"))
 
 # two categories, with their own populations, and two lists at once
 categories <- setNames(rep(c("first", "second"), each = 100), names(goGenes))
