@@ -86,6 +86,20 @@
 #' several results a term takes the score of the result that gives it its
 #' smallest p-value.
 #'
+#' @section A functional annotation chart:
+#' A chart of [functionalChart()] is clustered as DAVID clusters a gene
+#' list: every term the chart tested (every term holding a list gene, in
+#' each of its categories) is clustered, not only the rows the chart shows
+#' (DAVID's EASE threshold filters the chart, not the clustering), with its
+#' EASE score as p-value and Benjamini's adjustment as adjusted p-value, and
+#' kappa is counted over the genes of the list (every list gene found in
+#' the chart's universe, annotated or not) unless `universe` says otherwise.
+#' `print()` says so. A named list of charts (as [functionalChart()] returns
+#' for a named list of gene lists) is clustered as several results, with one
+#' score per list; kappa is then counted over the genes of all the lists. A
+#' subset of a chart (`chart[1:10, ]`) has lost the tested terms and the
+#' list: it is clustered as the table it is.
+#'
 #' @section Several results:
 #' When `x` is a named list of results, the terms of all of them are
 #' clustered together: a term's list genes are the union of its list genes
@@ -99,7 +113,8 @@
 #' @inheritParams setKappa
 #' @param x An enrichment result as [readEnrichment()] reads it (a data
 #'   frame of a known layout, an S4 result, a file path, or the result of
-#'   [readEnrichment()]), or a named list of such results.
+#'   [readEnrichment()]), a chart of [functionalChart()], or a named list of
+#'   such results.
 #' @param minOverlap A single whole number >= 0: terms sharing fewer list genes
 #'   are not linked.
 #' @param kappaThreshold A single number: terms are linked when their kappa is
@@ -156,7 +171,11 @@
 #'     `terms` `from` < `to`, and `kappa`;}
 #'   \item{universe}{the genes over which kappa was counted;}
 #'   \item{parameters}{the arguments of the clustering;}
-#'   \item{results}{the names of the results, or `NULL` for one result.}
+#'   \item{results}{the names of the results, or `NULL` for one result;}
+#'   \item{charts}{for a chart, or a list of results holding charts, what
+#'     each chart's clustering rests on (its list genes, the ids it shows,
+#'     its cuts and its collection; `NULL` for a result that is no chart);
+#'     otherwise `NULL`.}
 #' }
 #' It prints as DAVID's report; `as.data.frame()` gives one row per cluster
 #' and term, `summary()` one row per cluster.
@@ -204,6 +223,13 @@
 #' # the up and the down terms clustered apart
 #' split_ac <- annotationClusters(gsea, direction = "split")
 #' table(split_ac$direction)
+#'
+#' # from a gene list: DAVID's chart, then its clusters
+#' sets <- goGenes
+#' attr(sets, "description") <- setNames(goEnrichment$name, goEnrichment$id)
+#' genes <- unique(c(goGenes[["GO:0008203"]], goGenes[["GO:0009615"]][1:15]))
+#' chart <- functionalChart(genes, sets)
+#' print(annotationClusters(chart), clusters = 2, terms = 3)
 #' @export
 annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                                minSeedSize = 3, finalGroupMembership = 3,
@@ -233,7 +259,9 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     abort("`representative` must be one of \"significant\", \"largest\" or \"central\", not %s.",
           describe(representative), env = env)
   }
+  charts <- chart_sources(x)
   results <- read_results(x, list(...), env)
+  if (is.null(universe) && !is.null(charts)) universe <- chart_universe(results, charts)
   combined <- combine_results(results)
   terms <- combined$terms
   nes <- term_nes(results, terms)
@@ -290,7 +318,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     parameters = c(list(minOverlap = minOverlap),
                    rules[names(rules) != "linkThreshold"],
                    list(representative = representative, direction = direction)),
-    results = names(results)
+    results = names(results),
+    charts = charts
   ), class = "velloria_annotation")
 }
 
@@ -388,7 +417,7 @@ read_results <- function(x, options, env) {
   }
   if (is.character(x) && length(x) > 1L) x <- as.list(x)
   if (!is.list(x) || is.data.frame(x) || isS4(x) || is_gost_result(x)) {
-    return(list(read_one(x, "`x`")))
+    return(list(read_one(chart_tested_terms(x), "`x`")))
   }
   labels <- names(x)
   if (length(x) == 0L || is.null(labels) || anyNA(labels) || any(labels == "") ||
@@ -396,7 +425,9 @@ read_results <- function(x, options, env) {
     abort("`x` as a list of results must name every result, each name once.",
           env = env)
   }
-  results <- lapply(labels, function(label) read_one(x[[label]], sprintf("result \"%s\"", label)))
+  results <- lapply(labels, function(label) {
+    read_one(chart_tested_terms(x[[label]]), sprintf("result \"%s\"", label))
+  })
   names(results) <- labels
   results
 }
@@ -560,6 +591,7 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
               if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
               format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
               p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
+  if (!is.null(x$charts)) cat(chart_report(x))
   width <- getOption("width", 80L)
   for (k in seq_len(min(n, clusters))) {
     cat(sprintf("\nAnnotation Cluster %d   Enrichment Score: %.2f", k, x$score[k]))

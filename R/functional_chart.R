@@ -275,7 +275,8 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
   chart <- terms[shown, , drop = FALSE]
   row.names(chart) <- NULL
   structure(chart, class = c("velloria_chart", "data.frame"), terms = terms,
-            list = collection$genes[found], unknown = unknown)
+            list = collection$genes[found], unknown = unknown,
+            minCount = minCount, easeThreshold = easeThreshold, collection = collection)
 }
 
 #' @rdname functionalChart
@@ -300,4 +301,16 @@ print.velloria_chart <- function(x, n = 10L, ...) {
   print(shown, row.names = FALSE)
   if (nrow(x) > n) cat(sprintf("... and %d more\n", nrow(x) - n))
   invisible(x)
+}
+
+# The attributes that describe the whole chart (every tested term, the
+# list, the collection): a subset of the rows or columns is no longer that
+# chart, so they are dropped and the subset is clustered as the table it is.
+chart_attributes <- c("terms", "list", "unknown", "minCount", "easeThreshold", "collection")
+
+#' @export
+`[.velloria_chart` <- function(x, ...) {
+  out <- NextMethod()
+  if (is.data.frame(out)) for (a in chart_attributes) attr(out, a) <- NULL
+  out
 }

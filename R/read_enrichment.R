@@ -183,6 +183,8 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
     abort("`encoding` must be NULL or the name of an encoding, such as \"latin1\", not %s.",
           describe(encoding), env = env)
   }
+  # a chart's adjusted p-value is DAVID's: Benjamini
+  if (inherits(x, "velloria_chart") && is.null(columns$pAdjust)) columns$pAdjust <- "benjamini"
   table <- enrichment_table(x, what, env, sheet, encoding)
   chosen <- choose_layout(table, layout, columns, gene_list, what, env)
   source <- chosen$columns

@@ -35,7 +35,8 @@ annotationClusters(
 \arguments{
 \item{x}{An enrichment result as \code{\link[=readEnrichment]{readEnrichment()}} reads it (a data
 frame of a known layout, an S4 result, a file path, or the result of
-\code{\link[=readEnrichment]{readEnrichment()}}), or a named list of such results.}
+\code{\link[=readEnrichment]{readEnrichment()}}), a chart of \code{\link[=functionalChart]{functionalChart()}}, or a named list of
+such results.}
 
 \item{minOverlap}{A single whole number >= 0: terms sharing fewer list genes
 are not linked.}
@@ -124,7 +125,11 @@ then one column \verb{pValue.<result>} per result);}
 \code{terms} \code{from} < \code{to}, and \code{kappa};}
 \item{universe}{the genes over which kappa was counted;}
 \item{parameters}{the arguments of the clustering;}
-\item{results}{the names of the results, or \code{NULL} for one result.}
+\item{results}{the names of the results, or \code{NULL} for one result;}
+\item{charts}{for a chart, or a list of results holding charts, what
+each chart's clustering rests on (its list genes, the ids it shows,
+its cuts and its collection; \code{NULL} for a result that is no chart);
+otherwise \code{NULL}.}
 }
 It prints as DAVID's report; \code{as.data.frame()} gives one row per cluster
 and term, \code{summary()} one row per cluster.
@@ -236,6 +241,22 @@ several results a term takes the score of the result that gives it its
 smallest p-value.
 }
 
+\section{A functional annotation chart}{
+
+A chart of \code{\link[=functionalChart]{functionalChart()}} is clustered as DAVID clusters a gene
+list: every term the chart tested (every term holding a list gene, in
+each of its categories) is clustered, not only the rows the chart shows
+(DAVID's EASE threshold filters the chart, not the clustering), with its
+EASE score as p-value and Benjamini's adjustment as adjusted p-value, and
+kappa is counted over the genes of the list (every list gene found in
+the chart's universe, annotated or not) unless \code{universe} says otherwise.
+\code{print()} says so. A named list of charts (as \code{\link[=functionalChart]{functionalChart()}} returns
+for a named list of gene lists) is clustered as several results, with one
+score per list; kappa is then counted over the genes of all the lists. A
+subset of a chart (\code{chart[1:10, ]}) has lost the tested terms and the
+list: it is clustered as the table it is.
+}
+
 \section{Several results}{
 
 When \code{x} is a named list of results, the terms of all of them are
@@ -287,6 +308,13 @@ summary(annotationClusters(gsea))[, c("cluster", "size", "direction")]
 # the up and the down terms clustered apart
 split_ac <- annotationClusters(gsea, direction = "split")
 table(split_ac$direction)
+
+# from a gene list: DAVID's chart, then its clusters
+sets <- goGenes
+attr(sets, "description") <- setNames(goEnrichment$name, goEnrichment$id)
+genes <- unique(c(goGenes[["GO:0008203"]], goGenes[["GO:0009615"]][1:15]))
+chart <- functionalChart(genes, sets)
+print(annotationClusters(chart), clusters = 2, terms = 3)
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
