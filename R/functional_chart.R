@@ -159,9 +159,9 @@ chart_collection <- function(sets, universe, categories, env) {
   category_of_set <- match(category, levels)
   # the distinct (gene, category) pairs: who is annotated in each category
   n_levels <- length(levels)
-  pairs <- unique((member - 1) * as.double(n_levels) + (category_of_set[set_of_cell] - 1L))
-  pair_gene <- as.integer(pairs %/% n_levels) + 1L
-  pair_category <- as.integer(pairs %% n_levels) + 1L
+  pairs <- distinct_pairs(member, compressed$n_genes, category_of_set[set_of_cell], n_levels)
+  pair_gene <- pairs$gene
+  pair_category <- pairs$category
 
   by_gene <- order(member, method = "radix")
   genes_sets <- tabulate(member, compressed$n_genes)
@@ -172,6 +172,21 @@ chart_collection <- function(sets, universe, categories, env) {
        pop_total = tabulate(pair_category, n_levels),
        sets_of_gene = set_of_cell[by_gene], first_of_gene = c(0L, cumsum(genes_sets)),
        n_sets_of_gene = genes_sets)
+}
+
+# The distinct pairs of `gene` (1 to n_genes) and `category` (1 to
+# n_levels), by category then gene: counted in a table of all pairs when it
+# is small (one category or a few: the usual case), sorted otherwise.
+distinct_pairs <- function(gene, n_genes, category, n_levels) {
+  key <- (category - 1) * as.double(n_genes) + gene
+  if (n_genes * as.double(n_levels) <= 2^28) {
+    key <- which(tabulate(as.integer(key), n_genes * n_levels) > 0L)
+  } else {
+    key <- sort.int(key, method = "radix")
+    key <- key[c(TRUE, diff(key) != 0)]
+  }
+  list(gene = as.integer((key - 1) %% n_genes) + 1L,
+       category = as.integer((key - 1) %/% n_genes) + 1L)
 }
 
 # The category of each set: from `categories` when given, else from the
@@ -251,7 +266,13 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
     here <- category == c
     benjamini[here] <- stats::p.adjust(ease[here], "BH")
   }
-  term_genes <- split(collection$genes[hit_gene], factor(hit_set, levels = tested))
+  # the list genes of each tested term: the cells split by term, through a
+  # factor made directly (factor() would match the levels as strings)
+  position <- integer(length(collection$set_names))
+  position[tested] <- seq_along(tested)
+  term_of_hit <- structure(position[hit_set], levels = as.character(seq_along(tested)),
+                           class = "factor")
+  term_genes <- split(collection$genes[hit_gene], term_of_hit)
 
   terms <- data.frame(category = collection$category[tested],
                       id = collection$set_names[tested], stringsAsFactors = FALSE)

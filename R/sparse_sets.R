@@ -18,8 +18,8 @@ sparse_sets <- function(sets, universe = NULL, env = parent.frame(), gene_names 
                      names = as.character(set_names), named = TRUE)
       if (gene_names) {
         # the compiled code numbers the genes in order of first appearance
-        all_genes <- unlist(sets, use.names = FALSE)
-        result$genes <- universe %||% unique(all_genes[!is.na(all_genes)])
+        # and names them when there is no universe
+        result$genes <- universe %||% compressed[[4L]]
       }
       return(result)
     }

@@ -96,12 +96,17 @@ public:
     note_encoding(x);
     if (!add) return -1;
     slots_[at] = Slot{x, static_cast<std::int32_t>(count_)};
+    keys_.push_back(x);
     return static_cast<std::int32_t>(count_++);
   }
   std::int64_t count() const { return static_cast<std::int64_t>(count_); }
+  // The strings numbered so far, in the order of their numbers (the caller
+  // keeps the vectors they come from alive).
+  const std::vector<SEXP>& keys() const { return keys_; }
   bool mixed() const { return mixed_; }
 
 private:
+  std::vector<SEXP> keys_;
   struct Slot {
     SEXP key = nullptr;
     std::int32_t value = 0;
@@ -143,9 +148,11 @@ private:
 
 // list(p, i), with n_genes appended when `n_genes` >= 0.
 SEXP compressed_list(const std::vector<std::int64_t>& starts,
-                     const std::vector<std::int32_t>& members, int n_genes) {
+                     const std::vector<std::int32_t>& members, int n_genes,
+                     const std::vector<SEXP>* gene_names = nullptr) {
   return Rcpp::unwindProtect([&] {
-    SEXP list = PROTECT(Rf_allocVector(VECSXP, n_genes >= 0 ? 3 : 2));
+    const int length = gene_names != nullptr ? 4 : n_genes >= 0 ? 3 : 2;
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, length));
     SEXP p = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(starts.size()));
     SET_VECTOR_ELT(list, 0, p);
     std::copy(starts.begin(), starts.end(), INTEGER(p));
@@ -153,6 +160,13 @@ SEXP compressed_list(const std::vector<std::int64_t>& starts,
     SET_VECTOR_ELT(list, 1, i);
     std::copy(members.begin(), members.end(), INTEGER(i));
     if (n_genes >= 0) SET_VECTOR_ELT(list, 2, Rf_ScalarInteger(n_genes));
+    if (gene_names != nullptr) {
+      SEXP names = Rf_allocVector(STRSXP, static_cast<R_xlen_t>(gene_names->size()));
+      SET_VECTOR_ELT(list, 3, names);
+      for (std::size_t g = 0; g < gene_names->size(); ++g) {
+        SET_STRING_ELT(names, static_cast<R_xlen_t>(g), (*gene_names)[g]);
+      }
+    }
     UNPROTECT(1);
     return list;
   });
@@ -198,7 +212,8 @@ extern "C" SEXP _velloria_compressPairs(SEXP set, SEXP gene, SEXP nSets,
 }
 
 // A list of character vectors (or NULL), with a universe (a character
-// vector without NA or repeats) or NULL, to list(p, i, n_genes): what
+// vector without NA or repeats) or NULL, to list(p, i, n_genes), and the
+// genes' names as a fourth element when there is no universe: what
 // compressPairs gives from the list's (set, gene) pairs, NA genes and genes
 // outside the universe dropped, the genes numbered in order of first
 // appearance.  FALSE when the list holds anything else or strings that only
@@ -243,6 +258,8 @@ extern "C" SEXP _velloria_compressList(SEXP sets, SEXP universe) {
       starts[static_cast<std::size_t>(s) + 1] = static_cast<std::int64_t>(members.size());
     }
     if (numbers.mixed()) return velloria::not_handled();
-    return velloria::compressed_list(starts, members, static_cast<int>(numbers.count()));
+    // without a universe the genes' names come back too, in number order
+    return velloria::compressed_list(starts, members, static_cast<int>(numbers.count()),
+                                     fixed ? nullptr : &numbers.keys());
   });
 }
