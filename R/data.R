@@ -36,6 +36,11 @@
 #'   224(1):iyad031.
 #' @examples
 #' head(goEnrichment)
+#' # the gene list and the collection it was tested against
+#' length(goList)
+#' sets <- readGMT(system.file("extdata", "go_bp_human.gmt.gz", package = "velloria"))
+#' chart <- functionalChart(goList, sets)
+#' chart[1:3, c("id", "description", "count", "pValue", "fisher")]
 #' goGenes[["GO:0008203"]]
 #' k <- setKappa(goGenes)
 #' clusterTable(clusterKappa(k), setNames(goEnrichment$name, goEnrichment$id))[1:10, ]
@@ -46,3 +51,16 @@
 #'   the order of `goEnrichment` and named by its `id`, holding the gene
 #'   symbols of the list that the term annotates (sorted).
 "goGenes"
+
+#' @rdname goEnrichment
+#' @format `goList`: a character vector of the 258 gene symbols of the gene
+#'   list itself (the 158 genes of the four processes, then the 100
+#'   background genes), with which the analysis starts. The collection it
+#'   was tested against, every GO Biological Process set of 10 to 500 human
+#'   genes (6,482 sets over 16,041 genes, named by GO id, described by term
+#'   name), is installed with the package as the GMT file
+#'   `system.file("extdata", "go_bp_human.gmt.gz", package = "velloria")`,
+#'   so that the route from a gene list runs offline: `functionalChart(goList,
+#'   readGMT(path))` gives the chart whose `fisher` column holds the p-values
+#'   of `goEnrichment`.
+"goList"

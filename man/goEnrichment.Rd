@@ -4,6 +4,7 @@
 \name{goEnrichment}
 \alias{goEnrichment}
 \alias{goGenes}
+\alias{goList}
 \title{Example enrichment result: GO Biological Process terms}
 \format{
 \code{goEnrichment}: a data frame with 200 rows, one per term, ordered
@@ -19,6 +20,16 @@ by p-value, and 5 columns:
 \code{goGenes}: a named list of 200 character vectors, one per term in
 the order of \code{goEnrichment} and named by its \code{id}, holding the gene
 symbols of the list that the term annotates (sorted).
+
+\code{goList}: a character vector of the 258 gene symbols of the gene
+list itself (the 158 genes of the four processes, then the 100
+background genes), with which the analysis starts. The collection it
+was tested against, every GO Biological Process set of 10 to 500 human
+genes (6,482 sets over 16,041 genes, named by GO id, described by term
+name), is installed with the package as the GMT file
+\code{system.file("extdata", "go_bp_human.gmt.gz", package = "velloria")},
+so that the route from a gene list runs offline: \code{functionalChart(goList, readGMT(path))} gives the chart whose \code{fisher} column holds the p-values
+of \code{goEnrichment}.
 }
 \source{
 Gene Ontology annotations of human genes (gene symbols, all
@@ -34,6 +45,8 @@ Consortium (2023) The Gene Ontology knowledgebase in 2023. Genetics
 goEnrichment
 
 goGenes
+
+goList
 }
 \description{
 A compact over-representation result on real Gene Ontology annotations:
@@ -56,6 +69,11 @@ sources.
 }
 \examples{
 head(goEnrichment)
+# the gene list and the collection it was tested against
+length(goList)
+sets <- readGMT(system.file("extdata", "go_bp_human.gmt.gz", package = "velloria"))
+chart <- functionalChart(goList, sets)
+chart[1:3, c("id", "description", "count", "pValue", "fisher")]
 goGenes[["GO:0008203"]]
 k <- setKappa(goGenes)
 clusterTable(clusterKappa(k), setNames(goEnrichment$name, goEnrichment$id))[1:10, ]

@@ -1,6 +1,7 @@
 # Derives the bundled example data (data/goEnrichment.rda, data/goGenes.rda,
-# data/goConditions.rda)
-# from a table of human GO Biological Process gene sets with the columns
+# data/goConditions.rda, data/goList.rda) and the bundled collection
+# inst/extdata/go_bp_human.gmt.gz (every GO BP set of the table, with its
+# name as description) from a table of human GO Biological Process gene sets with the columns
 # term_id, term_name and gene_symbol (one row per term and gene).
 #
 #   Rscript tools/make-data.R [path/to/go_bp_human.tsv.gz]
@@ -96,12 +97,25 @@ goConditions <- lapply(conditions, function(genes) {
   )
 })
 
+goList <- gene_list
+
 dir.create("data", showWarnings = FALSE)
 save(goEnrichment, file = "data/goEnrichment.rda", compress = "xz", version = 2)
 save(goGenes, file = "data/goGenes.rda", compress = "xz", version = 2)
 save(goConditions, file = "data/goConditions.rda", compress = "xz", version = 2)
+save(goList, file = "data/goList.rda", compress = "xz", version = 2)
+
+# The collection the list was tested against, for the route from a gene
+# list where Bioconductor's GO packages are not installed.
+suppressPackageStartupMessages(library(velloria))
+collection <- term_genes
+attr(collection, "description") <- stats::setNames(term_names, term_ids)
+dir.create(file.path("inst", "extdata"), recursive = TRUE, showWarnings = FALSE)
+writeGMT(collection, file.path("inst", "extdata", "go_bp_human.gmt.gz"))
 cat(sprintf("gene list of %d genes; %d terms, %d distinct genes; data/ holds %.1f kB\n",
             length(gene_list), nrow(goEnrichment),
             length(unique(unlist(goGenes))),
             sum(file.size(c("data/goEnrichment.rda", "data/goGenes.rda",
-                            "data/goConditions.rda"))) / 1024))
+                            "data/goConditions.rda", "data/goList.rda"))) / 1024))
+cat(sprintf("inst/extdata/go_bp_human.gmt.gz: %d sets, %.0f kB\n", length(collection),
+            file.size(file.path("inst", "extdata", "go_bp_human.gmt.gz")) / 1024))
