@@ -1,14 +1,39 @@
-# Main job: from an enrichment result to DAVID's annotation clusters, on the
-# bundled GO example. Reads the result table, prints the ranked report,
-# writes the kappa heatmap labelled by representative terms and the
-# enrichment map, then clusters two conditions together and writes their
-# score heatmap.
+# Main job: DAVID's route on the bundled GO example. From the example's
+# gene list: DAVID's functional annotation chart against GO Biological
+# Process, then the annotation clusters of every term it tested. From the
+# example's enrichment table: the ranked report, the kappa heatmap labelled
+# by representative terms and the enrichment map, then two conditions
+# clustered together with their score heatmap.
 #   Rscript tools/demo.R [output-prefix]
 suppressPackageStartupMessages(library(velloria))
 options(width = 100)
 args <- commandArgs(trailingOnly = TRUE)
 prefix <- if (length(args)) args[[1]] else "velloria-demo"
 picture <- function(name) paste0(prefix, "-", name, ".png")
+
+# 0. From a gene list: GO BP from Bioconductor's annotation packages where
+#    they are installed (direct annotations, DAVID's GOTERM_BP_DIRECT), else
+#    the GO BP collection bundled with the package.
+have_go <- requireNamespace("org.Hs.eg.db", quietly = TRUE) &&
+  requireNamespace("GO.db", quietly = TRUE)
+if (have_go) {
+  sets <- suppressMessages(goSets("org.Hs.eg.db", ontology = "BP"))
+  source_text <- "GO BP from org.Hs.eg.db and GO.db (GOTERM_BP_DIRECT)"
+} else {
+  sets <- readGMT(system.file("extdata", "go_bp_human.gmt.gz", package = "velloria"))
+  attr(sets, "category") <- rep("GOTERM_BP_ALL", length(sets))
+  source_text <- "the bundled GO BP collection (org.Hs.eg.db and GO.db are not installed)"
+}
+cat(sprintf("From a gene list of %d genes against %s: %d terms\n\n", length(goList),
+            source_text, length(sets)))
+time <- system.time({
+  chart <- functionalChart(goList, sets)
+  from_list <- annotationClusters(chart)
+})[["elapsed"]]
+print(chart, n = 8)
+cat("\n")
+print(from_list, clusters = 4, terms = 4)
+cat(sprintf("\n(chart and clusters in %.2f s)\n\n", time))
 
 # 1. The enrichment table in: the example's table and the list genes of each
 #    term (a clusterProfiler or DAVID table would be read without naming).
