@@ -167,7 +167,8 @@ chart_collection <- function(sets, universe, categories, env) {
   genes_sets <- tabulate(member, compressed$n_genes)
   list(genes = compressed$genes, set_names = set_names,
        description = collection_field(sets, "description", set_names),
-       sizes = diff(p), category = category, category_of_set = category_of_set,
+       sizes = diff(p), set_start = p, set_members = member,
+       category = category, category_of_set = category_of_set,
        levels = levels, pair_gene = pair_gene, pair_category = pair_category,
        pop_total = tabulate(pair_category, n_levels),
        sets_of_gene = set_of_cell[by_gene], first_of_gene = c(0L, cumsum(genes_sets)),
@@ -302,7 +303,9 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
 
 #' @rdname functionalChart
 #' @param x A chart from `functionalChart()`.
-#' @param n The number of terms printed.
+#' @param n The number of terms printed. `print()` shows the columns that
+#'   DAVID's chart page shows (category, term, count, percent, EASE score,
+#'   fold enrichment, Benjamini) and names the others.
 #' @param ... Ignored.
 #' @export
 print.velloria_chart <- function(x, n = 10L, ...) {
@@ -315,12 +318,29 @@ print.velloria_chart <- function(x, n = 10L, ...) {
                 if (length(unknown)) sprintf(", %d not", length(unknown)) else ""))
   }
   if (nrow(x) == 0L) return(invisible(x))
-  shown <- as.data.frame(unclass(x)[setdiff(names(x), "genes")], stringsAsFactors = FALSE)
+  # DAVID's page shows these; the rest of the columns stay in the data frame
+  brief <- c("category", "id", "description", "count", "percent", "pValue", "foldEnrichment",
+             "benjamini")
+  wanted <- if (all(c("id", "pValue") %in% names(x))) intersect(brief, names(x)) else
+    setdiff(names(x), "genes")
+  shown <- as.data.frame(unclass(x)[wanted], stringsAsFactors = FALSE)
   shown <- utils::head(shown, n)
   numbers <- c("percent", "pValue", "fisher", "foldEnrichment", "bonferroni", "benjamini", "fdr")
   for (column in intersect(numbers, names(shown))) shown[[column]] <- signif(shown[[column]], 3)
+  if (!is.null(shown$description)) {
+    # the description takes what the other columns leave of the line
+    others <- shown[setdiff(names(shown), "description")]
+    used <- sum(vapply(names(others), function(column) {
+      max(nchar(c(column, format(others[[column]])))) + 1L
+    }, 0L)) + 2L
+    shown$description <- shorten(shown$description, max(20L, getOption("width", 80L) - used))
+  }
   print(shown, row.names = FALSE)
   if (nrow(x) > n) cat(sprintf("... and %d more\n", nrow(x) - n))
+  if (!identical(wanted, setdiff(names(x), "genes"))) {
+    cat(sprintf("(columns not shown: %s)\n",
+                paste(setdiff(names(x), wanted), collapse = ", ")))
+  }
   invisible(x)
 }
 

@@ -138,7 +138,8 @@ test_that("the chart prints its terms and what it left out", {
   expect_match(out[[1]], "2 of 4 tested terms shown; 6 list genes in the universe, 1 not")
   expect_true(any(grepl("a1", out)))
   expect_false(any(grepl("chart", capture.output(print(hand_chart()[, c("id", "count")])))))
-  expect_identical(utils::tail(capture.output(x <- print(hand_chart(), n = 1)), 1), "... and 1 more")
+  expect_identical(utils::tail(capture.output(x <- print(hand_chart(), n = 1)), 2),
+                   c("... and 1 more", "(columns not shown: fisher, genes, listTotal, popHits, popTotal, bonferroni, fdr)"))
 })
 
 test_that("argument errors carry the class velloria_error and the user's call", {
