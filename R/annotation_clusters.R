@@ -237,7 +237,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   combined <- combine_results(results)
   terms <- combined$terms
   nes <- term_nes(results, terms)
-  term_direction <- if (!is.null(nes)) ifelse(nes > 0, "up", ifelse(nes < 0, "down", NA_character_))
+  term_direction <- nes_direction(nes)
   if (direction == "split") {
     if (is.null(nes)) {
       abort(paste0("`direction = \"split\"` needs the direction of each term: a column ",
@@ -247,12 +247,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     # every group counts kappa over the genes of all terms, as together
     universe <- gene_universe(term_sets(terms, order(terms$id, method = "radix")),
                               universe, env)
-    groups <- split(seq_len(nrow(terms)),
-                    factor(ifelse(is.na(term_direction), "none", term_direction),
-                           levels = c("up", "down", "none")), drop = TRUE)
-  } else {
-    groups <- list(seq_len(nrow(terms)))
   }
+  groups <- term_groups(term_direction, nrow(terms), direction)
   found <- cluster_term_groups(terms, groups, universe, minOverlap, rules, plan, env)
 
   significance <- function(rows) {
@@ -292,6 +288,22 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
                    list(representative = representative, direction = direction)),
     results = names(results)
   ), class = "velloria_annotation")
+}
+
+# Each term's direction from its NES: "up", "down", or NA (a score of 0 or
+# none); NULL for a result without NES.
+nes_direction <- function(nes) {
+  if (!is.null(nes)) ifelse(nes > 0, "up", ifelse(nes < 0, "down", NA_character_))
+}
+
+# The groups of terms (rows) that are clustered apart: all terms together,
+# or with `direction = "split"` the up, the down and the other terms
+# (`term_direction` is each term's "up", "down" or NA).
+term_groups <- function(term_direction, n_terms, direction) {
+  if (direction != "split") return(list(seq_len(n_terms)))
+  split(seq_len(n_terms),
+        factor(ifelse(is.na(term_direction), "none", term_direction),
+               levels = c("up", "down", "none")), drop = TRUE)
 }
 
 # The clusters of the terms of each group (rows of `terms`) apart, and their
