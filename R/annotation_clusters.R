@@ -178,8 +178,9 @@
 #'   8:R183.
 #' @seealso [readEnrichment()]; [plotEnrichmentMap()],
 #'   [plotAnnotationHeatmap()], [plotClusterScores()] to draw the result,
-#'   [cytoscapeTables()] to export it; [clusterSets()] for gene sets without
-#'   an enrichment result.
+#'   [cytoscapeTables()] to export it; [clusterStability()] for how well
+#'   each cluster comes back when the genes are resampled; [clusterSets()]
+#'   for gene sets without an enrichment result.
 #' @examples
 #' res <- readEnrichment(goEnrichment, id = "id", description = "name",
 #'                       pValue = "pValue", genes = goGenes)
@@ -498,7 +499,8 @@ rank_members <- function(rows, terms, rule, universe) {
 #'   `description`, `genes` (distinct list genes of the cluster), for a
 #'   result with a direction (a GSEA result) `direction` (`"up"`, `"down"`
 #'   or `"mixed"`), and for several results one column `score.<result>` per
-#'   result.
+#'   result; after [clusterStability()], `stability` and `recovered` follow
+#'   `score`.
 #' @export
 summary.velloria_annotation <- function(object, ...) {
   terms <- object$terms
@@ -512,11 +514,21 @@ summary.velloria_annotation <- function(object, ...) {
     genes = vapply(object$clusters, function(rows)
       length(unique(unlist(terms$genes[rows], use.names = FALSE))), 0L),
     stringsAsFactors = FALSE)
+  table <- add_stability(table, object, seq_along(object$clusters))
   if (!is.null(object$direction)) table$direction <- object$direction
   if (!is.null(object$results)) {
     table[paste0("score.", object$results)] <- as.data.frame(object$scores)
   }
   table
+}
+
+# The table with the columns `stability` and `recovered` of the clusters
+# `cluster` after its `score`, when clusterStability() has added them.
+add_stability <- function(table, x, cluster) {
+  if (is.null(x$stability)) return(table)
+  after <- match("score", names(table))
+  added <- data.frame(stability = x$stability[cluster], recovered = x$recovered[cluster])
+  cbind(table[seq_len(after)], added, table[-seq_len(after)])
 }
 
 #' @rdname annotationClusters
@@ -525,9 +537,10 @@ summary.velloria_annotation <- function(object, ...) {
 #'   other list column) into one string, so that the table can be written as
 #'   CSV; `NULL` keeps them as list columns.
 #' @return `as.data.frame()`: one row per cluster and term, clusters in rank
-#'   order and terms in their cluster order: `cluster`, `score`,
-#'   `representative` (logical), for a result with a direction `direction`
-#'   (the cluster's), then the columns of `terms`.
+#'   order and terms in their cluster order: `cluster`, `score`, after
+#'   [clusterStability()] `stability` and `recovered`, `representative`
+#'   (logical), for a result with a direction `direction` (the cluster's),
+#'   then the columns of `terms`.
 #' @export
 as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FALSE,
                                               sep = "/", ...) {
@@ -541,8 +554,9 @@ as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FA
         paste(gene_text(unlist(v, use.names = FALSE)), collapse = sep), "")
     }
   }
-  table <- data.frame(cluster = cluster, score = x$score[cluster],
-                      representative = rows == x$representative[cluster])
+  table <- data.frame(cluster = cluster, score = x$score[cluster])
+  table <- add_stability(table, x, cluster)
+  table$representative <- rows == x$representative[cluster]
   if (!is.null(x$direction)) table$direction <- x$direction[cluster]
   table[names(terms)] <- terms
   table
@@ -572,9 +586,19 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
               if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
               format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
               p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
+  if (!is.null(x$stability)) {
+    r <- x$resampling
+    cat(sprintf(paste0("(stability: mean best Jaccard similarity over %d bootstrap resamples of ",
+                       "the %d genes, seed %d; recovered: best Jaccard >= %s)\n"),
+                r$resamples, length(x$universe), r$seed, format(r$recoveredAt)))
+  }
   width <- getOption("width", 80L)
   for (k in seq_len(min(n, clusters))) {
     cat(sprintf("\nAnnotation Cluster %d   Enrichment Score: %.2f", k, x$score[k]))
+    if (!is.null(x$stability)) {
+      cat(sprintf("   Stability: %.2f (recovered in %.0f%%)", x$stability[k],
+                  100 * x$recovered[k]))
+    }
     if (!is.null(x$results)) {
       cat(sprintf("   (%s)", paste(x$results, format_score(x$scores[k, ]), sep = " ",
                                      collapse = ", ")))

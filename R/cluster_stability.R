@@ -118,7 +118,9 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL, ..
   }
   seed <- check_seed(seed, env) %||% fresh_seed()
   threads <- check_threads(threads, env)
-  jaccard <- resample_jaccard(x, as.integer(resamples), seed, threads, env)
+  # the whole computation in the seed's scope: the compiled routines' entry
+  # creates a stream in a session that has none, which goes again with it
+  jaccard <- with_seed(seed, resample_jaccard(x, as.integer(resamples), threads, env))
   attach_stability(x, list(stability = rowMeans(jaccard),
                            recovered = rowMeans(jaccard >= 0.5)),
                    list(scheme = "bootstrap", resamples = as.integer(resamples),
@@ -152,10 +154,10 @@ attach_stability <- function(x, columns, settings) {
 
 # The best Jaccard similarity between each cluster of `x` and the clusters
 # of each of `resamples` bootstrap resamples of its universe: a clusters x
-# resamples matrix. The resamples are drawn in order from R's generator
-# seeded with `seed` (the caller's stream is restored), and each is
-# clustered as annotationClusters() clusters the terms of `x`.
-resample_jaccard <- function(x, resamples, seed, threads, env) {
+# resamples matrix. The resamples are drawn in order from R's generator,
+# which the caller seeds (with_seed()), and each is clustered as
+# annotationClusters() clusters the terms of `x`.
+resample_jaccard <- function(x, resamples, threads, env) {
   terms <- x$terms
   p <- x$parameters
   settings <- clustering_settings(p$kappaThreshold, p$minSeedSize, p$mergeThreshold,
@@ -179,16 +181,14 @@ resample_jaccard <- function(x, resamples, seed, threads, env) {
   # the compiled routines show no progress of their own here
   old <- options(velloria.progress = FALSE)
   on.exit(options(old), add = TRUE)
-  with_seed(seed, {
-    for (r in seq_len(resamples)) {
-      counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
-      found <- cluster_resample(bootstrap_sets(collection, counts), positions,
-                                p$minOverlap, settings, plan)
-      found <- lapply(found, function(members) rows[members])
-      jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
-      progress$update(r)
-    }
-  })
+  for (r in seq_len(resamples)) {
+    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+    found <- cluster_resample(bootstrap_sets(collection, counts), positions,
+                              p$minOverlap, settings, plan)
+    found <- lapply(found, function(members) rows[members])
+    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
+    progress$update(r)
+  }
   jaccard
 }
 

@@ -100,7 +100,7 @@ The resamples are clustered one after another, each on \code{threads} threads
 in the compiled code (the search for linked pairs and the seed groups),
 whose results do not depend on the thread count. Ctrl-C stops the call
 between resamples and within them, leaving the caller's random-number
-stream as it was; in interactive sessions a calls of more than a second
+stream as it was; in interactive sessions a call of more than a second
 shows how many resamples are done (unless the option \code{velloria.progress}
 is \code{FALSE}).
 }
@@ -108,7 +108,10 @@ is \code{FALSE}).
 \section{Errors}{
 
 An error of class \code{velloria_error} when \code{x} is not a result of
-\code{\link[=annotationClusters]{annotationClusters()}}, when \code{resamples} is not a single whole number= 1, when seed is not NULL or a single whole number within therange of R's integers, when threads is not valid (as inclusterSets()), and when ... is not empty.
+\code{\link[=annotationClusters]{annotationClusters()}}, when \code{resamples} is not a single whole number of
+at least 1, when \code{seed} is not \code{NULL} or a single whole number within the
+range of R's integers, when \code{threads} is not valid (as in
+\code{\link[=clusterSets]{clusterSets()}}), and when \code{...} is not empty.
 }
 
 \examples{
