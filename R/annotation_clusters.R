@@ -522,12 +522,17 @@ summary.velloria_annotation <- function(object, ...) {
   table
 }
 
-# The table with the columns `stability` and `recovered` of the clusters
-# `cluster` after its `score`, when clusterStability() has added them.
+# The per-cluster columns that clusterStability() adds to a result, in the
+# order in which the tables show them.
+stability_columns <- c("stability", "recovered")
+
+# The table with the columns of stability_columns of the clusters `cluster`
+# after its `score`, those that the result holds.
 add_stability <- function(table, x, cluster) {
-  if (is.null(x$stability)) return(table)
+  present <- stability_columns[vapply(stability_columns, function(name) !is.null(x[[name]]), TRUE)]
+  if (!length(present)) return(table)
   after <- match("score", names(table))
-  added <- data.frame(stability = x$stability[cluster], recovered = x$recovered[cluster])
+  added <- as.data.frame(lapply(x[present], `[`, cluster))
   cbind(table[seq_len(after)], added, table[-seq_len(after)])
 }
 

@@ -122,10 +122,14 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL, ..
   # creates a stream in a session that has none, which goes again with it
   jaccard <- with_seed(seed, resample_jaccard(x, as.integer(resamples), threads, env))
   attach_stability(x, list(stability = rowMeans(jaccard),
-                           recovered = rowMeans(jaccard >= 0.5)),
+                           recovered = rowMeans(jaccard >= recovered_at)),
                    list(scheme = "bootstrap", resamples = as.integer(resamples),
-                        seed = seed, recoveredAt = 0.5))
+                        seed = seed, recoveredAt = recovered_at))
 }
+
+# The best Jaccard similarity at which a cluster counts as recovered in a
+# resample (Hennig 2007).
+recovered_at <- 0.5
 
 # `seed` as an integer, or NULL.
 check_seed <- function(seed, env) {

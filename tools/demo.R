@@ -1,5 +1,6 @@
 # Main job: from an enrichment result to DAVID's annotation clusters, on the
-# bundled GO example. Reads the result table, prints the ranked report,
+# bundled GO example. Reads the result table, prints the ranked report with
+# each cluster's stability under resampling of the genes,
 # writes the kappa heatmap labelled by representative terms and the
 # enrichment map, then clusters two conditions together and writes their
 # score heatmap.
@@ -17,14 +18,17 @@ result <- readEnrichment(goEnrichment, id = "id", description = "name",
 cat(sprintf("Enrichment result: %d GO Biological Process terms, %d distinct list genes\n\n",
             nrow(result), length(unique(unlist(result$genes)))))
 
-# 2. DAVID's annotation clustering with its default ("medium") settings.
-clusters <- annotationClusters(result)
+# 2. DAVID's annotation clustering with its default ("medium") settings, and
+#    how well each cluster comes back in 200 bootstrap resamples of the
+#    list genes (stability beside the score).
+clusters <- clusterStability(annotationClusters(result), resamples = 200, seed = 1)
 print(clusters, clusters = 8, terms = 6)
 
 cat("\nOne row per cluster (summary()):\n")
 overview <- summary(clusters)
 overview$description <- substr(overview$description, 1, 45)
-print(format(overview[c("cluster", "score", "size", "genes", "representative", "description")],
+print(format(overview[c("cluster", "score", "stability", "recovered", "size", "genes",
+                        "representative", "description")],
              digits = 3), right = FALSE, row.names = FALSE)
 
 # 3. Pictures.
