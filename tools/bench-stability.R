@@ -30,21 +30,13 @@ if (!("clusterStability" %in% getNamespaceExports("velloria"))) {
   cat("clusterStability(): not available yet\n")
   quit(status = 0)
 }
-go <- utils::read.delim(found, colClasses = "character", quote = "")
-
-universe <- unique(go$gene_symbol)
-gene_list <- sample(universe, 3000L)
-in_list <- go$gene_symbol %in% gene_list
-hits <- split(go$gene_symbol[in_list], factor(go$term_id[in_list], levels = unique(go$term_id)))
-names_of <- go$term_name[match(names(hits), go$term_id)]
-usable <- which(lengths(hits) >= 3L)
-rows <- sort(sample(usable, 5000L))
-table <- data.frame(id = names(hits)[rows], name = names_of[rows],
-                    pValue = sort(10^-stats::rexp(length(rows), rate = 0.4)))
-table$genes <- unname(hits[rows])
+source(file.path(script_dir(), "made-up-result.R"))
+made <- made_up_go_result(found)
+table <- data.frame(id = made$ids, name = made$term_names, pValue = made$p)
+table$genes <- made$genes
 res <- readEnrichment(table, id = "id", description = "name", pValue = "pValue",
                       genes = "genes")
-rm(go, hits)
+rm(made)
 
 # The median of three runs, in seconds.
 seconds <- function(expr) {
