@@ -197,8 +197,9 @@
 #'   8:R183.
 #' @seealso [readEnrichment()]; [plotEnrichmentMap()],
 #'   [plotAnnotationHeatmap()], [plotClusterScores()] to draw the result,
-#'   [cytoscapeTables()] to export it; [clusterSets()] for gene sets without
-#'   an enrichment result.
+#'   [cytoscapeTables()] to export it; [clusterStability()] for how well
+#'   each cluster comes back when the genes are resampled; [clusterSets()]
+#'   for gene sets without an enrichment result.
 #' @examples
 #' res <- readEnrichment(goEnrichment, id = "id", description = "name",
 #'                       pValue = "pValue", genes = goGenes)
@@ -265,7 +266,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
   combined <- combine_results(results)
   terms <- combined$terms
   nes <- term_nes(results, terms)
-  term_direction <- if (!is.null(nes)) ifelse(nes > 0, "up", ifelse(nes < 0, "down", NA_character_))
+  term_direction <- nes_direction(nes)
   if (direction == "split") {
     if (is.null(nes)) {
       abort(paste0("`direction = \"split\"` needs the direction of each term: a column ",
@@ -275,12 +276,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     # every group counts kappa over the genes of all terms, as together
     universe <- gene_universe(term_sets(terms, order(terms$id, method = "radix")),
                               universe, env)
-    groups <- split(seq_len(nrow(terms)),
-                    factor(ifelse(is.na(term_direction), "none", term_direction),
-                           levels = c("up", "down", "none")), drop = TRUE)
-  } else {
-    groups <- list(seq_len(nrow(terms)))
   }
+  groups <- term_groups(term_direction, nrow(terms), direction)
   found <- cluster_term_groups(terms, groups, universe, minOverlap, rules, plan, env)
 
   significance <- function(rows) {
@@ -321,6 +318,22 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     results = names(results),
     charts = charts
   ), class = "velloria_annotation")
+}
+
+# Each term's direction from its NES: "up", "down", or NA (a score of 0 or
+# none); NULL for a result without NES.
+nes_direction <- function(nes) {
+  if (!is.null(nes)) ifelse(nes > 0, "up", ifelse(nes < 0, "down", NA_character_))
+}
+
+# The groups of terms (rows) that are clustered apart: all terms together,
+# or with `direction = "split"` the up, the down and the other terms
+# (`term_direction` is each term's "up", "down" or NA).
+term_groups <- function(term_direction, n_terms, direction) {
+  if (direction != "split") return(list(seq_len(n_terms)))
+  split(seq_len(n_terms),
+        factor(ifelse(is.na(term_direction), "none", term_direction),
+               levels = c("up", "down", "none")), drop = TRUE)
 }
 
 # The clusters of the terms of each group (rows of `terms`) apart, and their
@@ -517,7 +530,8 @@ rank_members <- function(rows, terms, rule, universe) {
 #'   `description`, `genes` (distinct list genes of the cluster), for a
 #'   result with a direction (a GSEA result) `direction` (`"up"`, `"down"`
 #'   or `"mixed"`), and for several results one column `score.<result>` per
-#'   result.
+#'   result; after [clusterStability()], `stability` and `recovered` follow
+#'   `score`.
 #' @export
 summary.velloria_annotation <- function(object, ...) {
   terms <- object$terms
@@ -531,11 +545,26 @@ summary.velloria_annotation <- function(object, ...) {
     genes = vapply(object$clusters, function(rows)
       length(unique(unlist(terms$genes[rows], use.names = FALSE))), 0L),
     stringsAsFactors = FALSE)
+  table <- add_stability(table, object, seq_along(object$clusters))
   if (!is.null(object$direction)) table$direction <- object$direction
   if (!is.null(object$results)) {
     table[paste0("score.", object$results)] <- as.data.frame(object$scores)
   }
   table
+}
+
+# The per-cluster columns that clusterStability() adds to a result, in the
+# order in which the tables show them.
+stability_columns <- c("stability", "recovered", "scoreP", "scorePAdjusted")
+
+# The table with the columns of stability_columns of the clusters `cluster`
+# after its `score`, those that the result holds.
+add_stability <- function(table, x, cluster) {
+  present <- stability_columns[vapply(stability_columns, function(name) !is.null(x[[name]]), TRUE)]
+  if (!length(present)) return(table)
+  after <- match("score", names(table))
+  added <- as.data.frame(lapply(x[present], `[`, cluster))
+  cbind(table[seq_len(after)], added, table[-seq_len(after)])
 }
 
 #' @rdname annotationClusters
@@ -544,9 +573,10 @@ summary.velloria_annotation <- function(object, ...) {
 #'   other list column) into one string, so that the table can be written as
 #'   CSV; `NULL` keeps them as list columns.
 #' @return `as.data.frame()`: one row per cluster and term, clusters in rank
-#'   order and terms in their cluster order: `cluster`, `score`,
-#'   `representative` (logical), for a result with a direction `direction`
-#'   (the cluster's), then the columns of `terms`.
+#'   order and terms in their cluster order: `cluster`, `score`, after
+#'   [clusterStability()] `stability` and `recovered`, `representative`
+#'   (logical), for a result with a direction `direction` (the cluster's),
+#'   then the columns of `terms`.
 #' @export
 as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FALSE,
                                               sep = "/", ...) {
@@ -560,8 +590,9 @@ as.data.frame.velloria_annotation <- function(x, row.names = NULL, optional = FA
         paste(gene_text(unlist(v, use.names = FALSE)), collapse = sep), "")
     }
   }
-  table <- data.frame(cluster = cluster, score = x$score[cluster],
-                      representative = rows == x$representative[cluster])
+  table <- data.frame(cluster = cluster, score = x$score[cluster])
+  table <- add_stability(table, x, cluster)
+  table$representative <- rows == x$representative[cluster]
   if (!is.null(x$direction)) table$direction <- x$direction[cluster]
   table[names(terms)] <- terms
   table
@@ -592,9 +623,24 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
               format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
               p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
   if (!is.null(x$charts)) cat(chart_report(x))
+  if (!is.null(x$stability)) {
+    r <- x$resampling
+    cat(sprintf(paste0("(stability: mean best Jaccard similarity over %d bootstrap resamples of ",
+                       "the %d genes, seed %d; recovered: best Jaccard >= %s)\n"),
+                r$resamples, length(x$universe), r$seed, format(r$recoveredAt)))
+  }
+  if (!is.null(x$null)) cat(null_report(x$null))
   width <- getOption("width", 80L)
   for (k in seq_len(min(n, clusters))) {
     cat(sprintf("\nAnnotation Cluster %d   Enrichment Score: %.2f", k, x$score[k]))
+    if (!is.null(x$stability)) {
+      cat(sprintf("   Stability: %.2f (recovered in %.0f%%)", x$stability[k],
+                  100 * x$recovered[k]))
+    }
+    if (!is.null(x$scoreP)) {
+      cat(sprintf("   Score p: %s (adjusted %s)", format_p(x$scoreP[k]),
+                  format_p(x$scorePAdjusted[k])))
+    }
     if (!is.null(x$results)) {
       cat(sprintf("   (%s)", paste(x$results, format_score(x$scores[k, ]), sep = " ",
                                      collapse = ", ")))

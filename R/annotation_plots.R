@@ -5,7 +5,8 @@
 #' framed and labelled with its rank, its representative term and its size.
 #' `plotClusterScores()` draws the enrichment score of the first clusters in
 #' each result (clusters x results), for results clustered together; each
-#' row is labelled with the cluster's rank and representative term. Both
+#' row is labelled with the cluster's rank and representative term. After
+#' [clusterStability()] both labels also give the cluster's stability. Both
 #' draw with base graphics on the current device or into a PNG or PDF file.
 #'
 #' In the kappa heatmap a term that belongs to several of the drawn clusters
@@ -72,8 +73,10 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), x$universe),
                     x$parameters$minOverlap)
   strip <- colour == "direction"
-  label_text <- sprintf("%s (%d%s)", cluster_labels(x, shown), lengths(x$clusters[shown]),
-                        if (strip) paste0(", ", x$direction[shown]) else "")
+  label_text <- sprintf("%s (%d%s)%s", cluster_labels(x, shown, stability = FALSE),
+                        lengths(x$clusters[shown]),
+                        if (strip) paste0(", ", x$direction[shown]) else "",
+                        stability_label(x, shown, " "))
   par(oma = c(if (strip) 1.5 else 0, 0, 2, 0))
   kappa_layout()
   par(mar = c(1, label_margin(label_text, 0.8) + if (strip) 4 else 2.5, 1, 1))
@@ -152,9 +155,18 @@ open_cluster_plot <- function(x, clusters, file, width, height, res, env) {
   c(open_device(file, width, height, res, env), list(shown = shown))
 }
 
-# "rank  representative description" of the clusters `shown`.
-cluster_labels <- function(x, shown) {
-  sprintf("%d  %s", shown, shorten(x$terms$description[x$representative[shown]], 45L))
+# "rank  representative description" of the clusters `shown`, with the
+# stability after clusterStability().
+cluster_labels <- function(x, shown, stability = TRUE) {
+  sprintf("%d  %s%s", shown, shorten(x$terms$description[x$representative[shown]], 45L),
+          if (stability) stability_label(x, shown, " ") else "")
+}
+
+# "<before>[stability 0.91]" for the clusters `shown` when clusterStability()
+# added it; otherwise "".
+stability_label <- function(x, shown, before) {
+  if (is.null(x$stability)) return(rep("", length(shown)))
+  sprintf("%s[stability %.2f]", before, x$stability[shown])
 }
 
 # Labels on the left of a heatmap, each at the height of its block; labels

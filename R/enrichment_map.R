@@ -7,7 +7,8 @@
 #' joins two terms whose kappa reaches the clustering's threshold, wider for
 #' higher kappa. The first clusters (at most `labels`, and at most 12, the
 #' colours that stay apart) get a colour each and their representative
-#' term labelled with the rank and description; lower-ranked clusters are
+#' term labelled with the rank and description (and, after
+#' [clusterStability()], the cluster's stability); lower-ranked clusters are
 #' drawn grey and unlabelled, and the caption says how many are shown. With
 #' `colour = "direction"` (a GSEA result) the nodes are coloured by their
 #' normalised enrichment score instead, blue for down through white to red
@@ -143,6 +144,7 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   if (length(shown)) {
     text <- sprintf("%d  %s", shown, shorten(x$terms$description[rep_rows], 40L))
     if (colour == "direction") text <- sprintf("%s (%s)", text, x$direction[shown])
+    text <- paste0(text, stability_label(x, shown, " "))
     # a circle of pch 21 has the radius 0.375 * cex character heights
     radius <- graphics::yinch(0.375 * size * par("cin")[2L]) * 0.6
     place_labels(xy[at, 1L], xy[at, 2L], text, colours[shown], xy[, 1L], xy[, 2L], radius)

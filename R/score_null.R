@@ -4,54 +4,78 @@
 # cluster's score recomputed on them, the same terms with their EASE scores
 # for the random lists.
 
-# list(available, reason, scoreP, nullLists): scoreP per cluster of `x`,
-# (1 + number of null scores at least as high) / (1 + nullLists), or NA
-# with the reason when `x` does not come from charts alone. The draws use
-# R's generator seeded by `seed`; the caller's stream is left as it was.
-score_null <- function(x, nullLists, seed) {
-  charts <- x$charts
-  n_clusters <- length(x$clusters)
-  unavailable <- function(reason) {
-    list(available = FALSE, reason = reason, scoreP = rep(NA_real_, n_clusters),
-         nullLists = nullLists)
+# `x` with the null of its scores: `scoreP` and `scorePAdjusted` per
+# cluster and `null`, the settings of the run (nullLists, seed, generator)
+# or why the null is not available. The random lists come from R's
+# L'Ecuyer-CMRG generator seeded by `seed`, apart from the resamples' draws;
+# the caller's stream is left as it was.
+attach_score_null <- function(x, nullLists, seed) {
+  x$scoreP <- NULL
+  x$scorePAdjusted <- NULL
+  x$null <- NULL
+  if (nullLists == 0L) return(x)
+  reason <- null_unavailable(x)
+  if (!is.null(reason)) {
+    x$null <- list(available = FALSE, reason = reason, nullLists = nullLists)
+    return(x)
   }
+  higher <- with_seed(seed, null_exceedances(x, nullLists), kind = "L'Ecuyer-CMRG")
+  x$scoreP <- (1 + higher$each) / (1 + nullLists)
+  x$scorePAdjusted <- (1 + higher$highest) / (1 + nullLists)
+  x$null <- list(available = TRUE, nullLists = nullLists, seed = seed,
+                 generator = "L'Ecuyer-CMRG")
+  x
+}
+
+# Why random lists cannot be drawn for `x`, or NULL when they can: every
+# result must be a chart with its collection.
+null_unavailable <- function(x) {
+  charts <- x$charts
   if (is.null(charts)) {
-    return(unavailable(paste("the clusters come from a result table, not from a gene list",
-                             "and a collection (functionalChart()): there is nothing to",
-                             "draw random lists from")))
+    return(paste("the terms come from a result table, not from a gene list and a",
+                 "collection (functionalChart()): there is no collection to draw random",
+                 "lists from"))
   }
   missing <- vapply(charts, function(ch) is.null(ch) || is.null(ch$collection), TRUE)
   if (any(missing)) {
-    return(unavailable(sprintf(paste("%s not from a gene list and a collection",
-                                     "(functionalChart()): there is nothing to draw",
-                                     "random lists from for %s"),
-                               if (sum(missing) == 1L) "one result is" else "some results are",
-                               name_list(x$results[missing]))))
+    return(sprintf(paste("%s %s not from a gene list and a collection (functionalChart()):",
+                         "there is no collection to draw random lists from"),
+                   name_list(x$results[missing]),
+                   if (sum(missing) == 1L) "is" else "are"))
   }
-  clustered <- sort(unique(unlist(x$clusters, use.names = FALSE)))
-  if (!length(clustered)) return(list(available = TRUE, reason = NULL, scoreP = numeric(),
-                                      nullLists = nullLists))
-  # each cluster's terms as positions among the clustered terms
-  members <- lapply(x$clusters, match, clustered)
-  cluster_of <- rep.int(seq_along(members), lengths(members))
-  sizes <- lengths(members)
-  tests <- lapply(charts, null_test, ids = x$terms$id[clustered])
+  NULL
+}
 
+# For each cluster of `x`, how many of `nullLists` random lists (one per
+# chart, of its list's size) give it a score at least as high as its own
+# (`each`), and give some cluster of `x` a score that high (`highest`).
+# A term's score for several charts is its best over them, as for the
+# observed p-values.
+null_exceedances <- function(x, nullLists) {
+  n_clusters <- length(x$clusters)
+  each <- integer(n_clusters)
+  highest <- integer(n_clusters)
+  clustered <- sort(unique(unlist(x$clusters, use.names = FALSE)))
+  if (!length(clustered)) return(list(each = each, highest = highest))
+  members <- unlist(lapply(x$clusters, match, clustered), use.names = FALSE)
+  cluster_of <- factor(rep.int(seq_len(n_clusters), lengths(x$clusters)),
+                       levels = seq_len(n_clusters))
+  sizes <- lengths(x$clusters)
+  draws <- lapply(x$charts, null_test, ids = x$terms$id[clustered])
+  strength <- matrix(0, length(clustered), length(draws))
   observed <- x$score
-  higher <- integer(n_clusters)
-  higher_max <- integer(n_clusters)
-  strength <- matrix(0, length(clustered), length(tests))
-  with_seed(seed, {
-    for (draw in seq_len(nullLists)) {
-      for (r in seq_along(tests)) strength[, r] <- tests[[r]]()
-      best <- if (ncol(strength) == 1L) strength[, 1L] else do.call(pmax, as.data.frame(strength))
-      score <- vapply(split(best[unlist(members)], cluster_of), sum, 0) / sizes
-      higher <- higher + (score >= observed)
-      higher_max <- higher_max + (max(score) >= observed)
-    }
-  })
-  list(available = TRUE, reason = NULL, scoreP = (1 + higher) / (1 + nullLists),
-       scorePAdjusted = (1 + higher_max) / (1 + nullLists), nullLists = nullLists)
+  progress <- progress_line("drawing random lists", nullLists, show_progress())
+  on.exit(progress$close())
+  for (draw in seq_len(nullLists)) {
+    for (r in seq_along(draws)) strength[, r] <- draws[[r]]()
+    best <- if (ncol(strength) == 1L) strength[, 1L] else
+      do.call(pmax, unname(as.data.frame(strength)))
+    score <- unname(vapply(split(best[members], cluster_of), sum, 0)) / sizes
+    each <- each + (score >= observed)
+    highest <- highest + (max(score) >= observed)
+    progress$update(draw)
+  }
+  list(each = each, highest = highest)
 }
 
 # A function that draws one random list of a chart's size from its universe
@@ -88,19 +112,15 @@ null_test <- function(chart, ids) {
   }
 }
 
-# Evaluates `code` with R's generator (Mersenne-Twister, inversion,
-# rejection sampling, whatever the session uses) seeded by `seed`, then
-# puts back the caller's generator kind and state.
-with_seed <- function(seed, code) {
-  kinds <- RNGkind()
-  had_state <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
-  if (had_state) state <- get(".Random.seed", envir = globalenv(), inherits = FALSE)
-  on.exit({
-    RNGkind(kinds[[1L]], kinds[[2L]], kinds[[3L]])
-    if (had_state) assign(".Random.seed", state, envir = globalenv())
-    else rm(".Random.seed", envir = globalenv())
-  })
-  suppressWarnings(set.seed(seed, kind = "Mersenne-Twister", normal.kind = "Inversion",
-                            sample.kind = "Rejection"))
-  code
+# The line of print() on the null of the scores.
+null_report <- function(null) {
+  if (!isTRUE(null$available)) {
+    return(sprintf("(score p-values not available: %s)\n", null$reason))
+  }
+  sprintf(paste0("(score p: 1 + the number of %d random lists of the list's size that score ",
+                 "the cluster's terms at least as high, over %d; adjusted: that score some ",
+                 "cluster's terms that high)\n"), null$nullLists, null$nullLists + 1L)
 }
+
+# A p-value of the null in three significant digits.
+format_p <- function(p) formatC(p, digits = 2L, format = "g")

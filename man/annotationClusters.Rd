@@ -139,12 +139,14 @@ rank), \code{score}, \code{size} (number of terms), \code{representative} (its i
 \code{description}, \code{genes} (distinct list genes of the cluster), for a
 result with a direction (a GSEA result) \code{direction} (\code{"up"}, \code{"down"}
 or \code{"mixed"}), and for several results one column \verb{score.<result>} per
-result.
+result; after \code{\link[=clusterStability]{clusterStability()}}, \code{stability} and \code{recovered} follow
+\code{score}.
 
 \code{as.data.frame()}: one row per cluster and term, clusters in rank
-order and terms in their cluster order: \code{cluster}, \code{score},
-\code{representative} (logical), for a result with a direction \code{direction}
-(the cluster's), then the columns of \code{terms}.
+order and terms in their cluster order: \code{cluster}, \code{score}, after
+\code{\link[=clusterStability]{clusterStability()}} \code{stability} and \code{recovered}, \code{representative}
+(logical), for a result with a direction \code{direction} (the cluster's),
+then the columns of \code{terms}.
 }
 \description{
 Clusters the terms of an enrichment result by the genes they share, as
@@ -325,6 +327,7 @@ algorithm to functionally analyze large gene lists. Genome Biology
 \seealso{
 \code{\link[=readEnrichment]{readEnrichment()}}; \code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}},
 \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}, \code{\link[=plotClusterScores]{plotClusterScores()}} to draw the result,
-\code{\link[=cytoscapeTables]{cytoscapeTables()}} to export it; \code{\link[=clusterSets]{clusterSets()}} for gene sets without
-an enrichment result.
+\code{\link[=cytoscapeTables]{cytoscapeTables()}} to export it; \code{\link[=clusterStability]{clusterStability()}} for how well
+each cluster comes back when the genes are resampled; \code{\link[=clusterSets]{clusterSets()}}
+for gene sets without an enrichment result.
 }

@@ -54,7 +54,8 @@ clusters of \code{\link[=annotationClusters]{annotationClusters()}}, ordered by 
 framed and labelled with its rank, its representative term and its size.
 \code{plotClusterScores()} draws the enrichment score of the first clusters in
 each result (clusters x results), for results clustered together; each
-row is labelled with the cluster's rank and representative term. Both
+row is labelled with the cluster's rank and representative term. After
+\code{\link[=clusterStability]{clusterStability()}} both labels also give the cluster's stability. Both
 draw with base graphics on the current device or into a PNG or PDF file.
 }
 \details{

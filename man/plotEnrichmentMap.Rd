@@ -52,7 +52,8 @@ that of the cluster it represents, or else of its best-ranked cluster
 joins two terms whose kappa reaches the clustering's threshold, wider for
 higher kappa. The first clusters (at most \code{labels}, and at most 12, the
 colours that stay apart) get a colour each and their representative
-term labelled with the rank and description; lower-ranked clusters are
+term labelled with the rank and description (and, after
+\code{\link[=clusterStability]{clusterStability()}}, the cluster's stability); lower-ranked clusters are
 drawn grey and unlabelled, and the caption says how many are shown. With
 \code{colour = "direction"} (a GSEA result) the nodes are coloured by their
 normalised enrichment score instead, blue for down through white to red

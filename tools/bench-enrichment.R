@@ -25,55 +25,49 @@ if (is.null(found)) {
           ": enrichment benchmark skipped")
   quit(status = 0)
 }
-go <- utils::read.delim(found, colClasses = "character", quote = "")
+source(file.path(script_dir(), "made-up-result.R"))
 
 # The made-up result: 5,000 terms with at least 3 list genes.
-universe <- unique(go$gene_symbol)
-gene_list <- sample(universe, 3000L)
-in_list <- go$gene_symbol %in% gene_list
-hits <- split(go$gene_symbol[in_list], factor(go$term_id[in_list], levels = unique(go$term_id)))
-sizes <- table(go$term_id)[names(hits)]
-names_of <- go$term_name[match(names(hits), go$term_id)]
-usable <- which(lengths(hits) >= 3L)
-rows <- sort(sample(usable, 5000L))
-n <- length(rows)
-p <- sort(10^-stats::rexp(n, rate = 0.4))
+made <- made_up_go_result(found)
+ids <- made$ids
+term_names <- made$term_names
+genes <- made$genes
+p <- made$p
+sizes <- made$sizes
+n <- length(ids)
 padj <- pmin(1, stats::p.adjust(p, "BH"))
-ids <- names(hits)[rows]
-term_names <- names_of[rows]
-genes <- unname(hits[rows])
 count <- lengths(genes)
 joined <- function(sep) vapply(genes, paste, "", collapse = sep)
 
 layouts <- list(
   clusterProfiler = data.frame(
     ID = ids, Description = term_names, GeneRatio = sprintf("%d/3000", count),
-    BgRatio = sprintf("%d/%d", as.integer(sizes[rows]), length(universe)),
+    BgRatio = sprintf("%d/%d", sizes, made$n_genes),
     pvalue = p, p.adjust = padj, qvalue = padj, geneID = joined("/"), Count = count),
   clusterProfilerGSEA = data.frame(
-    ID = ids, Description = term_names, setSize = as.integer(sizes[rows]),
+    ID = ids, Description = term_names, setSize = sizes,
     enrichmentScore = 0.5, NES = 1.8, pvalue = p, p.adjust = padj, qvalue = padj,
     rank = 100L, leading_edge = "tags=30%, list=10%, signal=27%",
     core_enrichment = joined("/")),
   gProfiler = within(data.frame(
-    query = "query_1", significant = TRUE, p_value = p, term_size = as.integer(sizes[rows]),
+    query = "query_1", significant = TRUE, p_value = p, term_size = sizes,
     query_size = 3000L, intersection_size = count, term_id = ids, source = "GO:BP",
     term_name = term_names, stringsAsFactors = FALSE), {
       parents <- rep(list("GO:0008150"), n)
       intersection <- joined(",")
     }),
   Enrichr = data.frame(
-    Term = sprintf("%s (%s)", term_names, ids), Overlap = sprintf("%d/%d", count, sizes[rows]),
+    Term = sprintf("%s (%s)", term_names, ids), Overlap = sprintf("%d/%d", count, sizes),
     P.value = p, Adjusted.P.value = padj, Odds.Ratio = 3, Combined.Score = -log(p) * 3,
     Genes = joined(";")),
   fgsea = within(data.frame(pathway = ids, pval = p, padj = padj, ES = 0.5, NES = 1.8,
-                            size = as.integer(sizes[rows])), leadingEdge <- genes)
+                            size = sizes), leadingEdge <- genes)
 )
 david_file <- tempfile(fileext = ".txt")
 utils::write.table(data.frame(
   Category = "GOTERM_BP_DIRECT", Term = sprintf("%s~%s", ids, term_names), Count = count,
   "%" = round(100 * count / 3000, 2), PValue = p, Genes = joined(", "), "List Total" = 3000L,
-  "Pop Hits" = as.integer(sizes[rows]), "Pop Total" = length(universe), "Fold Enrichment" = 2,
+  "Pop Hits" = sizes, "Pop Total" = made$n_genes, "Fold Enrichment" = 2,
   Bonferroni = pmin(1, p * n), Benjamini = padj, FDR = padj, check.names = FALSE),
   david_file, sep = "\t", quote = FALSE, row.names = FALSE)
 layouts$DAVID <- david_file

@@ -2,8 +2,9 @@
 # gene list: DAVID's functional annotation chart against GO Biological
 # Process, then the annotation clusters of every term it tested. From the
 # example's enrichment table: the ranked report, the kappa heatmap labelled
-# by representative terms and the enrichment map, then two conditions
-# clustered together with their score heatmap.
+# by representative terms and the enrichment map, each cluster's stability
+# under resampling of the genes, then two conditions clustered together
+# with their score heatmap.
 #   Rscript tools/demo.R [output-prefix]
 suppressPackageStartupMessages(library(velloria))
 options(width = 100)
@@ -42,14 +43,17 @@ result <- readEnrichment(goEnrichment, id = "id", description = "name",
 cat(sprintf("Enrichment result: %d GO Biological Process terms, %d distinct list genes\n\n",
             nrow(result), length(unique(unlist(result$genes)))))
 
-# 2. DAVID's annotation clustering with its default ("medium") settings.
-clusters <- annotationClusters(result)
+# 2. DAVID's annotation clustering with its default ("medium") settings, and
+#    how well each cluster comes back in 200 bootstrap resamples of the
+#    list genes (stability beside the score).
+clusters <- clusterStability(annotationClusters(result), resamples = 200, seed = 1)
 print(clusters, clusters = 8, terms = 6)
 
 cat("\nOne row per cluster (summary()):\n")
 overview <- summary(clusters)
 overview$description <- substr(overview$description, 1, 45)
-print(format(overview[c("cluster", "score", "size", "genes", "representative", "description")],
+print(format(overview[c("cluster", "score", "stability", "recovered", "size", "genes",
+                        "representative", "description")],
              digits = 3), right = FALSE, row.names = FALSE)
 
 # 3. Pictures.
