@@ -24,12 +24,8 @@ script_dir <- function() {
 }
 source(file.path(script_dir(), "data-folder.R"))
 source(file.path(script_dir(), "measuring.R"))
-found <- data_file("go_all_human.tsv.gz", root = file.path(script_dir(), ".."))
-if (is.null(found)) {
-  message("all-GO data not found in ", data_folder(file.path(script_dir(), "..")),
-          ": chart benchmark skipped")
-  quit(status = 0)
-}
+found <- data_file_or_skip("go_all_human.tsv.gz", "chart benchmark",
+                           root = file.path(script_dir(), ".."))
 go <- utils::read.delim(found, colClasses = "character", quote = "")
 first <- !duplicated(go$term_id)
 sets <- split(go$gene_symbol, factor(go$term_id, levels = go$term_id[first]))

@@ -19,12 +19,8 @@ script_dir <- function() {
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
 source(file.path(script_dir(), "data-folder.R"))
-found <- data_file("go_bp_human.tsv.gz", root = file.path(script_dir(), ".."))
-if (is.null(found)) {
-  message("GO BP data not found in ", data_folder(file.path(script_dir(), "..")),
-          ": enrichment benchmark skipped")
-  quit(status = 0)
-}
+found <- data_file_or_skip("go_bp_human.tsv.gz", "enrichment benchmark",
+                           root = file.path(script_dir(), ".."))
 source(file.path(script_dir(), "made-up-result.R"))
 
 # The made-up result: 5,000 terms with at least 3 list genes.

@@ -23,3 +23,14 @@ data_file <- function(file, root) {
 script_args <- function() {
   grep("^--data=", commandArgs(trailingOnly = TRUE), value = TRUE, invert = TRUE)
 }
+
+# The path of `file` in the data folder; when it is not there, says that
+# `what` (a benchmark) is skipped and ends the script with success.
+data_file_or_skip <- function(file, what, root) {
+  found <- data_file(file, root)
+  if (is.null(found)) {
+    message(file, " not found in ", data_folder(root), ": ", what, " skipped")
+    quit(status = 0)
+  }
+  found
+}
