@@ -74,3 +74,27 @@ cat(sprintf(paste0("\n%d resamples of the %d-term result, threads = 2: %.1f s (t
             t_full / n_full, t_full / n_full / t_cluster))
 cat(sprintf("stability of the clusters: median %.2f; recovered in >= 90%% of resamples: %d of %d clusters\n",
             stats::median(full$stability), sum(full$recovered >= 0.9), length(full$clusters)))
+
+# The null of the enrichment score: 1,000 random lists for the clusters of a
+# 500-gene list over the GO BP collection (half of the list from three
+# processes, so that it has themes), against one chart and clustering of
+# the list in the same run.
+go <- utils::read.delim(found, colClasses = "character", quote = "")
+collection <- split(go$gene_symbol, factor(go$term_id, levels = unique(go$term_id)))
+rm(go)
+themes <- unique(unlist(collection[c("GO:0006955", "GO:0006260", "GO:0007186")]))
+list_500 <- unique(c(sample(themes, 250L), sample(unique(unlist(collection)), 400L)))[1:500]
+t_route <- seconds(from_list <- annotationClusters(functionalChart(list_500, collection)))
+n_null <- 1000L
+t_null <- system.time(
+  with_null <- velloria:::attach_score_null(from_list, n_null, 1L)
+)[["elapsed"]]
+cat(sprintf(paste0("\nNull of the score for a 500-gene list over GO BP (%d sets): %d tested terms, ",
+                   "%d clusters; chart + clusters %.3f s\n"),
+            length(collection), nrow(from_list$terms), length(from_list$clusters), t_route))
+cat(sprintf(paste0("%d random lists: %.1f s (target < %d s: %s); %.4f s per list, %.3fx one ",
+                   "chart + clustering\n"),
+            n_null, t_null, target, if (t_null < target) "met" else "NOT MET",
+            t_null / n_null, t_null / n_null / t_route))
+cat(sprintf("clusters with scorePAdjusted <= 0.01: %d of %d\n",
+            sum(with_null$scorePAdjusted <= 0.01), length(with_null$clusters)))

@@ -34,7 +34,22 @@ time <- system.time({
 print(chart, n = 8)
 cat("\n")
 print(from_list, clusters = 4, terms = 4)
-cat(sprintf("\n(chart and clusters in %.2f s)\n\n", time))
+cat(sprintf("\n(chart and clusters in %.2f s)\n", time))
+
+# How sure each cluster is: how often it comes back in bootstrap resamples
+# of the list, and how often random lists of the same size score its terms
+# as high (scoreP; scorePAdjusted against the best cluster of each random
+# list).
+time <- system.time(
+  from_list <- clusterStability(from_list, resamples = 200, nullLists = 1000, seed = 1)
+)[["elapsed"]]
+cat(sprintf("\nStability (200 resamples) and score p-values (1,000 random lists), %.1f s:\n",
+            time))
+sure <- summary(from_list)[1:10, c("cluster", "score", "stability", "recovered", "scoreP",
+                                   "scorePAdjusted", "size", "description")]
+sure$description <- substr(sure$description, 1, 40)
+print(format(sure, digits = 3), right = FALSE, row.names = FALSE)
+cat("\n")
 
 # 1. The enrichment table in: the example's table and the list genes of each
 #    term (a clusterProfiler or DAVID table would be read without naming).
