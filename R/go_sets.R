@@ -12,9 +12,10 @@
 #' Every evidence code counts, as in DAVID: inferred electronic annotations
 #' (`IEA`) and `ND` annotations to the three root terms included. A gene
 #' annotated to a term several times (several evidence codes) is listed
-#' once. Propagation follows the ancestors of \pkg{GO.db} (the `is_a` and
-#' `part_of` relations within an ontology, as the annotation package's own
-#' `GO2ALLEGS` tables do), so a term holds every gene of its child terms.
+#' once. Propagation follows the ancestors that \pkg{GO.db} lists (through
+#' the `is_a`, `part_of` and `regulates` relations within an ontology), as
+#' the annotation package's own `GO2ALLEGS` tables do, so a term holds every
+#' gene of its child terms.
 #'
 #' The genes are the annotation package's genes (Entrez genes in the
 #' `org.*.eg.db` packages) written as `keyType`: a gene with several
@@ -244,8 +245,8 @@ org_go_map <- function(org) {
 }
 
 # The ancestors of the terms `annotated` of ontology `o` in GO.db, each
-# term reaching itself and its ancestors: `terms` (the annotated terms,
-# then the other ancestors), and for each annotated term its `n_reach`
+# term reaching itself and its ancestors: `terms` (the annotated terms and
+# their ancestors, sorted), and for each annotated term its `n_reach`
 # reached terms, `reach[first + 1:n_reach]` as positions in `terms`.
 go_ancestors <- function(o, annotated) {
   ancestor_map <- switch(o, BP = GO.db::GOBPANCESTOR, CC = GO.db::GOCCANCESTOR,
@@ -255,11 +256,10 @@ go_ancestors <- function(o, annotated) {
   keep <- !is.na(child) & links[[2L]] != "all"
   child <- child[keep]
   ancestor <- links[[2L]][keep]
-  others <- sort(setdiff(unique(ancestor), annotated), method = "radix")
-  terms <- c(annotated, others)
+  terms <- sort(unique(c(annotated, ancestor)), method = "radix")
   # each term reaches itself, then its ancestors
   child <- c(seq_along(annotated), child)
-  reached <- c(seq_along(annotated), match(ancestor, terms))
+  reached <- match(c(annotated, ancestor), terms)
   by_child <- order(child, method = "radix")
   n_reach <- tabulate(child, length(annotated))
   list(terms = terms, reach = reached[by_child], n_reach = n_reach,

@@ -50,9 +50,10 @@ and the term names, or to \code{\link[=writeGMT]{writeGMT()}}.
 Every evidence code counts, as in DAVID: inferred electronic annotations
 (\code{IEA}) and \code{ND} annotations to the three root terms included. A gene
 annotated to a term several times (several evidence codes) is listed
-once. Propagation follows the ancestors of \pkg{GO.db} (the \code{is_a} and
-\code{part_of} relations within an ontology, as the annotation package's own
-\code{GO2ALLEGS} tables do), so a term holds every gene of its child terms.
+once. Propagation follows the ancestors that \pkg{GO.db} lists (through
+the \code{is_a}, \code{part_of} and \code{regulates} relations within an ontology), as
+the annotation package's own \code{GO2ALLEGS} tables do, so a term holds every
+gene of its child terms.
 
 The genes are the annotation package's genes (Entrez genes in the
 \code{org.*.eg.db} packages) written as \code{keyType}: a gene with several
