@@ -343,7 +343,7 @@ name_columns <- function(table, text) {
 # Numbers written in full, with up to 17 significant digits as R, Python and
 # writeEnrichment() write doubles, read as the doubles they write; a column
 # with a longer numeral, or a whole number of more than 15 digits (an id),
-# stays text, since reading it as numbers would change it.
+# becomes numbers only when no value changes on the way, else stays text.
 text_to_numbers <- function(values, dec = ".") {
   if (!is.character(values)) return(values)
   if (dec != ".") values <- decimal_point(values, dec)
