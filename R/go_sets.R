@@ -68,14 +68,14 @@
 #' @examples
 #' if (requireNamespace("org.Hs.eg.db", quietly = TRUE) &&
 #'     requireNamespace("GO.db", quietly = TRUE)) {
-#'   bp <- goSets(ontology = "BP")
-#'   length(bp)
-#'   bp[["GO:0006915"]][1:10]
-#'   attr(bp, "description")[["GO:0006915"]]
+#'   cc <- goSets(ontology = "CC")
+#'   print(length(cc))
+#'   print(attr(cc, "description")[["GO:0005840"]])
+#'   print(head(cc[["GO:0005840"]]))
 #'   # a gene list's chart, with DAVID's category and the term names
-#'   genes <- c(bp[["GO:0006915"]][1:30], bp[["GO:0006412"]][1:20])
-#'   chart <- functionalChart(genes, bp)
-#'   chart[1:5, c("category", "id", "description", "count", "pValue")]
+#'   genes <- c(cc[["GO:0005840"]][1:40], cc[["GO:0005739"]][1:30])
+#'   chart <- functionalChart(genes, cc)
+#'   print(chart[1:5, c("category", "id", "description", "count", "pValue")])
 #' }
 #' @export
 goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
@@ -128,11 +128,14 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   term_ontology <- unlist(term_ontology)
   # distinct pairs, set after set and gene after gene; every term holds a
   # gene (the annotated ones directly, their ancestors through them)
-  key <- (unlist(pair_term) - 1) * length(genes) + unlist(pair_gene)
+  n_genes <- length(genes)
+  # one number per pair: an integer where it fits (faster to sort)
+  one <- if (as.double(length(terms)) * n_genes < .Machine$integer.max) 1L else 1
+  key <- (unlist(pair_term) - one) * n_genes + unlist(pair_gene)
   key <- sort(key, method = "radix")
   key <- key[c(TRUE, key[-1L] != key[-length(key)])]
-  pair_term <- as.integer((key - 1) %/% length(genes)) + 1L
-  pair_gene <- as.integer((key - 1) %% length(genes)) + 1L
+  pair_term <- as.integer((key - one) %/% n_genes) + 1L
+  pair_gene <- as.integer((key - one) %% n_genes) + 1L
   sets <- split(genes[pair_gene], structure(pair_term, levels = terms, class = "factor"))
   ids <- terms
   attr(sets, "description") <- stats::setNames(go_term_names(ids), ids)

@@ -89,14 +89,14 @@ key types (the message lists them), or when \code{propagate} is not \code{TRUE} 
 \examples{
 if (requireNamespace("org.Hs.eg.db", quietly = TRUE) &&
     requireNamespace("GO.db", quietly = TRUE)) {
-  bp <- goSets(ontology = "BP")
-  length(bp)
-  bp[["GO:0006915"]][1:10]
-  attr(bp, "description")[["GO:0006915"]]
+  cc <- goSets(ontology = "CC")
+  print(length(cc))
+  print(attr(cc, "description")[["GO:0005840"]])
+  print(head(cc[["GO:0005840"]]))
   # a gene list's chart, with DAVID's category and the term names
-  genes <- c(bp[["GO:0006915"]][1:30], bp[["GO:0006412"]][1:20])
-  chart <- functionalChart(genes, bp)
-  chart[1:5, c("category", "id", "description", "count", "pValue")]
+  genes <- c(cc[["GO:0005840"]][1:40], cc[["GO:0005739"]][1:30])
+  chart <- functionalChart(genes, cc)
+  print(chart[1:5, c("category", "id", "description", "count", "pValue")])
 }
 }
 \seealso{
