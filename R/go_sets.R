@@ -94,7 +94,8 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   org <- org_database(orgDb, env)
   key_types <- AnnotationDbi::keytypes(org$db)
   if (!(keyType %in% key_types)) {
-    abort("`keyType` must be one of the key types of %s (%s), not \"%s\".", org$package,
+    abort("`keyType` must be one of the key types of %s (%s), not \"%s\".",
+          if (is.na(org$package)) "`orgDb`" else org$package,
           paste(sprintf("\"%s\"", key_types), collapse = ", "), keyType, env = env)
   }
 
