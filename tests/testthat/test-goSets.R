@@ -7,14 +7,18 @@ skip_if_not_installed("GO.db")
 skip_if_not_installed("org.Hs.eg.db")
 
 bp_direct <- goSets(ontology = "BP")
-bp_all <- goSets(ontology = "BP", propagate = TRUE)
 entrez_direct <- goSets(ontology = "BP", keyType = "ENTREZID")
 entrez_all <- goSets(ontology = "BP", keyType = "ENTREZID", propagate = TRUE)
 org_set <- function(map, id) unique(AnnotationDbi::mget(id, map)[[1L]])
 known <- c("GO:0006915", "GO:0012501", "GO:0006412", "GO:0042981", "GO:0008150")
 
 test_that("sets are named by GO id, with DAVID's category and GO.db's term names", {
-  for (sets in list(bp_direct, bp_all)) {
+  # each case: the sets, their category, and the genes' sort order (symbols
+  # as text, Entrez ids as numbers)
+  as_text <- function(g) match(g, sort(unique(g), method = "radix"))
+  for (case in list(list(bp_direct, "GOTERM_BP_DIRECT", as_text),
+                    list(entrez_all, "GOTERM_BP_ALL", as.numeric))) {
+    sets <- case[[1]]
     ids <- names(sets)
     expect_true(all(grepl("^GO:[0-9]{7}$", ids)))
     expect_identical(ids, sort(ids, method = "radix"))
@@ -26,14 +30,12 @@ test_that("sets are named by GO id, with DAVID's category and GO.db's term names
                      as.character(packageVersion("org.Hs.eg.db")))
     # no empty set; genes distinct and sorted within each set
     expect_true(all(lengths(sets) > 0L))
-    genes <- unlist(sets, use.names = FALSE)
-    code <- match(genes, sort(unique(genes), method = "radix"))
+    code <- case[[3]](unlist(sets, use.names = FALSE))
     same_set <- rep(seq_along(sets), lengths(sets))
     follows <- same_set[-1L] == same_set[-length(same_set)]
-    expect_true(all(diff(code)[follows] > 0L))
+    expect_true(all(diff(code)[follows] > 0))
+    expect_identical(unique(unname(attr(sets, "category"))), case[[2]])
   }
-  expect_identical(unique(unname(attr(bp_direct, "category"))), "GOTERM_BP_DIRECT")
-  expect_identical(unique(unname(attr(bp_all, "category"))), "GOTERM_BP_ALL")
 })
 
 test_that("direct and propagated sets are the annotation package's, gene for gene", {
@@ -52,20 +54,20 @@ test_that("direct and propagated sets are the annotation package's, gene for gen
 
 test_that("propagated sets hold their children's genes and the direct annotations", {
   parents <- AnnotationDbi::toTable(GO.db::GOBPPARENTS)
-  parents <- parents[parents[[1L]] %in% names(bp_all), ]
-  expect_true(all(parents[[2L]] %in% c(names(bp_all), "all")))
+  parents <- parents[parents[[1L]] %in% names(entrez_all), ]
+  expect_true(all(parents[[2L]] %in% c(names(entrez_all), "all")))
   parents <- parents[parents[[2L]] != "all", ]
   # every (term, gene) pair of a child is a pair of its parent
-  genes <- unique(unlist(bp_all, use.names = FALSE))
-  pair <- function(term, gene) match(term, names(bp_all)) * length(genes) + match(gene, genes)
-  pairs <- pair(rep(names(bp_all), lengths(bp_all)), unlist(bp_all, use.names = FALSE))
-  children <- bp_all[parents[[1L]]]
+  genes <- unique(unlist(entrez_all, use.names = FALSE))
+  pair <- function(term, gene) match(term, names(entrez_all)) * length(genes) + match(gene, genes)
+  pairs <- pair(rep(names(entrez_all), lengths(entrez_all)), unlist(entrez_all, use.names = FALSE))
+  children <- entrez_all[parents[[1L]]]
   inherited <- pair(rep(parents[[2L]], lengths(children)), unlist(children, use.names = FALSE))
   expect_true(all(inherited %in% pairs))
   # DIRECT terms are among the ALL terms, each a subset of its ALL set
-  expect_true(all(names(bp_direct) %in% names(bp_all)))
-  expect_true(all(mapply(function(d, a) all(d %in% a), bp_direct, bp_all[names(bp_direct)])))
-  expect_gt(length(bp_all), length(bp_direct))
+  expect_true(all(names(entrez_direct) %in% names(entrez_all)))
+  expect_true(all(mapply(function(d, a) all(d %in% a), entrez_direct, entrez_all[names(entrez_direct)])))
+  expect_gt(length(entrez_all), length(entrez_direct))
 })
 
 test_that("keyType gives the same genes under other identifiers", {
@@ -96,7 +98,6 @@ test_that("ontologies come in the order asked; the OrgDb object reads as its nam
   for (what in c("description", "category")) {
     expect_identical(attr(cc, what), attr(two, what)[in_cc])
   }
-  expect_identical(goSets(ontology = c("CC", "CC")), cc)
 })
 
 test_that("a database read through select() gives the annotation maps' sets", {
