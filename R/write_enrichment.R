@@ -1,13 +1,17 @@
 #' Write a functional annotation chart as DAVID writes it
 #'
 #' Writes a chart of [functionalChart()] in the layout of the file that
-#' DAVID's Functional Annotation Chart downloads: tab-separated, with the
-#' header
-#' `Category  Term  Count  %  PValue  Genes  List Total  Pop Hits  Pop Total  Fold Enrichment  Bonferroni  Benjamini  FDR`,
-#' each term as `"id~description"` (the id alone when the chart has no
+#' DAVID's Functional Annotation Chart downloads: tab-separated, with DAVID's
+#' columns `"Category"`, `"Term"`, `"Count"`, `"%"`, `"PValue"` (the EASE
+#' score), `"Genes"`, `"List Total"`, `"Pop Hits"`, `"Pop Total"`,
+#' `"Fold Enrichment"`, `"Bonferroni"`, `"Benjamini"` and `"FDR"`, each
+#' term as `"id~description"` (the id alone when the chart has no
 #' descriptions or the term's description is `NA`) and its genes joined by
-#' `", "`. Tools that read DAVID's files read it, and [readEnrichment()]
-#' reads it back to the chart's terms, descriptions, genes and numbers.
+#' `", "`. The chart's `fisher` column has no
+#' place in DAVID's layout and is left out. Tools that read DAVID's files
+#' read it, and [readEnrichment()] reads it back to the chart's ids,
+#' descriptions, genes, `pValue`, `benjamini` (as `pAdjust`) and the other
+#' columns under DAVID's names, each value identical.
 #'
 #' Numbers are written with as many significant digits as they need to read
 #' back as the same doubles (at most 17), so that nothing is lost on the

@@ -20,13 +20,17 @@ list of charts.}
 }
 \description{
 Writes a chart of \code{\link[=functionalChart]{functionalChart()}} in the layout of the file that
-DAVID's Functional Annotation Chart downloads: tab-separated, with the
-header
-\verb{Category  Term  Count  \%  PValue  Genes  List Total  Pop Hits  Pop Total  Fold Enrichment  Bonferroni  Benjamini  FDR},
-each term as \code{"id~description"} (the id alone when the chart has no
+DAVID's Functional Annotation Chart downloads: tab-separated, with DAVID's
+columns \code{"Category"}, \code{"Term"}, \code{"Count"}, \code{"\%"}, \code{"PValue"} (the EASE
+score), \code{"Genes"}, \code{"List Total"}, \code{"Pop Hits"}, \code{"Pop Total"},
+\code{"Fold Enrichment"}, \code{"Bonferroni"}, \code{"Benjamini"} and \code{"FDR"}, each
+term as \code{"id~description"} (the id alone when the chart has no
 descriptions or the term's description is \code{NA}) and its genes joined by
-\code{", "}. Tools that read DAVID's files read it, and \code{\link[=readEnrichment]{readEnrichment()}}
-reads it back to the chart's terms, descriptions, genes and numbers.
+\code{", "}. The chart's \code{fisher} column has no
+place in DAVID's layout and is left out. Tools that read DAVID's files
+read it, and \code{\link[=readEnrichment]{readEnrichment()}} reads it back to the chart's ids,
+descriptions, genes, \code{pValue}, \code{benjamini} (as \code{pAdjust}) and the other
+columns under DAVID's names, each value identical.
 }
 \details{
 Numbers are written with as many significant digits as they need to read
