@@ -42,8 +42,9 @@
 #'   `"CC"` (cellular component) and `"MF"` (molecular function); all three
 #'   by default.
 #' @param keyType The kind of gene identifier in the sets: one of
-#'   `AnnotationDbi::keytypes(orgDb)`, such as `"SYMBOL"` (the default),
-#'   `"ENTREZID"`, `"ENSEMBL"` or `"UNIPROT"`.
+#'   `AnnotationDbi::keytypes(orgDb)` that names genes (not the GO columns
+#'   `"GO"`, `"EVIDENCE"`, `"ONTOLOGY"` and their `"...ALL"` forms), such as
+#'   `"SYMBOL"` (the default), `"ENTREZID"`, `"ENSEMBL"` or `"UNIPROT"`.
 #' @param propagate `FALSE` (the default) for the direct annotations,
 #'   DAVID's `GOTERM_*_DIRECT`; `TRUE` to add to each term the genes of its
 #'   descendants, DAVID's `GOTERM_*_ALL`.
@@ -61,8 +62,8 @@
 #' package), when `orgDb` is neither the name of a package holding an
 #' `OrgDb` object nor such an object, when `ontology` is not a subset of
 #' `"BP"`, `"CC"` and `"MF"`, when `keyType` is not one of the package's
-#' key types (the message lists them), or when `propagate` is not `TRUE` or
-#' `FALSE`.
+#' gene key types (the message lists them), or when `propagate` is not
+#' `TRUE` or `FALSE`.
 #' @seealso [functionalChart()] to test a gene list against the sets,
 #'   [writeGMT()] to save them.
 #' @examples
@@ -92,7 +93,9 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   need_annotation_package("AnnotationDbi", env)
   need_annotation_package("GO.db", env)
   org <- org_database(orgDb, env)
-  key_types <- AnnotationDbi::keytypes(org$db)
+  # the key types that name genes: not the GO annotation's own columns
+  key_types <- setdiff(AnnotationDbi::keytypes(org$db),
+                       c("GO", "GOALL", "EVIDENCE", "EVIDENCEALL", "ONTOLOGY", "ONTOLOGYALL"))
   if (!(keyType %in% key_types)) {
     abort("`keyType` must be one of the key types of %s (%s), not \"%s\".",
           if (is.na(org$package)) "`orgDb`" else org$package,

@@ -20,8 +20,9 @@ goSets(
 by default.}
 
 \item{keyType}{The kind of gene identifier in the sets: one of
-\code{AnnotationDbi::keytypes(orgDb)}, such as \code{"SYMBOL"} (the default),
-\code{"ENTREZID"}, \code{"ENSEMBL"} or \code{"UNIPROT"}.}
+\code{AnnotationDbi::keytypes(orgDb)} that names genes (not the GO columns
+\code{"GO"}, \code{"EVIDENCE"}, \code{"ONTOLOGY"} and their \code{"...ALL"} forms), such as
+\code{"SYMBOL"} (the default), \code{"ENTREZID"}, \code{"ENSEMBL"} or \code{"UNIPROT"}.}
 
 \item{propagate}{\code{FALSE} (the default) for the direct annotations,
 DAVID's \verb{GOTERM_*_DIRECT}; \code{TRUE} to add to each term the genes of its
@@ -82,8 +83,8 @@ installed (the message says how to install it, and names the Debian
 package), when \code{orgDb} is neither the name of a package holding an
 \code{OrgDb} object nor such an object, when \code{ontology} is not a subset of
 \code{"BP"}, \code{"CC"} and \code{"MF"}, when \code{keyType} is not one of the package's
-key types (the message lists them), or when \code{propagate} is not \code{TRUE} or
-\code{FALSE}.
+gene key types (the message lists them), or when \code{propagate} is not
+\code{TRUE} or \code{FALSE}.
 }
 
 \examples{

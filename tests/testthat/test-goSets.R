@@ -122,6 +122,7 @@ test_that("goSets() argument errors name the argument and what to install", {
     list(quote(goSets(ontology = character(0))), "^`ontology` must hold one or more"),
     list(quote(goSets(ontology = c("BP", NA))), "^`ontology` must hold one or more"),
     list(quote(goSets(keyType = "NOPE")), "^`keyType` must be one of the key types of org.Hs.eg.db \\(\"ACCNUM\", .*\"SYMBOL\""),
+    list(quote(goSets(keyType = "GO")), "^`keyType` must be one of the key types of org.Hs.eg.db \\(\"ACCNUM\", \"ALIAS\", \"ENSEMBL\", "),
     list(quote(goSets(keyType = c("SYMBOL", "ENTREZID"))), "^`keyType` must be a single key type"),
     list(quote(goSets(propagate = NA)), "^`propagate` must be TRUE or FALSE, not NA"),
     list(quote(goSets(propagate = "yes")), "^`propagate` must be TRUE or FALSE"),
