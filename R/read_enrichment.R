@@ -342,6 +342,10 @@ name_columns <- function(table, text) {
 # A column read as text becomes numbers when every value is one, unless a
 # value has a leading zero (an id such as "04110" stays as written), and
 # logical when every value is TRUE or FALSE (g:Profiler's `significant`).
+# Numbers written in full, with up to 17 significant digits as R, Python and
+# writeEnrichment() write doubles, read as the doubles they write; a column
+# with a longer numeral, or a whole number of more than 15 digits (an id),
+# becomes numbers only when no value changes on the way, else stays text.
 text_to_numbers <- function(values, dec = ".") {
   if (!is.character(values)) return(values)
   if (dec != ".") values <- decimal_point(values, dec)
@@ -353,8 +357,13 @@ text_to_numbers <- function(values, dec = ".") {
   if (!length(given) || any(grepl("^[+-]?0[0-9]", given))) return(values)
   numbers <- suppressWarnings(as.numeric(given))
   if (anyNA(numbers)) return(values)
+  mantissa <- sub("[eE].*$", "", given)
+  digits <- nchar(sub("^0+", "", gsub("[^0-9]", "", mantissa)))
+  whole <- !grepl("[.eE]", given)
+  in_full <- all(digits <= 17L & !(whole & digits > 15L))
   # an empty field (pandas' NaN) is a missing number
-  utils::type.convert(trimws(values), as.is = TRUE, numerals = "no.loss",
+  utils::type.convert(trimws(values), as.is = TRUE,
+                      numerals = if (in_full) "allow.loss" else "no.loss",
                       na.strings = c("NA", ""))
 }
 

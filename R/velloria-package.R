@@ -22,6 +22,16 @@
 #' The vignette "From enrichment results to annotation clusters" walks the
 #' route.
 #'
+#' @section Starting from a gene list:
+#' [functionalChart()] tests a gene list (or many) against a collection of
+#' gene sets and reports DAVID's Functional Annotation Chart, with DAVID's
+#' statistics, offline. The collection may be a named list, a data frame, a
+#' sparse matrix, a GMT file ([readGMT()], [writeGMT()]) or the Gene
+#' Ontology sets of [goSets()], built from the installed annotation packages
+#' (direct, or propagated to the ancestors as DAVID's `GOTERM_*_ALL`).
+#' [writeEnrichment()] writes a chart as DAVID's chart file, which
+#' [readEnrichment()] reads back.
+#'
 #' @section Starting from gene sets:
 #' [incidenceMatrix()] turns a named list of gene vectors, a data frame of
 #' (set, gene) pairs or of sets with a list column of genes, or a dense or

@@ -30,6 +30,18 @@ The vignette "From enrichment results to annotation clusters" walks the
 route.
 }
 
+\section{Starting from a gene list}{
+
+\code{\link[=functionalChart]{functionalChart()}} tests a gene list (or many) against a collection of
+gene sets and reports DAVID's Functional Annotation Chart, with DAVID's
+statistics, offline. The collection may be a named list, a data frame, a
+sparse matrix, a GMT file (\code{\link[=readGMT]{readGMT()}}, \code{\link[=writeGMT]{writeGMT()}}) or the Gene
+Ontology sets of \code{\link[=goSets]{goSets()}}, built from the installed annotation packages
+(direct, or propagated to the ancestors as DAVID's \verb{GOTERM_*_ALL}).
+\code{\link[=writeEnrichment]{writeEnrichment()}} writes a chart as DAVID's chart file, which
+\code{\link[=readEnrichment]{readEnrichment()}} reads back.
+}
+
 \section{Starting from gene sets}{
 
 \code{\link[=incidenceMatrix]{incidenceMatrix()}} turns a named list of gene vectors, a data frame of

@@ -311,6 +311,21 @@ test_that("ids are text as written, other number columns are numbers", {
                    gost[c("significant", "term_size", "precision")])
 })
 
+test_that("numbers written in full read as the same doubles; long numerals stay text", {
+  path <- tempfile(fileext = ".tsv")
+  on.exit(unlink(path))
+  writeLines(c("id\tp\tgenes\tratio\tbig\tlong\tentry",
+               "a\t0.10000000000000001\tX\t66.666666666666671\t1e+300\t0.123456789012345678\t12345678901234567",
+               "b\t0.2\tY\t50\t2.5\t0.5\t7"), path)
+  res <- readEnrichment(path, id = "id", pValue = "p", genes = "genes")
+  expect_identical(res$pValue, c(0.1, 0.2))
+  expect_identical(res$ratio, c(200 / 3, 50))
+  expect_identical(res$big, c(1e300, 2.5))
+  # 18 significant digits, and a whole number of 17 digits (an id), as written
+  expect_identical(res$long, c("0.123456789012345678", "0.5"))
+  expect_identical(res$entry, c("12345678901234567", "7"))
+})
+
 test_that("Enrichr's parentheses give the id only when they hold an identifier", {
   res <- readEnrichment(fixture("enrichr_mixed_libraries_table.txt"))
   expect_identical(res$id, c("GO:0006915", "R-HSA-109581", "hsa04115", "WP254", "HP:0002715",

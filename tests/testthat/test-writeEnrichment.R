@@ -1,0 +1,138 @@
+# writeEnrichment(): a chart in DAVID's file layout, read back by
+# readEnrichment() to the very same terms, genes and numbers.
+
+# The chart's columns as readEnrichment() gives them back from the file.
+expect_chart_read_back <- function(back, chart, info = NULL) {
+  expect_identical(attr(back, "layout"), "DAVID", info = info)
+  expect_identical(back$id, chart$id, info = info)
+  description <- if (is.null(chart$description)) chart$id else
+    ifelse(is.na(chart$description), chart$id, chart$description)
+  expect_identical(back$description, description, info = info)
+  expect_identical(back$genes, chart$genes, info = info)
+  expect_identical(back$nGenes, chart$count, info = info)
+  expect_identical(back$pValue, chart$pValue, info = info)
+  expect_identical(back$pAdjust, chart$benjamini, info = info)
+  read <- c(Category = "category", Count = "count", "%" = "percent",
+            "List Total" = "listTotal", "Pop Hits" = "popHits", "Pop Total" = "popTotal",
+            "Fold Enrichment" = "foldEnrichment", Bonferroni = "bonferroni", FDR = "fdr")
+  for (column in names(read)) {
+    expect_identical(back[[column]], chart[[read[[column]]]], info = paste(info, column))
+  }
+}
+
+# Two categories of hand-built terms whose descriptions hold what a table
+# reader could change: commas, quotes, a "~", white space at either end,
+# non-ASCII letters; one term has no description.
+awkward_sets <- function() {
+  sets <- list("GO:0000001" = c("A", "B", "C", "D"), "GO:0000002" = c("A", "B", "E"),
+               "GO:0000003" = c("B", "C", "E", "F", "G"), "hsa04110" = c("A", "C", "E", "F"),
+               "hsa04115" = c("B", "C"), "hsa04210" = c("A", "B", "C", "H"))
+  attr(sets, "description") <- c(
+    "GO:0000001" = "say \"hi\", then \"bye\"", "GO:0000002" = " leading space",
+    "GO:0000003" = "trailing space ", "hsa04110" = "caf\u00e9 \u03b1-synuclein, \u00fcber~x",
+    "hsa04115" = NA, "hsa04210" = "\"quoted\"")
+  attr(sets, "category") <- c("GO:0000001" = "GOTERM_BP_DIRECT", "GO:0000002" = "GOTERM_BP_DIRECT",
+                              "GO:0000003" = "GOTERM_BP_DIRECT", "hsa04110" = "KEGG_PATHWAY",
+                              "hsa04115" = "KEGG_PATHWAY", "hsa04210" = "KEGG_PATHWAY")
+  sets
+}
+
+test_that("a chart reads back identical: several categories, awkward descriptions, gzip", {
+  chart <- functionalChart(c("A", "B", "C", "E"), awkward_sets(), minCount = 1,
+                           easeThreshold = 1, universe = LETTERS[1:10])
+  expect_setequal(chart$category, c("GOTERM_BP_DIRECT", "KEGG_PATHWAY"))
+  # whole percents (100, 75, 50) must come back as doubles, not integers
+  expect_true(any(chart$percent == round(chart$percent)))
+  files <- tempfile(fileext = c(".txt", ".txt.gz"))
+  on.exit(unlink(files))
+  for (file in files) {
+    expect_identical(withVisible(writeEnrichment(chart, file)), list(value = file, visible = FALSE))
+    expect_chart_read_back(readEnrichment(file), chart, info = file)
+  }
+  expect_identical(readBin(files[[2]], "raw", 2), as.raw(c(0x1f, 0x8b)))
+  # DAVID's layout: its header, "id~description", genes joined by ", "
+  lines <- readLines(files[[1]], encoding = "UTF-8")
+  expect_identical(lines[[1]], paste("Category", "Term", "Count", "%", "PValue", "Genes",
+                                     "List Total", "Pop Hits", "Pop Total", "Fold Enrichment",
+                                     "Bonferroni", "Benjamini", "FDR", sep = "\t"))
+  fields <- strsplit(lines[-1], "\t", fixed = TRUE)
+  row <- fields[[match("hsa04110", chart$id)]]
+  expect_identical(row[c(1:3, 6)], c("KEGG_PATHWAY", "hsa04110~caf\u00e9 \u03b1-synuclein, \u00fcber~x",
+                                     "3", "A, C, E"))
+  expect_identical(fields[[match("hsa04115", chart$id)]][[2]], "hsa04115")
+  expect_true(validUTF8(readChar(files[[1]], file.size(files[[1]]), useBytes = TRUE)))
+})
+
+test_that("p-values and every other number come back to the last bit", {
+  # many terms with p-values, fractions and folds that need 16 or 17 digits
+  sets <- goGenes
+  attr(sets, "description") <- setNames(goEnrichment$name, goEnrichment$id)
+  categories <- setNames(rep(c("first", "second"), length.out = length(sets)), names(sets))
+  genes <- unique(unlist(lapply(goGenes[c(1, 40, 90, 150)], head, 15)))
+  chart <- functionalChart(genes, sets, categories = categories, minCount = 1, easeThreshold = 1)
+  expect_gt(nrow(chart), 100)
+  # 15 digits would not do
+  expect_true(any(as.numeric(sprintf("%.15g", chart$pValue)) != chart$pValue))
+  file <- tempfile(fileext = ".txt")
+  on.exit(unlink(file))
+  writeEnrichment(chart, file)
+  expect_chart_read_back(readEnrichment(file), chart)
+  # a chart without descriptions: the term is its id alone
+  plain <- functionalChart(genes, goGenes)
+  expect_null(plain$description)
+  writeEnrichment(plain, file)
+  expect_false(any(grepl("~", readLines(file), fixed = TRUE)))
+  expect_chart_read_back(readEnrichment(file), plain)
+})
+
+test_that("parts of a chart, empty charts and lists of charts are written", {
+  sets <- awkward_sets()
+  charts <- functionalChart(list(one = c("A", "B", "C"), two = c("E", "F", "G")), sets,
+                            minCount = 1, easeThreshold = 1)
+  files <- tempfile(fileext = c(".one.txt", ".two.txt"))
+  on.exit(unlink(files))
+  expect_identical(writeEnrichment(charts, files), files)
+  for (i in 1:2) expect_chart_read_back(readEnrichment(files[[i]]), charts[[i]], info = i)
+  part <- charts$one[2:3, ]
+  writeEnrichment(part, files[[1]])
+  expect_chart_read_back(readEnrichment(files[[1]]), part)
+  writeEnrichment(charts$one[0, ], files[[1]])
+  expect_length(readLines(files[[1]]), 1L)
+  expect_identical(nrow(readEnrichment(files[[1]])), 0L)
+})
+
+test_that("writeEnrichment() errors carry the class velloria_error and the user's call", {
+  sets <- awkward_sets()
+  chart <- functionalChart(c("A", "B", "C"), sets, minCount = 1, easeThreshold = 1)
+  charts <- list(a = chart, b = chart)
+  file <- tempfile(fileext = ".txt")
+  with_tilde <- chart
+  with_tilde$id[[1]] <- "GO~1"
+  comma_gene <- chart
+  comma_gene$genes[[1]] <- c("A", "B,C")
+  tab_text <- chart
+  tab_text$description[[1]] <- "a\tb"
+  na_text <- chart
+  na_text$category[[1]] <- "NA"
+  cases <- list(
+    list(quote(writeEnrichment(chart, file, layout = "Enrichr")),
+         "^`layout` must be \"DAVID\", the only layout writeEnrichment\\(\\) writes, not \"Enrichr\""),
+    list(quote(writeEnrichment(as.data.frame(chart), file)),
+         "^`chart` must be a chart of functionalChart\\(\\) or a named list of them"),
+    list(quote(writeEnrichment(unname(charts), file)), "^`chart` must be a chart"),
+    list(quote(writeEnrichment(list(), file)), "^`chart` must be a chart"),
+    list(quote(writeEnrichment(chart, c(file, file))), "^`file` must be a single file path"),
+    list(quote(writeEnrichment(charts, file)), "^`file` must be one file path per chart \\(2\\)"),
+    list(quote(writeEnrichment(chart, NA_character_)), "^`file` must be a single file path"),
+    list(quote(writeEnrichment(chart[c("id", "pValue")], file)),
+         "^`chart` lacks the columns \"category\", \"count\", .* of a chart of functionalChart"),
+    list(quote(writeEnrichment(with_tilde, file)), "^`chart` has ids with \"~\".*: \"GO~1\""),
+    list(quote(writeEnrichment(comma_gene, file)), "^`chart` has genes with a comma .*: \"B,C\""),
+    list(quote(writeEnrichment(tab_text, file)), "^`chart` holds a category, id, description or gene with a tab"),
+    list(quote(writeEnrichment(na_text, file)), "is the text \"NA\", which reads back as missing"),
+    list(quote(writeEnrichment(chart, file.path(tempfile(), "no", "chart.txt"))),
+         "^File \".*chart.txt\" could not be written")
+  )
+  expect_user_errors(cases)
+  expect_false(file.exists(file))
+})
