@@ -12,6 +12,25 @@ args <- commandArgs(trailingOnly = TRUE)
 prefix <- if (length(args)) args[[1]] else "velloria-demo"
 picture <- function(name) paste0(prefix, "-", name, ".png")
 
+# A table of clusters in one block of the console's width: figures rounded,
+# descriptions cut to what the other columns leave.
+print_clusters <- function(table) {
+  for (column in intersect(c("score", "stability", "recovered"), names(table))) {
+    table[[column]] <- sprintf("%.2f", table[[column]])
+  }
+  for (column in intersect(c("scoreP", "scorePAdjusted"), names(table))) {
+    table[[column]] <- formatC(table[[column]], digits = 2L, format = "g")
+  }
+  others <- setdiff(names(table), "description")
+  used <- sum(vapply(others, function(column) {
+    max(nchar(c(column, format(table[[column]])))) + 1L
+  }, 0L))
+  room <- getOption("width") - used - 2L
+  long <- nchar(table$description) > room
+  table$description[long] <- paste0(substr(table$description[long], 1L, room - 3L), "...")
+  print(table, right = FALSE, row.names = FALSE)
+}
+
 # 0. From a gene list: GO BP from Bioconductor's annotation packages where
 #    they are installed (direct annotations, DAVID's GOTERM_BP_DIRECT), else
 #    the GO BP collection bundled with the package.
@@ -47,8 +66,7 @@ cat(sprintf("\nStability (200 resamples) and score p-values (1,000 random lists)
             time))
 sure <- summary(from_list)[1:10, c("cluster", "score", "stability", "recovered", "scoreP",
                                    "scorePAdjusted", "size", "description")]
-sure$description <- substr(sure$description, 1, 40)
-print(format(sure, digits = 3), right = FALSE, row.names = FALSE)
+print_clusters(sure)
 cat("\n")
 
 # 1. The enrichment table in: the example's table and the list genes of each
@@ -66,10 +84,8 @@ print(clusters, clusters = 8, terms = 6)
 
 cat("\nOne row per cluster (summary()):\n")
 overview <- summary(clusters)
-overview$description <- substr(overview$description, 1, 45)
-print(format(overview[c("cluster", "score", "stability", "recovered", "size", "genes",
-                        "representative", "description")],
-             digits = 3), right = FALSE, row.names = FALSE)
+print_clusters(overview[c("cluster", "score", "stability", "recovered", "size", "genes",
+                          "representative", "description")])
 
 # 3. Pictures.
 plotAnnotationHeatmap(clusters, file = picture("heatmap"),
