@@ -3,16 +3,30 @@
 # is clustered, and kappa is counted over the genes of the list. The chart's
 # EASE cut only chooses what the chart shows.
 
-# A chart whose attributes are intact (a subset of a chart loses them and
-# is read as the table it shows).
-is_full_chart <- function(x) {
-  inherits(x, "velloria_chart") && !is.null(attr(x, "terms")) && !is.null(attr(x, "list"))
+# A chart as functionalChart() made it: its attributes intact (a subset of
+# a chart loses them) and its rows those of its own cut, so that a chart
+# bound to another or edited is read as the table it shows, not as the
+# chart its attributes describe.
+is_full_chart <- function(x, quiet = FALSE) {
+  terms <- attr(x, "terms")
+  if (!inherits(x, "velloria_chart") || is.null(terms) || is.null(attr(x, "list"))) {
+    return(FALSE)
+  }
+  shown <- terms$count >= attr(x, "minCount") & terms$pValue <= attr(x, "easeThreshold")
+  same <- identical(x$id, terms$id[shown]) && identical(x$pValue, terms$pValue[shown]) &&
+    identical(x$genes, terms$genes[shown])
+  if (!same && !quiet) {
+    inform(paste("The chart's rows are not those functionalChart() made (bound to other",
+                 "rows or edited): its rows are clustered as a table, not every term it",
+                 "tested."))
+  }
+  same
 }
 
 # The table annotationClusters() reads for `x`: every tested term of a
 # chart, or `x` itself.
 chart_tested_terms <- function(x) {
-  if (!is_full_chart(x)) return(x)
+  if (!is_full_chart(x, quiet = TRUE)) return(x)
   structure(attr(x, "terms"), class = c("velloria_chart", "data.frame"))
 }
 
@@ -51,11 +65,16 @@ chart_universe <- function(results, charts) {
 chart_report <- function(x) {
   found <- x$charts[!vapply(x$charts, is.null, TRUE)]
   shown <- unique(unlist(lapply(found, `[[`, "shown"), use.names = FALSE))
-  genes <- length(unique(unlist(lapply(found, `[[`, "list"), use.names = FALSE)))
-  sprintf(paste0("(from %s: every tested term clustered, %d of them shown in %s; ",
-                 "kappa over the %d genes of the %s)\n"),
-          if (length(found) == 1L) "a functional annotation chart"
+  lists <- unique(unlist(lapply(found, `[[`, "list"), use.names = FALSE))
+  one <- length(found) == 1L
+  over <- if (length(x$universe) == length(lists) && setequal(x$universe, lists)) {
+    sprintf("the %d genes of the %s", length(lists), if (one) "list" else "lists")
+  } else {
+    sprintf("%d genes (`universe`, or the lists' genes with the other results' genes)",
+            length(x$universe))
+  }
+  sprintf("(from %s: every tested term clustered, %d of them shown in %s; kappa over %s)\n",
+          if (one) "a functional annotation chart"
           else sprintf("%d functional annotation charts", length(found)),
-          length(shown), if (length(found) == 1L) "the chart" else "a chart",
-          length(x$universe), if (length(found) == 1L) "list" else "lists")
+          length(shown), if (one) "the chart" else "a chart", over)
 }

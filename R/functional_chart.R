@@ -165,14 +165,17 @@ chart_collection <- function(sets, universe, categories, env) {
 
   by_gene <- order(member, method = "radix")
   genes_sets <- tabulate(member, compressed$n_genes)
-  list(genes = compressed$genes, set_names = set_names,
+  # an environment: the charts of one call (and their clustering) refer to
+  # it, and a list of them is saved with one copy of it
+  list2env(parent = emptyenv(), x = list(
+       genes = compressed$genes, set_names = set_names,
        description = collection_field(sets, "description", set_names),
        sizes = diff(p), set_start = p, set_members = member,
        category = category, category_of_set = category_of_set,
        levels = levels, pair_gene = pair_gene, pair_category = pair_category,
        pop_total = tabulate(pair_category, n_levels),
        sets_of_gene = set_of_cell[by_gene], first_of_gene = c(0L, cumsum(genes_sets)),
-       n_sets_of_gene = genes_sets)
+       n_sets_of_gene = genes_sets))
 }
 
 # The distinct pairs of `gene` (1 to n_genes) and `category` (1 to
@@ -298,7 +301,8 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
   row.names(chart) <- NULL
   structure(chart, class = c("velloria_chart", "data.frame"), terms = terms,
             list = collection$genes[found], unknown = unknown,
-            minCount = minCount, easeThreshold = easeThreshold, collection = collection)
+            minCount = minCount, easeThreshold = easeThreshold,
+            collection = collection)
 }
 
 #' @rdname functionalChart

@@ -43,7 +43,10 @@
 #'   by default.
 #' @param keyType The kind of gene identifier in the sets: one of
 #'   `AnnotationDbi::keytypes(orgDb)` that names genes (not the GO columns
-#'   `"GO"`, `"EVIDENCE"`, `"ONTOLOGY"` and their `"...ALL"` forms), such as
+#'   `"GO"`, `"EVIDENCE"`, `"ONTOLOGY"` and their `"...ALL"` forms, nor
+#'   `"PATH"`, `"ENZYME"`, `"PMID"`, `"OMIM"`, `"PFAM"`, `"PROSITE"`,
+#'   `"MAP"` or `"GENETYPE"`, which name pathways, enzymes, papers, diseases,
+#'   domains, bands and kinds of gene), such as
 #'   `"SYMBOL"` (the default), `"ENTREZID"`, `"ENSEMBL"` or `"UNIPROT"`.
 #' @param propagate `FALSE` (the default) for the direct annotations,
 #'   DAVID's `GOTERM_*_DIRECT`; `TRUE` to add to each term the genes of its
@@ -93,9 +96,8 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   need_annotation_package("AnnotationDbi", env)
   need_annotation_package("GO.db", env)
   org <- org_database(orgDb, env)
-  # the key types that name genes: not the GO annotation's own columns
-  key_types <- setdiff(AnnotationDbi::keytypes(org$db),
-                       c("GO", "GOALL", "EVIDENCE", "EVIDENCEALL", "ONTOLOGY", "ONTOLOGYALL"))
+  # the key types that name genes
+  key_types <- setdiff(AnnotationDbi::keytypes(org$db), non_gene_key_types)
   if (!(keyType %in% key_types)) {
     abort("`keyType` must be one of the key types of %s (%s), not \"%s\".",
           if (is.na(org$package)) "`orgDb`" else org$package,
@@ -155,6 +157,12 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
 }
 
 go_ontologies <- c("BP", "CC", "MF")
+
+# Key types of the organism packages that name something other than a gene
+# (GO's own columns, pathways, enzymes, papers, diseases, domains, bands).
+non_gene_key_types <- c("GO", "GOALL", "EVIDENCE", "EVIDENCEALL", "ONTOLOGY", "ONTOLOGYALL",
+                        "PATH", "ENZYME", "PMID", "OMIM", "PFAM", "PROSITE", "MAP",
+                        "GENETYPE")
 
 check_ontology <- function(ontology, env) {
   if (!is.character(ontology) || length(ontology) == 0L || anyNA(ontology) ||

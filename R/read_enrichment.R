@@ -184,7 +184,9 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
           describe(encoding), env = env)
   }
   # a chart's adjusted p-value is DAVID's: Benjamini
-  if (inherits(x, "velloria_chart") && is.null(columns$pAdjust)) columns$pAdjust <- "benjamini"
+  if (inherits(x, "velloria_chart") && is.null(columns$pAdjust) && "benjamini" %in% names(x)) {
+    columns$pAdjust <- "benjamini"
+  }
   table <- enrichment_table(x, what, env, sheet, encoding)
   chosen <- choose_layout(table, layout, columns, gene_list, what, env)
   source <- chosen$columns

@@ -61,16 +61,19 @@ null_exceedances <- function(x, nullLists) {
   cluster_of <- factor(rep.int(seq_len(n_clusters), lengths(x$clusters)),
                        levels = seq_len(n_clusters))
   sizes <- lengths(x$clusters)
-  draws <- lapply(x$charts, null_test, ids = x$terms$id[clustered])
-  strength <- matrix(0, length(clustered), length(draws))
-  observed <- x$score
+  tests <- lapply(x$charts, null_test, ids = x$terms$id[clustered])
+  # the clusters' scores for one list per chart, each term at its best
+  scores <- function(strengths) {
+    best <- if (length(strengths) == 1L) strengths[[1L]] else do.call(pmax, unname(strengths))
+    unname(vapply(split(best[members], cluster_of), sum, 0)) / sizes
+  }
+  # the observed scores computed as the null's, so that a random list with
+  # the counts of the real one ties with it exactly
+  observed <- scores(lapply(tests, function(test) test$strength(test$list)))
   progress <- progress_line("drawing random lists", nullLists, show_progress())
   on.exit(progress$close())
   for (draw in seq_len(nullLists)) {
-    for (r in seq_along(draws)) strength[, r] <- draws[[r]]()
-    best <- if (ncol(strength) == 1L) strength[, 1L] else
-      do.call(pmax, unname(as.data.frame(strength)))
-    score <- unname(vapply(split(best[members], cluster_of), sum, 0)) / sizes
+    score <- scores(lapply(tests, function(test) test$strength(test$draw())))
     each <- each + (score >= observed)
     highest <- highest + (max(score) >= observed)
     progress$update(draw)
@@ -78,13 +81,15 @@ null_exceedances <- function(x, nullLists) {
   list(each = each, highest = highest)
 }
 
-# A function that draws one random list of a chart's size from its universe
-# and returns -log10 of the EASE score of each of the terms `ids` for it
-# (0 for a term the collection lacks: it holds no gene of any list).
+# What the null needs of one chart for the terms `ids`: `list`, the chart's
+# list genes (as numbers of its universe), `draw()`, a random list of that
+# size drawn from its universe without replacement, and `strength(genes)`,
+# -log10 of the EASE score of each term for a list of genes (0 for a term
+# the collection lacks: it holds no gene of any list).
 null_test <- function(chart, ids) {
   collection <- chart$collection
   n_genes <- length(collection$genes)
-  list_size <- length(chart$list)
+  list_genes <- match(chart$list, collection$genes)
   rows <- match(ids, collection$set_names)
   present <- which(!is.na(rows))
   rows <- rows[present]
@@ -96,20 +101,23 @@ null_test <- function(chart, ids) {
   big_k <- collection$sizes[rows]
   big_n <- collection$pop_total[category]
   n_levels <- length(collection$levels)
-  strength <- numeric(length(ids))
-  function() {
-    in_list <- logical(n_genes)
-    in_list[sample.int(n_genes, list_size)] <- TRUE
-    k <- tabulate(cell_term[in_list[cell_gene]], length(rows))
-    n <- tabulate(collection$pair_category[in_list[collection$pair_gene]], n_levels)[category]
-    log_p <- numeric(length(rows))
-    several <- k > 1L
-    log_p[several] <- stats::phyper(k[several] - 2L, big_k[several],
-                                    big_n[several] - big_k[several], n[several] - 1L,
-                                    lower.tail = FALSE, log.p = TRUE)
-    strength[present] <- -log_p / log(10)
-    strength
-  }
+  list(
+    list = list_genes,
+    draw = function() sample.int(n_genes, length(list_genes)),
+    strength = function(genes) {
+      in_list <- logical(n_genes)
+      in_list[genes] <- TRUE
+      k <- tabulate(cell_term[in_list[cell_gene]], length(rows))
+      n <- tabulate(collection$pair_category[in_list[collection$pair_gene]], n_levels)[category]
+      log_p <- numeric(length(rows))
+      several <- k > 1L
+      log_p[several] <- stats::phyper(k[several] - 2L, big_k[several],
+                                      big_n[several] - big_k[several], n[several] - 1L,
+                                      lower.tail = FALSE, log.p = TRUE)
+      strength <- numeric(length(ids))
+      strength[present] <- -log_p / log(10)
+      strength
+    })
 }
 
 # The line of print() on the null of the scores.

@@ -21,7 +21,10 @@ by default.}
 
 \item{keyType}{The kind of gene identifier in the sets: one of
 \code{AnnotationDbi::keytypes(orgDb)} that names genes (not the GO columns
-\code{"GO"}, \code{"EVIDENCE"}, \code{"ONTOLOGY"} and their \code{"...ALL"} forms), such as
+\code{"GO"}, \code{"EVIDENCE"}, \code{"ONTOLOGY"} and their \code{"...ALL"} forms, nor
+\code{"PATH"}, \code{"ENZYME"}, \code{"PMID"}, \code{"OMIM"}, \code{"PFAM"}, \code{"PROSITE"},
+\code{"MAP"} or \code{"GENETYPE"}, which name pathways, enzymes, papers, diseases,
+domains, bands and kinds of gene), such as
 \code{"SYMBOL"} (the default), \code{"ENTREZID"}, \code{"ENSEMBL"} or \code{"UNIPROT"}.}
 
 \item{propagate}{\code{FALSE} (the default) for the direct annotations,

@@ -59,4 +59,24 @@ test_that("several charts cluster together with one score per list; a cut chart 
   expect_identical(cut$terms$id, f$chart$id[1:20])
   expect_null(cut$charts)
   expect_identical(readEnrichment(f$chart)$pAdjust, f$chart$benjamini)
+  # a chart cut to some columns has no Benjamini column to read
+  expect_true(all(is.na(readEnrichment(f$chart[, c("id", "pValue", "genes")])$pAdjust)))
+})
+
+test_that("a chart bound to another or edited is clustered as the table it shows", {
+  f <- chart_fixture()
+  charts <- functionalChart(list(a = f$genes[1:20], b = goGenes[["GO:0000082"]]), f$sets,
+                            universe = f$universe)
+  expect_message(bound <- annotationClusters(rbind(charts$a, charts$b)),
+                 "clustered as a table", class = "velloria_message")
+  expect_identical(bound$terms$id, c(charts$a$id, charts$b$id))
+  expect_null(bound$charts)
+  edited <- charts$a
+  edited$pValue <- edited$fisher
+  expect_message(from_edited <- annotationClusters(edited), "clustered as a table")
+  expect_identical(from_edited$terms$pValue, charts$a$fisher)
+  # a universe other than the list is reported as such
+  wider <- annotationClusters(charts$a, universe = f$universe)
+  expect_output(print(wider, clusters = 0),
+                sprintf("kappa over %d genes (`universe`", length(f$universe)), fixed = TRUE)
 })

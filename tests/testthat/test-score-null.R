@@ -111,3 +111,14 @@ test_that("nullLists must be a whole number >= 0", {
                  "^`nullLists` must be a single whole number", class = "velloria_error")
   }
 })
+
+test_that("random lists that tie with the list count as at least as high", {
+  # the list is the whole universe: every random list is the list itself,
+  # so every null score ties with the observed one
+  genes <- unique(unlist(goGenes, use.names = FALSE))
+  x <- annotationClusters(functionalChart(genes, goGenes))
+  expect_gt(length(x$clusters), 0L)
+  tied <- clusterStability(x, resamples = 1, nullLists = 25, seed = 3)
+  expect_identical(tied$scoreP, rep(1, length(x$clusters)))
+  expect_identical(tied$scorePAdjusted, rep(1, length(x$clusters)))
+})
