@@ -103,10 +103,10 @@ check-gctorture: install
 check-valgrind: install
 	@mkdir -p build
 	@$(call need_tool,valgrind,valgrind)
-	@echo "valgrind memcheck: workload, then the test suite but the argument fuzzing, which check-asan covers (several minutes)."
+	@echo "valgrind memcheck: workload, then the test suite but the argument fuzzing, which check-asan covers, and goSets(), which runs no compiled code of ours (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
 	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
-	@VELLORIA_TESTS_EXCLUDE=hostile-arguments $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
+	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|goSets' $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
 	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
 # Built in its own copy of the sources (build/flavour-asan/), which keeps its

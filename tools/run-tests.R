@@ -7,7 +7,8 @@ suppressPackageStartupMessages({
 })
 # VELLORIA_TESTS_EXCLUDE, a regular expression, leaves out the test files it
 # matches (the valgrind run leaves out the argument fuzzing, which the
-# sanitizer run covers, to stay within CI's time).
+# sanitizer run covers, and goSets(), whose time under valgrind goes to the
+# annotation packages' databases, to stay within CI's time).
 exclude <- Sys.getenv("VELLORIA_TESTS_EXCLUDE")
 results <- as.data.frame(testthat::test_dir(
   "tests/testthat", package = "velloria", load_package = "installed",
