@@ -18,6 +18,14 @@ check_count <- function(x, name, env = parent.frame()) {
   as.integer(x)
 }
 
+check_encoding <- function(encoding, env = parent.frame()) {
+  if (!is.null(encoding) && (!is.character(encoding) || length(encoding) != 1L ||
+                             is.na(encoding) || encoding == "")) {
+    abort("`encoding` must be NULL or the name of an encoding, such as \"latin1\", not %s.",
+          describe(encoding), env = env)
+  }
+}
+
 check_merge_rule <- function(x, env = parent.frame()) {
   if (!is.numeric(x) || length(x) != 1L || is.na(x) || !(x %in% merge_rules$rule)) {
     abort("`mergeRule` must be one of %s, not %s.", merge_rule_choices(), describe(x),

@@ -141,7 +141,7 @@ chart_collection <- function(sets, universe, categories, env) {
       abort("`sets` as a single string must name a GMT file; \"%s\" is no file.", sets,
             env = env)
     }
-    sets <- read_gmt(sets, env)
+    sets <- read_gmt(sets, "sets", NULL, env)
   }
   compressed <- sparse_sets(sets, universe, env, gene_names = TRUE)
   if (is.null(compressed$genes)) {
@@ -307,12 +307,14 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
 
 #' @rdname functionalChart
 #' @param x A chart from `functionalChart()`.
-#' @param n The number of terms printed. `print()` shows the columns that
+#' @param n The number of terms printed: a whole number >= 0, or `Inf`
+#'   for all. `print()` shows the columns that
 #'   DAVID's chart page shows (category, term, count, percent, EASE score,
 #'   fold enrichment, Benjamini) and names the others.
 #' @param ... Ignored.
 #' @export
 print.velloria_chart <- function(x, n = 10L, ...) {
+  n <- check_print_count(n, "n", environment())
   terms <- attr(x, "terms")
   unknown <- attr(x, "unknown")
   # a subset of a chart keeps the class but not the attributes: no header then
@@ -339,7 +341,7 @@ print.velloria_chart <- function(x, n = 10L, ...) {
     }, 0L)) + 2L
     shown$description <- shorten(shown$description, max(20L, getOption("width", 80L) - used))
   }
-  print(shown, row.names = FALSE)
+  if (nrow(shown)) print(shown, row.names = FALSE)
   if (nrow(x) > n) cat(sprintf("... and %d more\n", nrow(x) - n))
   if (!identical(wanted, setdiff(names(x), "genes"))) {
     cat(sprintf("(columns not shown: %s)\n",

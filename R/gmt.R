@@ -8,18 +8,34 @@
 #' ends in `.gz` is read and written compressed by gzip.
 #'
 #' Empty fields (such as the trailing tab some files carry) and repeated
-#' genes within a set are dropped; blank lines are skipped.
+#' genes within a set are dropped; blank lines are skipped. A set may have
+#' an empty description and no genes: what `writeGMT()` writes, `readGMT()`
+#' reads back identically.
+#'
+#' `readGMT()` reads files as tools and machines write them: gzip-compressed
+#' or not (whatever the name), with LF or CRLF line ends, in UTF-8, in
+#' UTF-16 with a byte-order mark (Excel's "Unicode text"), or in another
+#' encoding: text that is not valid UTF-8 is read as Windows' code page 1252
+#' (Latin-1), with a message, unless `encoding` names the file's encoding.
+#' A gzip file is checked whole: one cut short (an interrupted download) or
+#' damaged is an error, never a shorter collection.
 #'
 #' @param path The file: a path, compressed by gzip when it ends in `.gz`
 #'   (`readGMT()` reads gzip-compressed files whatever their name).
+#' @param encoding `NULL` to read UTF-8, UTF-16 by its byte-order mark, and
+#'   other text as code page 1252 with a message; or the name of the file's
+#'   encoding (such as `"latin1"`, see [iconvlist()]).
 #' @return `readGMT()`: a named list of character vectors, one per set in
 #'   the order of the file, with the attribute `"description"`: a character
 #'   vector named by the sets. [functionalChart()] shows it as its
 #'   `description` column. `writeGMT()`: `path`, invisibly.
 #' @section Errors:
-#' The functions stop with an error of class `"velloria_error"` when `path`
-#' is not a single path, a line of the file has no description field, two
-#' sets have the same name, or (`writeGMT()`) a set name, description or
+#' The functions stop with an error of class `"velloria_error"`, naming the
+#' file and, for a fault in it, its line, when `path` is not a single path,
+#' names a folder or (`readGMT()`) no file, the file is a damaged gzip file
+#' or a binary file (a NUL byte), a line has no set name or no tab after it,
+#' two lines name the same set, `encoding` cannot decode the file, or
+#' (`writeGMT()`) the file cannot be written or a set name, description or
 #' gene holds a tab or a line break, which the format cannot carry.
 #' @seealso [functionalChart()], which takes a GMT path as its `sets`.
 #' @examples
@@ -31,33 +47,46 @@
 #' identical(back, sets)
 #' attr(back, "description")
 #' @export
-readGMT <- function(path) {
-  read_gmt(path, environment())
+readGMT <- function(path, encoding = NULL) {
+  read_gmt(path, "path", encoding, environment())
 }
 
-# The sets of the GMT file `path`; errors name the call whose frame is `env`.
-read_gmt <- function(path, env) {
-  check_path(path, env)
-  if (!file.exists(path)) abort("`path` names no file: \"%s\".", path, env = env)
-  con <- gzfile(path, "r")
-  on.exit(close(con))
-  lines <- readLines(con, warn = FALSE, encoding = "UTF-8")
-  lines <- sub("\r$", "", lines)
-  lines <- lines[nzchar(trimws(lines))]
-  fields <- strsplit(lines, "\t", fixed = TRUE)
-  short <- lengths(fields) < 2L
+# The sets of the GMT file `path`, given as the argument `arg`; errors name
+# the call whose frame is `env`, the argument, the file and its line.
+read_gmt <- function(path, arg, encoding, env) {
+  check_path(path, arg, env)
+  check_encoding(encoding, env)
+  label <- sprintf("`%s` (file \"%s\")", arg, path)
+  text <- read_text_file(path, label, encoding, "a GMT file", env)
+  lines <- text_lines(text)
+  line_no <- which(nzchar(trimws(lines)))
+  lines <- lines[line_no]
+  # a set needs its name and the tab that opens its description (which,
+  # like its genes, may be empty)
+  short <- !grepl("\t", lines, fixed = TRUE)
   if (any(short)) {
-    abort("`path` is not a GMT file: line %d has no tab-separated description after the set name.",
-          which(short)[[1L]], env = env)
+    abort("%s is not a GMT file: line %d has no tab-separated description after the set name.",
+          label, line_no[which(short)[[1L]]], env = env)
   }
+  fields <- strsplit(lines, "\t", fixed = TRUE)
   set_names <- vapply(fields, `[[`, "", 1L)
-  check_set_names(set_names, length(set_names), "path", "in the first field of each line", env)
+  if (!all(nzchar(set_names))) {
+    abort("%s is not a GMT file: line %d has no set name before its first tab.",
+          label, line_no[which(!nzchar(set_names))[[1L]]], env = env)
+  }
+  again <- which(duplicated(set_names))
+  if (length(again)) {
+    name <- set_names[[again[[1L]]]]
+    abort("%s names the set \"%s\" twice, on lines %d and %d: set names must be distinct.",
+          label, name, line_no[match(name, set_names)], line_no[again[[1L]]], env = env)
+  }
+  description <- vapply(fields, function(f) if (length(f) >= 2L) f[[2L]] else "", "")
   sets <- lapply(fields, function(f) {
     genes <- f[-(1:2)]
     unique(genes[nzchar(genes)])
   })
   names(sets) <- set_names
-  attr(sets, "description") <- stats::setNames(vapply(fields, `[[`, "", 2L), set_names)
+  attr(sets, "description") <- stats::setNames(description, set_names)
   sets
 }
 
@@ -70,7 +99,7 @@ read_gmt <- function(path, env) {
 #' @export
 writeGMT <- function(sets, path) {
   env <- environment()
-  check_path(path, env)
+  check_path(path, "path", env)
   if (!is.list(sets) || is.data.frame(sets)) {
     abort("`sets` must be a named list of gene vectors, not %s.", describe(sets), env = env)
   }
@@ -87,15 +116,13 @@ writeGMT <- function(sets, path) {
   lines <- vapply(seq_along(set_names), function(s) {
     paste(c(set_names[[s]], description[[s]], members[[s]]), collapse = "\t")
   }, "")
-  con <- if (grepl("\\.gz$", path)) gzfile(path, "w") else file(path, "w")
-  on.exit(close(con))
-  writeLines(enc2utf8(lines), con, useBytes = TRUE)
+  write_text_file(enc2utf8(lines), path, env)
   invisible(path)
 }
 
-check_path <- function(path, env) {
+check_path <- function(path, arg, env) {
   if (!is.character(path) || length(path) != 1L || is.na(path) || !nzchar(path)) {
-    abort("`path` must be a single file path, not %s.", describe(path), env = env)
+    abort("`%s` must be a single file path, not %s.", arg, describe(path), env = env)
   }
 }
 

@@ -94,7 +94,8 @@ incidenceMatrix <- function(sets, universe = NULL) {
 incidence_matrix <- function(sets, universe, env) {
   if (!is.null(universe)) universe <- check_universe(universe, env)
   if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
-  if (is.matrix(sets) && !is.data.frame(sets) && is.null(universe)) {
+  if (is.matrix(sets) && !is.data.frame(sets) && is.null(universe) &&
+      !anyDuplicated(rownames(sets))) {
     check_dense(sets, env)
     # nothing to match: a double copy with the same names will do
     return(matrix(as.double(sets), nrow(sets), ncol(sets),
@@ -128,6 +129,7 @@ incidence_cells <- function(sets, universe, env) {
       "matrix (base or of the Matrix package), not %s."), describe(sets), env = env)
   }
   by_name <- is.character(pairs$gene)
+  if (!by_name) pairs <- combine_repeated_rows(pairs)
   if (is.null(universe)) {
     genes <- pairs$genes
     n_genes <- pairs$n_genes
@@ -144,6 +146,23 @@ incidence_cells <- function(sets, universe, env) {
   known <- !is.na(row)
   list(row = row[known], set = pairs$set[known], genes = genes, n_genes = n_genes,
        set_names = pairs$set_names, n_sets = pairs$n_sets)
+}
+
+# The pairs of a matrix whose row names repeat a gene (probes mapped to
+# gene symbols, say) with each gene's rows made one: a gene is in a set
+# when any of its rows says so. Counting the rows apart would count the
+# gene twice in the sets and the population, and differently from a
+# `universe`, which names each gene once.
+combine_repeated_rows <- function(pairs) {
+  repeated <- sum(duplicated(pairs$genes))
+  if (repeated == 0L) return(pairs)
+  distinct <- unique(pairs$genes)
+  inform("`sets` has %d row%s whose gene is on an earlier row too: each gene's rows were combined (a gene is in a set when any of its rows says so).",
+         repeated, if (repeated == 1L) "" else "s")
+  pairs$gene <- match(pairs$genes, distinct)[pairs$gene]
+  pairs$genes <- distinct
+  pairs$n_genes <- length(distinct)
+  pairs
 }
 
 # Sets (columns of an incidence matrix) that hold no gene of its universe.

@@ -178,11 +178,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
     abort("`sheet` must be NULL, or the name or number of a sheet, not %s.",
           describe(sheet), env = env)
   }
-  if (!is.null(encoding) && (!is.character(encoding) || length(encoding) != 1L ||
-                             is.na(encoding) || encoding == "")) {
-    abort("`encoding` must be NULL or the name of an encoding, such as \"latin1\", not %s.",
-          describe(encoding), env = env)
-  }
+  check_encoding(encoding, env)
   # a chart's adjusted p-value is DAVID's: Benjamini
   if (inherits(x, "velloria_chart") && is.null(columns$pAdjust) && "benjamini" %in% names(x)) {
     columns$pAdjust <- "benjamini"
@@ -384,7 +380,7 @@ decimal_point <- function(values, dec) {
 # valid UTF-8 is read as `encoding`, by default Latin-1 (Windows' code page
 # 1252). Every column is read as text.
 read_table_file <- function(path, sheet, encoding, env) {
-  magic <- readBin(path, "raw", n = 8L)
+  magic <- read_connection_bytes(file(path, raw = TRUE), sprintf("File \"%s\"", path), env, n = 8L)
   is_zip <- length(magic) >= 4L && identical(magic[1:4], as.raw(c(0x50, 0x4b, 0x03, 0x04)))
   is_ole <- length(magic) >= 8L &&
     identical(magic, as.raw(c(0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1)))
@@ -392,45 +388,10 @@ read_table_file <- function(path, sheet, encoding, env) {
     return(read_excel_file(path, sheet, env))
   }
   file_error <- function(...) abort("File \"%s\" %s", path, sprintf(...), env = env)
-  # gzfile() reads compressed and plain files alike
-  con <- gzfile(path, "rb")
-  bytes <- tryCatch({
-    chunks <- list()
-    repeat {
-      chunk <- readBin(con, "raw", n = 4194304L)
-      if (length(chunk) == 0L) break
-      chunks[[length(chunks) + 1L]] <- chunk
-    }
-    unlist(chunks)
-  }, error = function(e) file_error("could not be read: %s", conditionMessage(e)),
-  finally = close(con))
-  if (is.null(bytes)) bytes <- raw(0)
-  if (length(bytes) == 0L) file_error("is empty: it holds no table.")
-  if (any(bytes == as.raw(0L))) {
-    file_error("is a binary file, not a text table (tab- or comma-separated) or an Excel workbook.")
-  }
-  text <- rawToChar(bytes)
-  if (is.null(encoding)) {
-    if (!validUTF8(text)) {
-      encoding <- "CP1252"
-      converted <- iconv(text, encoding, "UTF-8")
-      if (is.na(converted)) {
-        encoding <- "latin1"
-        converted <- iconv(text, encoding, "UTF-8")
-      }
-      inform("File \"%s\" is not UTF-8: read as %s (set `encoding` if that is wrong).",
-             path, encoding)
-      text <- converted
-    }
-  } else {
-    converted <- tryCatch(iconv(text, encoding, "UTF-8"), error = function(e) NA)
-    if (is.na(converted)) {
-      file_error("cannot be read as encoding \"%s\" (see iconvlist() for the names).", encoding)
-    }
-    text <- converted
-  }
-  text <- sub("^\ufeff", "", text)
-  lines <- strsplit(text, "\r?\n")[[1L]]
+  text <- read_text_file(path, sprintf("File \"%s\"", path), encoding,
+                         "a text table (tab- or comma-separated) or an Excel workbook", env)
+  if (!nzchar(text)) file_error("is empty: it holds no table.")
+  lines <- text_lines(text)
   lines <- lines[seq_len(max(c(0L, which(trimws(lines) != ""))))]
   if (length(lines) == 0L) file_error("is empty: it holds no table.")
   header <- lines[[1L]]

@@ -74,18 +74,6 @@ writeEnrichment <- function(chart, file, layout = "DAVID") {
   invisible(file)
 }
 
-# Writes the UTF-8 `lines` to `path`, compressed by gzip when it ends in
-# ".gz"; a file that cannot be opened is the user's error.
-write_text_file <- function(lines, path, env) {
-  fail <- function(e) {
-    abort("File \"%s\" could not be written: %s", path, conditionMessage(e), env = env)
-  }
-  con <- tryCatch(if (grepl("\\.gz$", path)) gzfile(path, "w") else file(path, "w"),
-                  error = fail, warning = fail)
-  on.exit(close(con))
-  writeLines(lines, con, useBytes = TRUE)
-}
-
 # DAVID's chart columns and the chart columns they are written from.
 david_chart_columns <- c(Category = "category", Term = "id", Count = "count",
                          "%" = "percent", PValue = "pValue", Genes = "genes",

@@ -46,7 +46,8 @@ the chart.}
 
 \item{x}{A chart from \code{functionalChart()}.}
 
-\item{n}{The number of terms printed. \code{print()} shows the columns that
+\item{n}{The number of terms printed: a whole number >= 0, or \code{Inf}
+for all. \code{print()} shows the columns that
 DAVID's chart page shows (category, term, count, percent, EASE score,
 fold enrichment, Benjamini) and names the others.}
 

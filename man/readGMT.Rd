@@ -5,13 +5,17 @@
 \alias{writeGMT}
 \title{Read and write gene sets in GMT files}
 \usage{
-readGMT(path)
+readGMT(path, encoding = NULL)
 
 writeGMT(sets, path)
 }
 \arguments{
 \item{path}{The file: a path, compressed by gzip when it ends in \code{.gz}
 (\code{readGMT()} reads gzip-compressed files whatever their name).}
+
+\item{encoding}{\code{NULL} to read UTF-8, UTF-16 by its byte-order mark, and
+other text as code page 1252 with a message; or the name of the file's
+encoding (such as \code{"latin1"}, see \code{\link[=iconvlist]{iconvlist()}}).}
 
 \item{sets}{The gene sets: a named list of gene vectors (character,
 factor or whole numbers), as \code{\link[=readGMT]{readGMT()}} returns. Their descriptions
@@ -35,13 +39,26 @@ ends in \code{.gz} is read and written compressed by gzip.
 }
 \details{
 Empty fields (such as the trailing tab some files carry) and repeated
-genes within a set are dropped; blank lines are skipped.
+genes within a set are dropped; blank lines are skipped. A set may have
+an empty description and no genes: what \code{writeGMT()} writes, \code{readGMT()}
+reads back identically.
+
+\code{readGMT()} reads files as tools and machines write them: gzip-compressed
+or not (whatever the name), with LF or CRLF line ends, in UTF-8, in
+UTF-16 with a byte-order mark (Excel's "Unicode text"), or in another
+encoding: text that is not valid UTF-8 is read as Windows' code page 1252
+(Latin-1), with a message, unless \code{encoding} names the file's encoding.
+A gzip file is checked whole: one cut short (an interrupted download) or
+damaged is an error, never a shorter collection.
 }
 \section{Errors}{
 
-The functions stop with an error of class \code{"velloria_error"} when \code{path}
-is not a single path, a line of the file has no description field, two
-sets have the same name, or (\code{writeGMT()}) a set name, description or
+The functions stop with an error of class \code{"velloria_error"}, naming the
+file and, for a fault in it, its line, when \code{path} is not a single path,
+names a folder or (\code{readGMT()}) no file, the file is a damaged gzip file
+or a binary file (a NUL byte), a line has no set name or no tab after it,
+two lines name the same set, \code{encoding} cannot decode the file, or
+(\code{writeGMT()}) the file cannot be written or a set name, description or
 gene holds a tab or a line break, which the format cannot carry.
 }
 

@@ -1,7 +1,8 @@
 // The shared body of every registered .Call routine.
 //
 // A routine's entry (opened by call_entry() of r_routines.h) enters Rcpp's
-// random-number scope, converts its arguments (each routine does that
+// random-number scope (public routines only: see r_routines.h), converts its
+// arguments (each routine does that
 // itself, last argument first), calls one computation and hands its result
 // back.  Everything that can fail is kept
 // inside C++ frames until those frames are gone.  The catch handlers only
@@ -57,17 +58,28 @@ static_assert(std::is_trivially_destructible<CallFailure>::value,
 void record_condition(CallFailure& failure, const char* message,
                       const std::type_info& type, bool include_call) noexcept;
 
-// Enters the random-number scope, runs `body` (which converts the arguments,
-// calls the computation and returns its result) and records any failure.
-// Every C++ object of the call lives and dies in here.
-template <typename Body>
+// Whether a routine's entry enters Rcpp's random-number scope.  Entering
+// and leaving it reads and writes R's generator state, and creates
+// .Random.seed in a session that had none; routines that draw no random
+// number skip it, so that the R functions built on them leave the state as
+// they found it.
+enum class RngScope { enter, skip };
+
+// Enters the random-number scope (when asked), runs `body` (which converts
+// the arguments, calls the computation and returns its result) and records
+// any failure.  Every C++ object of the call lives and dies in here.
+template <RngScope Scope, typename Body>
 SEXP invoke_guarded(Body& body, CallFailure& failure) {
   // Outside the try: the result stays preserved until the random-number
   // scope, which lives inside the try, has been left.
   Rcpp::RObject result;
   try {
-    Rcpp::RNGScope rng_scope;
-    result = body();
+    if constexpr (Scope == RngScope::enter) {
+      Rcpp::RNGScope rng_scope;
+      result = body();
+    } else {
+      result = body();
+    }
   } catch (Rcpp::internal::InterruptedException&) {
     failure.kind = CallFailure::interrupt;
   } catch (Rcpp::LongjumpException& jump) {
@@ -91,10 +103,10 @@ SEXP invoke_guarded(Body& body, CallFailure& failure) {
 [[noreturn]] void signal_failure(const CallFailure& failure, SEXP stop_sym);
 
 // The whole entry of a routine whose cached symbol `stop` is `stop_sym`.
-template <typename Body>
+template <RngScope Scope, typename Body>
 SEXP run_entry(SEXP stop_sym, Body&& body) {
   CallFailure failure;
-  SEXP result = invoke_guarded(body, failure);
+  SEXP result = invoke_guarded<Scope>(body, failure);
   if (failure.kind != CallFailure::none) signal_failure(failure, stop_sym);
   return result;
 }

@@ -145,7 +145,7 @@ extern "C" SEXP _velloria_davidClustering_kappa(SEXP kappaMatrix,
 // that the package's tests reach them.
 extern "C" SEXP _velloria_dc_kappaRowSeeds(SEXP kappaMatrix, SEXP kappaThreshold,
                                            SEXP minSeedSize) {
-  return velloria::call_entry([&]() -> SEXP {
+  return velloria::internal_entry([&]() -> SEXP {
     const unsigned int min_seed_size =
         velloria::as_unsigned_scalar(minSeedSize, "minSeedSize");
     const double kappa_threshold = velloria::as_double_scalar(kappaThreshold);
@@ -156,7 +156,7 @@ extern "C" SEXP _velloria_dc_kappaRowSeeds(SEXP kappaMatrix, SEXP kappaThreshold
 }
 
 extern "C" SEXP _velloria_dc_uniqueSeeds(SEXP seeds) {
-  return velloria::call_entry([&]() -> SEXP {
+  return velloria::internal_entry([&]() -> SEXP {
     std::vector<std::vector<int>> list =
         velloria::as_seed_list(seeds, velloria::SeedForm::zero_based);
     dc_uniqueSeeds(list);
@@ -166,7 +166,7 @@ extern "C" SEXP _velloria_dc_uniqueSeeds(SEXP seeds) {
 
 extern "C" SEXP _velloria_dc_mergeSeeds(SEXP seeds, SEXP mergeThreshold,
                                         SEXP mergeRule) {
-  return velloria::call_entry([&]() -> SEXP {
+  return velloria::internal_entry([&]() -> SEXP {
     const int merge_rule = velloria::as_int_scalar(mergeRule);
     const double merge_threshold = velloria::as_double_scalar(mergeThreshold);
     std::vector<std::vector<int>> list =
@@ -182,7 +182,7 @@ extern "C" SEXP _velloria_clusterKappa(SEXP kappaMatrix, SEXP kappaThreshold,
                                        SEXP minSeedSize, SEXP mergeThreshold,
                                        SEXP mergeRule, SEXP seedRule,
                                        SEXP threads, SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ClusterSettings settings =
         velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const double kappa_threshold = velloria::as_double_scalar(kappaThreshold);
@@ -201,7 +201,7 @@ extern "C" SEXP _velloria_clusterSets(SEXP sets, SEXP kappaThreshold,
                                       SEXP minOverlap, SEXP minSeedSize,
                                       SEXP mergeThreshold, SEXP mergeRule,
                                       SEXP seedRule, SEXP threads, SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ClusterSettings settings =
         velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const int min_overlap = velloria::as_int_scalar(minOverlap);
@@ -222,7 +222,7 @@ extern "C" SEXP _velloria_clusterLinks(SEXP nItems, SEXP from, SEXP to,
                                        SEXP minSeedSize, SEXP mergeThreshold,
                                        SEXP mergeRule, SEXP seedRule,
                                        SEXP threads, SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ClusterSettings settings =
         velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const Rcpp::IntegerVector second = velloria::as_integer_vector(to);

@@ -183,7 +183,7 @@ SEXP not_handled() {
 // (set, gene) pairs, both 1-based, to list(p, i).
 extern "C" SEXP _velloria_compressPairs(SEXP set, SEXP gene, SEXP nSets,
                                         SEXP nGenes) {
-  return velloria::call_entry([&]() -> SEXP {
+  return velloria::internal_entry([&]() -> SEXP {
     const int n_genes = velloria::as_count(nGenes, "n_genes");
     const int n_sets = velloria::as_count(nSets, "n_sets");
     const Rcpp::IntegerVector genes = velloria::as_integer_vector(gene);
@@ -219,7 +219,7 @@ extern "C" SEXP _velloria_compressPairs(SEXP set, SEXP gene, SEXP nSets,
 // appearance.  FALSE when the list holds anything else or strings that only
 // R can match; the caller then takes the general route.
 extern "C" SEXP _velloria_compressList(SEXP sets, SEXP universe) {
-  return velloria::call_entry([&]() -> SEXP {
+  return velloria::internal_entry([&]() -> SEXP {
     if (TYPEOF(sets) != VECSXP || (!Rf_isNull(universe) && TYPEOF(universe) != STRSXP)) {
       throw Rcpp::not_compatible("Expecting a list of gene vectors and a character universe.");
     }

@@ -156,7 +156,7 @@ extern "C" SEXP _velloria_colKappaSimp(SEXP x, SEXP minOverlap) {
 // colKappa, or rowKappa when byRows is TRUE.
 extern "C" SEXP _velloria_kappaMatrix(SEXP x, SEXP minOverlap, SEXP byRows,
                                       SEXP threads, SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::CompareAxis axis = velloria::as_flag(byRows)
                                            ? velloria::CompareAxis::rows
                                            : velloria::CompareAxis::columns;
@@ -168,7 +168,7 @@ extern "C" SEXP _velloria_kappaMatrix(SEXP x, SEXP minOverlap, SEXP byRows,
 
 extern "C" SEXP _velloria_simpleKappaMatrix(SEXP x, SEXP minOverlap,
                                             SEXP threads, SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     return velloria::simple_kappa_of(x, min_overlap, exec);
   });
@@ -177,7 +177,7 @@ extern "C" SEXP _velloria_simpleKappaMatrix(SEXP x, SEXP minOverlap,
 // The kappa matrix of a collection of compressed sets.
 extern "C" SEXP _velloria_setKappa(SEXP sets, SEXP minOverlap, SEXP threads,
                                    SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     const velloria::RSets collection = velloria::as_sets(sets, "sets");
     Rcpp::NumericMatrix result =
@@ -194,7 +194,7 @@ extern "C" SEXP _velloria_setKappa(SEXP sets, SEXP minOverlap, SEXP threads,
 extern "C" SEXP _velloria_kappaLinks(SEXP rows, SEXP cols, SEXP rowOffset,
                                      SEXP colOffset, SEXP kappaThreshold,
                                      SEXP minOverlap, SEXP threads, SEXP progress) {
-  return velloria::call_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+  return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     const double threshold = velloria::as_double_scalar(kappaThreshold);
     const int col_offset = velloria::as_count(colOffset, "col_offset");

@@ -11,7 +11,7 @@
 # package builds and tests without them.
 set -e
 R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown readxl"
-DEB_PKGS="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl pandoc"
+DEB_PKGS="r-base-dev zlib1g-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl pandoc"
 SUGGESTED_R_PKGS="AnnotationDbi GO.db org.Hs.eg.db"
 SUGGESTED_DEB_PKGS="r-bioc-annotationdbi r-bioc-go.db r-bioc-org.hs.eg.db"
 DOCS_R_PKGS="roxygen2"
@@ -76,10 +76,12 @@ if [ "$need_compiler" = yes ]; then
   command -v g++ >/dev/null 2>&1 && [ -f "$(R RHOME 2>/dev/null)/etc/Makeconf" ] || have_compiler=no
   # pandoc builds the vignette in `make check`; Debian installs it with the rest
   command -v pandoc >/dev/null 2>&1 || have_compiler=no
+  # zlib's header: the package checks gzip files whole with zlib
+  echo '#include <zlib.h>' | g++ -E -x c++ - >/dev/null 2>&1 || have_compiler=no
 fi
 [ -z "$need" ] && [ -z "$want" ] && [ "$have_compiler" = yes ] && exit 0
 missing=$need
-[ "$have_compiler" = yes ] || missing="$missing${missing:+ }(R's build tools or pandoc)"
+[ "$have_compiler" = yes ] || missing="$missing${missing:+ }(R's build tools, zlib's header or pandoc)"
 [ -z "$missing" ] || echo "Missing: $missing"
 [ -z "$want" ] || echo "Missing suggested packages (goSets() and its tests use them): $want"
 

@@ -50,6 +50,8 @@
                    SEXP threads, SEXP progress))                               \
   /* internal: gene sets in compressed form */                                 \
   X(compressPairs, (SEXP set, SEXP gene, SEXP nSets, SEXP nGenes))             \
-  X(compressList, (SEXP sets, SEXP universe))
+  X(compressList, (SEXP sets, SEXP universe))                                  \
+  /* internal: gzip files read whole and checked */                            \
+  X(inflateGzip, (SEXP bytes))
 
 #endif

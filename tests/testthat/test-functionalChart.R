@@ -140,14 +140,69 @@ test_that("the chart prints its terms and what it left out", {
   expect_false(any(grepl("chart", capture.output(print(hand_chart()[, c("id", "count")])))))
   expect_identical(utils::tail(capture.output(x <- print(hand_chart(), n = 1)), 2),
                    c("... and 1 more", "(columns not shown: fisher, genes, listTotal, popHits, popTotal, bonferroni, fdr)"))
+  expect_identical(capture.output(print(hand_chart(), n = Inf)), out)
+  expect_identical(capture.output(print(hand_chart(), n = 0))[[2]], "... and 2 more")
+  chart <- hand_chart()
+  for (n in list(NA, 2.5, "3", c(1, 2), NULL, -1)) {
+    expect_error(print(chart, n = n), "^`n` must be a single whole number >= 0, or Inf",
+                 class = "velloria_error")
+  }
+})
+
+test_that("a gene on several rows of a matrix counts once, with or without a universe", {
+  # probes mapped to genes: "g1" on two rows, one of which alone is in b2
+  rows <- c(hand_universe, "g1", "g9")
+  m <- sapply(hand_sets, function(s) as.numeric(rows %in% s))
+  rownames(m) <- rows
+  m[21, "b1"] <- 1 # the second row of g1 puts it in b1 too
+  sets <- hand_sets
+  sets$b1 <- c(sets$b1, "g1")
+  want <- hand_chart(sets)
+  messages <- capture_messages(by_rows <- functionalChart(
+    hand_list, m, universe = hand_universe, categories = hand_categories, easeThreshold = 1))
+  expect_match(messages, "^`sets` has 2 rows whose gene is on an earlier row too", all = FALSE)
+  expect_equal(by_rows, want)
+  # without a universe, the rows' genes are the universe: each once
+  single <- m[1:20, ]
+  single["g1", "b1"] <- 1
+  chart_of <- function(x) {
+    suppressMessages(functionalChart(hand_list, x, categories = hand_categories, minCount = 2,
+                                     easeThreshold = 1))
+  }
+  expect_equal(chart_of(m), chart_of(single))
+  terms <- attr(chart_of(m), "terms")
+  expect_setequal(paste(terms$category, terms$popTotal), c("A 10", "B 7"))
+})
+
+test_that("charting and clustering a chart leave the random-number state as they found it", {
+  out <- run_in_fresh_r(c(
+    "had <- exists('.Random.seed', globalenv())",
+    "chart <- suppressMessages(functionalChart(goList, goGenes))",
+    "ac <- annotationClusters(chart)",
+    "s <- readGMT(system.file('extdata', 'go_bp_human.gmt.gz', package = 'velloria'))",
+    "cat(had, exists('.Random.seed', globalenv()), '\\n')"))
+  expect_identical(out$status, 0L)
+  expect_identical(trimws(utils::tail(out$output, 1)), "FALSE FALSE")
+  # with a seed set, it is left unchanged
+  set.seed(7)
+  before <- .Random.seed
+  chart <- suppressMessages(functionalChart(goList, goGenes))
+  ac <- annotationClusters(chart)
+  expect_identical(.Random.seed, before)
 })
 
 test_that("argument errors carry the class velloria_error and the user's call", {
+  bad_gmt <- tempfile(fileext = ".gmt")
+  on.exit(unlink(bad_gmt))
+  writeLines(c("s1\td\tA", "", "no tab here"), bad_gmt)
   cases <- list(
     list(quote(functionalChart(data.frame(g = "a"), hand_sets)), "^`genes` must be a vector of gene identifiers"),
     list(quote(functionalChart(list("a", "b"), hand_sets)), "^`genes` as a list of gene lists needs a distinct"),
     list(quote(functionalChart(list(x = "a", y = list("b")), hand_sets)), "^`genes` must hold vectors"),
     list(quote(functionalChart("a", "no-such-file.gmt")), "^`sets` as a single string must name a GMT file"),
+    list(quote(functionalChart("a", tempdir())), "^`sets` \\(file \".*\"\\) is a folder, not a file"),
+    list(quote(functionalChart("a", bad_gmt)),
+         "^`sets` \\(file \".*\"\\) is not a GMT file: line 3 has no tab-separated description"),
     list(quote(functionalChart("a", 1:3)), "^`sets` must be a named list of gene vectors"),
     list(quote(functionalChart("a", matrix(1, 2, 2))), "^`sets` as a matrix needs row names"),
     list(quote(functionalChart("a", hand_sets, categories = c(a1 = "A"))),

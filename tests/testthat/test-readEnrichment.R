@@ -358,7 +358,7 @@ test_that("files R cannot read as a table, and doubled headers, stop with what i
   cases <- list(
     list(fixture("empty_result.txt"), "File \"%s\" is empty: it holds no table."),
     list(fixture("enrichresult.rds"),
-         "File \"%s\" is a binary file, not a text table (tab- or comma-separated) or an Excel workbook."),
+         "File \"%s\" is a binary file, not a text table (tab- or comma-separated) or an Excel workbook: it holds a NUL byte on line"),
     list(fixture("clusterprofiler_ragged.tsv"),
          "File \"%s\" is ragged: line 3 has 8 fields where the header has 9."),
     list(fixture("david_two_charts.txt"),
@@ -372,6 +372,28 @@ test_that("files R cannot read as a table, and doubled headers, stop with what i
     expect_match(conditionMessage(e), expected, fixed = TRUE)
     expect_identical(as.character(conditionCall(e)[[1]]), "readEnrichment")
   }
+})
+
+test_that("Excel's Unicode text (UTF-16) reads; a gzip file cut short is an error", {
+  path <- fixture("david_chart.txt")
+  want <- readEnrichment(path)
+  text <- readChar(path, file.size(path), useBytes = TRUE)
+  utf16 <- tempfile(fileext = ".txt")
+  gz <- tempfile(fileext = ".txt.gz")
+  on.exit(unlink(c(utf16, gz)))
+  writeBin(c(as.raw(c(0xff, 0xfe)), iconv(gsub("\r?\n", "\r\n", text), "UTF-8", "UTF-16LE",
+                                          toRaw = TRUE)[[1]]), utf16)
+  expect_message(back <- readEnrichment(utf16), "is UTF-16 .*: read as UTF-16LE",
+                 class = "velloria_message")
+  expect_identical(back, want)
+  con <- gzfile(gz, "wb")
+  writeBin(charToRaw(text), con)
+  close(con)
+  expect_identical(readEnrichment(gz), want)
+  bytes <- readBin(gz, "raw", file.size(gz))
+  writeBin(bytes[seq_len(length(bytes) - 5L)], gz)
+  expect_error(readEnrichment(gz), sprintf("^File \"%s\" is a damaged gzip file", gz),
+               class = "velloria_error")
 })
 
 test_that("Latin-1 text is read as such, and DAVID's terms split where they should", {

@@ -136,3 +136,19 @@ test_that("writeEnrichment() errors carry the class velloria_error and the user'
   expect_user_errors(cases)
   expect_false(file.exists(file))
 })
+
+test_that("failed writes leave no connection open", {
+  chart <- suppressMessages(functionalChart(goList, goGenes))
+  sets <- goGenes[1:2]
+  before <- nrow(showConnections(all = TRUE))
+  for (i in 1:100) {
+    expect_error(writeEnrichment(chart, file.path(tempfile(), "chart.txt")), class = "velloria_error")
+    expect_error(writeEnrichment(chart, file.path(tempfile(), "chart.txt.gz")), class = "velloria_error")
+    expect_error(writeGMT(sets, file.path(tempfile(), "sets.gmt")), class = "velloria_error")
+  }
+  expect_identical(nrow(showConnections(all = TRUE)), before)
+  file <- tempfile(fileext = ".txt")
+  on.exit(unlink(file))
+  writeEnrichment(chart, file)
+  expect_identical(readEnrichment(file)$id, chart$id)
+})
