@@ -59,7 +59,7 @@ read_gmt <- function(path, arg, encoding, env) {
   label <- sprintf("`%s` (file \"%s\")", arg, path)
   text <- read_text_file(path, label, encoding, "a GMT file", env)
   lines <- text_lines(text)
-  line_no <- which(nzchar(trimws(lines)))
+  line_no <- which(grepl("[^[:space:]]", lines, perl = TRUE))
   lines <- lines[line_no]
   # a set needs its name and the tab that opens its description (which,
   # like its genes, may be empty)

@@ -41,11 +41,13 @@ read_text_file <- function(path, label, encoding, expected, env) {
     }
     bytes <- decoded
   }
-  nul <- match(as.raw(0L), bytes)
-  if (!is.na(nul)) {
+  is_nul <- bytes == as.raw(0L)
+  if (any(is_nul)) {
+    nul <- which(is_nul)[[1L]]
     line <- sum(bytes[seq_len(nul - 1L)] == as.raw(0x0aL)) + 1L
     file_error("is a binary file, not %s: it holds a NUL byte on line %d.", expected, line)
   }
+  if (length(bytes) >= 3L && all(bytes[1:3] == as.raw(c(0xef, 0xbb, 0xbf)))) bytes <- bytes[-(1:3)]
   text <- rawToChar(bytes)
   if (is.null(from) && !validUTF8(text)) {
     from <- "CP1252"
@@ -58,7 +60,8 @@ read_text_file <- function(path, label, encoding, expected, env) {
     text <- converted
   }
   Encoding(text) <- "UTF-8"
-  sub("^\ufeff", "", text)
+  # a byte-order mark that decoding left (UTF-16 read as asked, say)
+  if (startsWith(text, "\ufeff")) substring(text, 2L) else text
 }
 
 # The lines of `text`, split at LF or CRLF, so that line k is the file's

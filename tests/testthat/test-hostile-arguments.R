@@ -35,6 +35,10 @@ valid_arguments <- list(
   `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, "members", 2L, FALSE),
   `_velloria_clusterLinks` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE),
   `_velloria_compressList` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x")),
+  # "a\tb\n" compressed by gzip
+  `_velloria_inflateGzip` = list(as.raw(c(0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
+                                          0x4b, 0xe4, 0x4c, 0xe2, 0x02, 0x00, 0xce, 0x94, 0x11, 0x1a,
+                                          0x04, 0x00, 0x00, 0x00))),
   `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, "members", 2L, FALSE)
 )
 
