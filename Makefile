@@ -3,7 +3,8 @@
 #   make test   the same set-up, then the whole test suite
 #   make bench  the same set-up, then every benchmark tools/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it
-#   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE
+#   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE,
+#               then install the package and knit README.Rmd into README.md
 #   make clean  remove every build product (object files included)
 R       ?= R
 RSCRIPT ?= Rscript
@@ -61,8 +62,14 @@ BENCH_MALLOC = GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.tr
 bench: install
 	@for f in tools/bench*.R; do echo "== $$f"; $(BENCH_MALLOC) $(RSCRIPT) $$f || exit 1; done
 
+# The README's examples run against the installed package, so it is
+# installed after roxygen has written its NAMESPACE; --vanilla keeps the
+# user's profile out of the README.
 docs: deps-docs
 	@$(RSCRIPT) tools/docs.R
+	@$(MAKE) --no-print-directory install
+	@$(RSCRIPT) --vanilla tools/readme.R
+	@echo "README.md knitted from README.Rmd"
 
 # R CMD build leaves out the object files (.Rbuildignore, checked below);
 # the check builds the package anew from the tarball, in build/check/.
