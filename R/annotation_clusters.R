@@ -31,7 +31,7 @@
 #' | `finalGroupMembership` | Final Group Membership | 3 |
 #' | `mergeThreshold` | Multiple Linkage Threshold | 0.50 |
 #' | `mergeRule` | (DAVID merges groups whose shared terms make up the threshold of either group: rule 1) | 1 |
-#' | `seedRule` | (DAVID keeps a partner in a seed group when it links to over half of the group: "members") | "members" |
+#' | `seedRule` | (DAVID keeps a partner in a seed group when it links to at least half of its other partners: "members") | "members" |
 #' | `kappaDigits` | (DAVID takes the similarity threshold in whole percent: kappa rounded half up to 2 decimals) | 2 |
 #'
 #' DAVID's "low" stringency lowers the similarity threshold to 0.35 and its

@@ -179,7 +179,7 @@ The defaults are DAVID's documented defaults for annotation clustering, its
    \code{finalGroupMembership} \tab Final Group Membership \tab 3 \cr
    \code{mergeThreshold} \tab Multiple Linkage Threshold \tab 0.50 \cr
    \code{mergeRule} \tab (DAVID merges groups whose shared terms make up the threshold of either group: rule 1) \tab 1 \cr
-   \code{seedRule} \tab (DAVID keeps a partner in a seed group when it links to over half of the group: "members") \tab "members" \cr
+   \code{seedRule} \tab (DAVID keeps a partner in a seed group when it links to at least half of its other partners: "members") \tab "members" \cr
    \code{kappaDigits} \tab (DAVID takes the similarity threshold in whole percent: kappa rounded half up to 2 decimals) \tab 2 \cr
 }
 
