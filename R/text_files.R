@@ -41,14 +41,14 @@ read_text_file <- function(path, label, encoding, expected, env) {
     }
     bytes <- decoded
   }
-  is_nul <- bytes == as.raw(0L)
-  if (any(is_nul)) {
-    nul <- which(is_nul)[[1L]]
+  if (length(bytes) >= 3L && all(bytes[1:3] == as.raw(c(0xef, 0xbb, 0xbf)))) bytes <- bytes[-(1:3)]
+  # rawToChar() refuses a NUL byte, which would end the text early
+  text <- tryCatch(rawToChar(bytes), error = function(e) NULL)
+  if (is.null(text)) {
+    nul <- which(bytes == as.raw(0L))[[1L]]
     line <- sum(bytes[seq_len(nul - 1L)] == as.raw(0x0aL)) + 1L
     file_error("is a binary file, not %s: it holds a NUL byte on line %d.", expected, line)
   }
-  if (length(bytes) >= 3L && all(bytes[1:3] == as.raw(c(0xef, 0xbb, 0xbf)))) bytes <- bytes[-(1:3)]
-  text <- rawToChar(bytes)
   if (is.null(from) && !validUTF8(text)) {
     from <- "CP1252"
     converted <- iconv(text, from, "UTF-8")
@@ -140,9 +140,13 @@ looks_like_gzip <- function(bytes) {
   length(bytes) >= 2L && bytes[[1L]] == as.raw(0x1f) && bytes[[2L]] == as.raw(0x8b)
 }
 
+# bzip2 ("BZh", the block size, then the first block's magic number) or xz.
 looks_like_bzip2_or_xz <- function(bytes) {
   starts <- function(magic) length(bytes) >= length(magic) && all(bytes[seq_along(magic)] == magic)
-  starts(charToRaw("BZh")) || starts(as.raw(c(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)))
+  bzip2 <- starts(charToRaw("BZh")) && length(bytes) >= 10L &&
+    bytes[[4L]] >= charToRaw("1") && bytes[[4L]] <= charToRaw("9") &&
+    all(bytes[5:10] == as.raw(c(0x31, 0x41, 0x59, 0x26, 0x53, 0x59)))
+  bzip2 || starts(as.raw(c(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)))
 }
 
 # "UTF-16LE" or "UTF-16BE" when `bytes` start with that byte-order mark.

@@ -101,6 +101,16 @@ test_that("a gzip file cut short or damaged is an error, never a shorter collect
   writeGMT(goGenes[6:9], cut)
   writeBin(c(readBin(first, "raw", 1e6), readBin(cut, "raw", 1e6)), cut)
   expect_identical(unclass(readGMT(cut))[1:9], unclass(goGenes[1:9]))
+  # bzip2 and xz read too, as R's connections write them
+  plain <- tempfile(fileext = ".gmt")
+  on.exit(unlink(plain), add = TRUE)
+  writeGMT(goGenes, plain)
+  for (compressed in list(bzfile, xzfile)) {
+    con <- compressed(cut, "wb")
+    writeBin(readBin(plain, "raw", file.size(plain)), con)
+    close(con)
+    expect_identical(readGMT(cut), readGMT(whole))
+  }
 })
 
 test_that("files in other encodings read with a message, and binary files are refused by line", {
