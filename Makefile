@@ -2,10 +2,27 @@
 #   make demo   install what is missing, build and install, run the example
 #   make test   the same set-up, then the whole test suite
 #   make bench  the same set-up, then every benchmark tools/bench*.R
-#   make check  build the tarball and run R CMD check --no-manual on it
+#   make check  build the tarball and run R CMD check --no-manual on it,
+#               tests included (CHECK_ARGS=--no-tests leaves them out)
 #   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE,
 #               then install the package and knit README.Rmd into README.md
 #   make clean  remove every build product (object files included)
+# Reliability checks; each prints its figures and fails on any report:
+#   make check-core       the core (src/core/) compiles without R or Rcpp
+#   make check-gctorture  the workload (tools/workload.R) under gctorture
+#   make check-asan       a build with the address and undefined-behaviour
+#                         sanitizers, on the compiled-code tests
+#   make test-clang       a clang++ build, on the compiled-code tests
+#   make check-valgrind   valgrind's memcheck on the workload and on the
+#                         compiled-code tests (but two, see its rule)
+#   make check-all        test, check-gctorture, check-asan, test-clang and
+#                         check-valgrind, one after the other
+#   make deps-tools       install valgrind and clang++ when missing
+# The compiled-code tests are every file of tests/testthat but the pure-R
+# ones, listed in tools/pure-r-tests.txt, which only `make test` runs (and
+# `make test TESTS=compiled` leaves out). CI (.ci/run) runs the set-up once,
+# then check-valgrind, check-asan, check (with --no-tests), test-clang,
+# check-gctorture, test and check-core side by side, each into its own log.
 R       ?= R
 RSCRIPT ?= Rscript
 PKG      = velloria
@@ -13,6 +30,12 @@ VERSION  = $(shell sed -n 's/^Version: *//p' DESCRIPTION)
 TARBALL  = $(PKG)_$(VERSION).tar.gz
 # LIB=/some/dir installs into (and tests from) a private library.
 LIB     ?=
+# JOBS=N compiles the package with N jobs at a time.
+JOBS    ?=
+# TESTS=compiled runs only the test files that reach compiled code.
+TESTS   ?= all
+# Options for R CMD check, in `make check`.
+CHECK_ARGS ?=
 # CXX=clang++ on the command line builds the package with that compiler, in
 # its own copy of the sources (see tools/install-package.sh).
 ifeq ($(origin CXX),command line)
@@ -28,7 +51,7 @@ ifneq ($(LIB),)
   export R_LIBS := $(LIB)$(if $(R_LIBS),:$(R_LIBS))
 endif
 
-.PHONY: deps deps-docs install test demo bench check docs clean \
+.PHONY: deps deps-docs deps-tools install test demo bench check docs clean \
         check-valgrind check-asan check-gctorture test-clang check-all check-core
 
 deps:
@@ -41,7 +64,7 @@ deps-docs:
 # compiler), so the next install compiles only what changed; `make clean`
 # removes them.
 install: deps $(CXX_MAKEVARS)
-	@sh tools/install-package.sh $(FLAVOUR_ARGS) $(if $(LIB),--library $(LIB))
+	@sh tools/install-package.sh $(FLAVOUR_ARGS) $(if $(JOBS),--jobs $(JOBS)) $(if $(LIB),--library $(LIB))
 
 # Rewritten only when the compiler changes, since a newer file means new flags.
 build/makevars-%.mk: FORCE
@@ -50,7 +73,7 @@ build/makevars-%.mk: FORCE
 	@if cmp -s $@.new $@; then rm -f $@.new; else mv $@.new $@; fi
 
 test: install
-	@$(RSCRIPT) tools/run-tests.R
+	@$(RSCRIPT) tools/run-tests.R --tests=$(TESTS)
 
 demo: install
 	@$(RSCRIPT) tools/demo.R
@@ -71,14 +94,23 @@ docs: deps-docs
 	@$(RSCRIPT) --vanilla tools/readme.R
 	@echo "README.md knitted from README.Rmd"
 
-# R CMD build leaves out the object files (.Rbuildignore, checked below);
-# the check builds the package anew from the tarball, in build/check/.
-# The installed-size report starts at 20 MB instead of 5: R's default -g puts
-# ~7 MB of debug information into the shared object, whose code is 0.5 MB.
+# The check builds the tarball from a copy of the sources in build/check/
+# (the repository but build/ and .git, which other targets may be writing
+# while it runs; test runs may add and remove tests/testthat/_snaps as it is
+# copied), and the package anew from the tarball. R CMD build leaves
+# out the object files (.Rbuildignore, checked below), and every file of
+# tests/ must be in the tarball, so that the suite checked there is the one
+# `make test` runs. The installed-size report starts at 20 MB instead of 5:
+# R's default -g puts ~7 MB of debug information into the shared object,
+# whose code is 0.5 MB.
 check: deps
-	@rm -rf build/check && mkdir -p build/check
-	@cd build/check && $(R) CMD build ../.. && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(TARBALL)
+	@rm -rf build/check && mkdir -p build/check/$(PKG)
+	@tar -cf - --exclude=./build --exclude=./.git --ignore-failed-read --warning=no-file-changed --warning=no-file-removed . | tar -xf - -C build/check/$(PKG)
+	@cd build/check && $(R) CMD build $(PKG) && _R_CHECK_FORCE_SUGGESTS_=false _R_CHECK_PKG_SIZES_THRESHOLD_=20 $(R) CMD check --no-manual $(CHECK_ARGS) $(TARBALL)
 	@! tar -tzf build/check/$(TARBALL) | grep -E '\.(o|so|dll)$$' || { echo "the tarball holds object files"; exit 1; }
+	@tar -tzf build/check/$(TARBALL) | sed -n 's|^$(PKG)/||p' | sort >build/check/tarball-files
+	@missing=$$(cd build/check/$(PKG) && find tests -type f | sort | comm -23 - ../tarball-files); \
+	  [ -z "$$missing" ] || { echo "the tarball lacks test files:" $$missing; exit 1; }
 	@grep -q '^Status: OK' build/check/$(PKG).Rcheck/00check.log || { echo "R CMD check did not end with Status: OK"; exit 1; }
 
 # ---- reliability ----------------------------------------------------------
@@ -104,33 +136,39 @@ need_tool = command -v $(1) >/dev/null 2>&1 || { \
     apt-get update -qq >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $(2) >/dev/null; \
   else echo "$(1) not found: install it (Debian package $(2)) and run this again"; exit 1; fi; }
 
+# The tools of check-valgrind and test-clang, installed here when missing.
+deps-tools:
+	@$(call need_tool,valgrind,valgrind)
+	@$(call need_tool,clang++,clang)
+
 check-gctorture: install
 	@$(RSCRIPT) tools/workload.R --torture
 
 check-valgrind: install
 	@mkdir -p build
 	@$(call need_tool,valgrind,valgrind)
-	@echo "valgrind memcheck: workload, then the test suite but the argument fuzzing, which check-asan covers, and goSets(), which runs no compiled code of ours (several minutes)."
+	@echo "valgrind memcheck: workload, then the compiled-code tests but the argument fuzzing and goSets(), whose compiled calls check-asan covers and whose time would go to fuzzing and to the annotation databases (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
 	@$(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
-	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|goSets' $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R >build/valgrind-tests.log 2>&1 || true
+	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|goSets' $(R) -d "valgrind --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R --args --tests=compiled >build/valgrind-tests.log 2>&1 || true
 	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
 # Built in its own copy of the sources (build/flavour-asan/), which keeps its
 # objects apart from the default build's.
 check-asan: deps
 	@for f in $(SANITIZER_RUNTIME); do [ -f "$$f" ] || { echo "$$f not found: the sanitizer runtimes come with g++ (Debian's libgcc-*-dev)"; exit 1; }; done
-	@sh tools/install-package.sh --flavour asan --makevars tools/makevars/asan.mk --library build/lib-asan --no-test-load
+	@sh tools/install-package.sh --flavour asan --makevars tools/makevars/asan.mk $(if $(JOBS),--jobs $(JOBS)) --library $(CURDIR)/build/lib-asan --no-test-load
 	@LD_PRELOAD="$(SANITIZER_RUNTIME)" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  R_LIBS=build/lib-asan $(RSCRIPT) tools/run-tests.R >build/asan-tests.log 2>&1; status=$$?; \
+	  R_LIBS=$(CURDIR)/build/lib-asan $(RSCRIPT) tools/run-tests.R --tests=compiled >build/asan-tests.log 2>&1; status=$$?; \
 	  reports=$$(grep -cE 'runtime error:|ERROR: AddressSanitizer' build/asan-tests.log); \
 	  tail -n 1 build/asan-tests.log; echo "sanitizer reports: $$reports"; \
 	  [ $$status -eq 0 ] && [ $$reports -eq 0 ] || { grep -E -A20 'runtime error:|AddressSanitizer' build/asan-tests.log | head -60; exit 1; }
 
-# The package built with clang++ instead of g++; `make test CXX=clang++` does the same.
+# The package built with clang++ instead of g++, on the compiled-code tests;
+# `make test CXX=clang++` runs the whole suite.
 test-clang:
 	@$(call need_tool,clang++,clang)
-	@$(MAKE) --no-print-directory test CXX=clang++ LIB=$(CURDIR)/build/lib-clang
+	@$(MAKE) --no-print-directory test CXX=clang++ LIB=$(CURDIR)/build/lib-clang TESTS=compiled
 
 check-all: test check-gctorture check-asan test-clang check-valgrind
 

@@ -3,8 +3,10 @@
 # object files, so that the next install recompiles only the sources that
 # changed (`make install`, `make check-asan`, `make test CXX=clang++`).
 #
-#   sh tools/install-package.sh [--flavour NAME --makevars FILE]
+#   sh tools/install-package.sh [--flavour NAME --makevars FILE] [--jobs N]
 #                               [--library DIR] [other R CMD INSTALL options]
+#
+# --jobs N compiles N sources at a time (R runs make as $MAKE).
 #
 # The default flavour (R's own compiler and flags) compiles in src/. Any
 # other flavour (another compiler, the sanitizers) compiles in its own copy
@@ -22,11 +24,13 @@ set -e
 flavour=default
 makevars=
 library=
+jobs=
 while [ $# -gt 0 ]; do
   case "$1" in
     --flavour) flavour=$2; shift 2 ;;
     --makevars) makevars=$2; shift 2 ;;
     --library) library=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -70,6 +74,10 @@ fi
 if [ -n "$makevars" ]; then
   R_MAKEVARS_USER=$(cd "$(dirname "$makevars")" && pwd)/$(basename "$makevars")
   export R_MAKEVARS_USER
+fi
+if [ -n "$jobs" ]; then
+  MAKE="make -j$jobs"
+  export MAKE
 fi
 R CMD INSTALL --no-multiarch --with-keep.source "$@" "$dir" >"$log" 2>&1 || {
   cat "$log"

@@ -1,22 +1,117 @@
-# Runs the whole testthat suite against the installed package and ends with
-# one line "N passed, N failed"; exits non-zero on any failure or error.
+# Runs the testthat suite against the installed package and ends with one
+# line "N passed, N failed"; exits non-zero on any failure or error.
+#
+#   Rscript tools/run-tests.R                    every test file
+#   Rscript tools/run-tests.R --tests=compiled   all but the pure-R ones
+#
+# The pure-R test files, listed in tools/pure-r-tests.txt, reach no compiled
+# code of the package; the sanitizer, clang and valgrind runs leave them out
+# (--tests=compiled). A file not listed there runs in every build. When the
+# whole suite runs, each listed file is watched: if it calls a function of
+# the package that holds a .Call, the run fails and names the file, so that
+# the list cannot go on leaving out a file that has come to reach the
+# compiled code.
+#
+# VELLORIA_TESTS_EXCLUDE, a regular expression, leaves out the test files
+# whose names (without "test-" and ".R") it matches: the valgrind run leaves
+# out the argument fuzzing and goSets(), to stay within CI's time (the
+# sanitizer run covers their compiled calls; under valgrind, goSets()
+# spends minutes in the annotation packages' databases).
 Sys.setenv(NOT_CRAN = "true")  # run the whole suite, as devtools::test() does
 suppressPackageStartupMessages({
   library(testthat)
   library(velloria)
 })
-# VELLORIA_TESTS_EXCLUDE, a regular expression, leaves out the test files it
-# matches (the valgrind run leaves out the argument fuzzing, which the
-# sanitizer run covers, and goSets(), whose time under valgrind goes to the
-# annotation packages' databases, to stay within CI's time).
+
+tests <- sub("^--tests=", "", grep("^--tests=", commandArgs(TRUE), value = TRUE))
+tests <- if (length(tests) > 0L) tests[[length(tests)]] else "all"
+if (!tests %in% c("all", "compiled")) {
+  cat("--tests must be \"all\" or \"compiled\", not \"", tests, "\"\n", sep = "")
+  quit(status = 2)
+}
+
+dir <- "tests/testthat"
+list_file <- "tools/pure-r-tests.txt"
+pure <- trimws(sub("#.*", "", readLines(list_file)))
+pure <- pure[nzchar(pure)]
+stale <- setdiff(pure, list.files(dir, "^test.*\\.[rR]$"))
+if (length(stale) > 0L) {
+  cat(list_file, " names test files that ", dir, " does not have: ",
+      paste(stale, collapse = ", "), "\n", sep = "")
+  quit(status = 2)
+}
+
+# test_dir() matches its filter against the file names without "test-" and ".R".
+context_of <- function(file) sub("^test[-_]?", "", sub("\\.[rR]$", "", file))
+as_regex <- function(names) {
+  sprintf("^(%s)$", paste(gsub("([][{}()*+?.^$|\\\\])", "\\\\\\1", names), collapse = "|"))
+}
 exclude <- Sys.getenv("VELLORIA_TESTS_EXCLUDE")
+exclude <- c(if (nzchar(exclude)) exclude,
+             if (tests == "compiled" && length(pure) > 0L) as_regex(context_of(pure)))
+exclude <- if (length(exclude) > 0L) paste(exclude, collapse = "|")
+
+# The package's functions that call into its compiled library.
+ns <- asNamespace("velloria")
+callers <- Filter(function(name) {
+  f <- get(name, envir = ns)
+  is.function(f) && ".Call" %in% all.names(body(f))
+}, ls(ns, all.names = TRUE))
+reached <- new.env()  # file name -> the callers it reached
+note_call <- function(file, name) reached[[file]] <- union(reached[[file]], name)
+
+# The tests run in a copy of the namespace (the one test_dir() would make),
+# so the callers are traced there and in the namespace itself.
+env <- testthat::test_env("velloria")
+
+# Progress as usual, one line a file when the output is no terminal (a CI
+# log); while a pure-R file runs, the callers are traced.
+Reporter <- R6::R6Class("VelloriaReporter", inherit = testthat::ProgressReporter,
+  public = list(
+    watched = FALSE,
+    start_file = function(file) {
+      super$start_file(file)
+      self$watched <- basename(file) %in% pure
+      if (self$watched) {
+        for (where in list(ns, env)) for (name in callers) {
+          suppressMessages(trace(name, tracer = as.call(list(note_call, basename(file), name)),
+                                 where = where, print = FALSE))
+        }
+      }
+    },
+    end_file = function() {
+      if (self$watched) for (where in list(ns, env)) suppressMessages(untrace(callers, where = where))
+      self$watched <- FALSE
+      super$end_file()
+    }
+  )
+)
+reporter <- Reporter$new(show_praise = FALSE,
+                         update_interval = if (cli::is_dynamic_tty()) 0.1 else Inf)
+
 results <- as.data.frame(testthat::test_dir(
-  "tests/testthat", package = "velloria", load_package = "installed",
-  filter = if (nzchar(exclude)) exclude, invert = nzchar(exclude),
-  reporter = testthat::ProgressReporter$new(show_praise = FALSE),
+  dir, package = "velloria", load_package = "installed", env = env,
+  filter = exclude, invert = !is.null(exclude), reporter = reporter,
   stop_on_failure = FALSE, stop_on_warning = FALSE
 ))
 failed <- sum(results$failed) + sum(results$error)
+
+# A listed file that reached compiled code, or that calls .Call or starts
+# other R processes itself, counts as a failure.
+for (file in intersect(pure, results$file)) {
+  text <- sub("#.*", "", readLines(file.path(dir, file), warn = FALSE))  # code, not comments
+  why <- c(if (length(reached[[file]]) > 0L)
+             paste0("it ran ", paste0(reached[[file]], "()", collapse = ", "), ", which call the compiled code"),
+           if (any(grepl("\\.Call\\b|Rscript|system2?\\(|makePSOCKcluster|makeCluster|callr::", text)))
+             "it calls .Call or starts other R processes")
+  if (length(why) > 0L) {
+    failed <- failed + 1L
+    cat(dir, "/", file, " is listed in ", list_file, " as reaching no compiled code, but ",
+        paste(why, collapse = ", and "), ": take it off the list, so that the sanitizer, ",
+        "clang and valgrind runs test it.\n", sep = "")
+  }
+}
+
 passed <- sum(results$nb) - sum(results$failed) - sum(results$skipped) -
   sum(results$warning)
 skipped <- sum(results$skipped)
