@@ -303,7 +303,8 @@
       h('pre', { class: 'vr-about', text: data.header.join('\n') }),
       h('p', { class: 'vr-made', text: 'velloria ' + data.version + ', ' + data.date })
     ]);
-    if (this.options.page) root.appendChild(header);
+    // the widget shows the title only: its document says the rest
+    root.appendChild(this.options.page ? header : h('h1', { class: 'vr-widget-title', text: data.title }));
 
     // controls
     this.searchInput = h('input', {
@@ -317,7 +318,10 @@
       self.searchGene(self.searchInput.value);
     } });
 
+    // links reach the threshold after rounding (kappaDigits): some lie below it
     var kappaMin = Math.min(data.kappaThreshold, 1);
+    data.links.kappa.forEach(function (k) { if (k < kappaMin) kappaMin = Math.floor(k * 100) / 100; });
+    this.state.kappaCutoff = kappaMin;
     this.kappaSlider = h('input', {
       type: 'range', min: kappaMin, max: 1, step: 0.01, value: kappaMin,
       'aria-label': 'Hide links under this kappa'
@@ -1184,6 +1188,7 @@
     var ids = function (indices) {
       return indices.map(function (t) { return self.model.terms.id[t]; });
     };
+    var displayed = function (element) { return element.style('display') !== 'none'; };
     var nodeIndices = function (selector) {
       return self.cy.nodes(selector).map(function (node) { return Number(node.id().slice(1)); })
         .sort(function (a, b) { return a - b; });
@@ -1210,8 +1215,16 @@
       },
       litTermIds: function () { return ids(nodeIndices('.vr-lit')); },
       pickedTermIds: function () { return ids(nodeIndices('.vr-picked')); },
-      visibleTermIds: function () { return ids(nodeIndices(':visible')); },
-      visibleEdgeCount: function () { return self.cy.edges(':visible').length; },
+      // what is displayed, read from each element's computed style (which
+      // the queries bring up to date, unlike the ':visible' selector)
+      visibleTermIds: function () {
+        return ids(self.cy.nodes().filter(displayed).map(function (node) { return Number(node.id().slice(1)); }));
+      },
+      visibleEdgeCount: function () {
+        return self.cy.edges().filter(function (edge) {
+          return displayed(edge) && displayed(edge.source()) && displayed(edge.target());
+        }).length;
+      },
       labels: function () {
         return self.cy.nodes('.vr-labelled').map(function (node) { return node.data('label'); });
       },
@@ -1243,6 +1256,16 @@
           return createImageBitmap(blob).then(function (image) {
             return { width: image.width, height: image.height, bytes: blob.size, type: blob.type };
           });
+        });
+      },
+      // each term's colour and position on the map, in the order of the terms
+      fills: function () {
+        return self.model.terms.id.map(function (id, t) { return self.cy.getElementById('t' + t).data('fill'); });
+      },
+      positions: function () {
+        return self.model.terms.id.map(function (id, t) {
+          var p = self.cy.getElementById('t' + t).position();
+          return [p.x, p.y];
         });
       },
       setColour: function (colour) { self.state.colour = colour; self.applyColours(); },
