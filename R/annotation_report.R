@@ -39,7 +39,7 @@
 #' * The terms in no cluster, most significant first, as `print()` lists
 #'   them ([unclusteredTerms()]).
 #'
-#' The map draws at most 20,000 edges, the strongest; a result with more
+#' The map draws at most 100,000 edges, the strongest; a result with more
 #' links says so under the map (the term details still list every link).
 #'
 #' @section Sharing it:

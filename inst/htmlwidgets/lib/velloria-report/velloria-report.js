@@ -18,7 +18,7 @@
 
   // The map draws at most this many links, the strongest; the details list
   // them all.
-  var MAX_DRAWN_EDGES = 20000;
+  var MAX_DRAWN_EDGES = 100000;
   // Layout units per unit of R's layout, which spans [-1, 1].
   var SCALE = 1000;
   // Node diameter per unit of plotEnrichmentMap()'s symbol size (0.5 to 3),
@@ -264,13 +264,20 @@
 
   function render(container, data, options) {
     options = options || {};
+    var started = now();
     var model = new Model(data);
     var view = new View(container, model, options);
+    view.timings.model = view.timings.start - started;
     global.velloriaReport = view.controller;
     return view.controller;
   }
 
+  function now() {
+    return global.performance ? performance.now() : Date.now();
+  }
+
   function View(container, model, options) {
+    this.timings = { start: now() };
     this.container = container;
     this.model = model;
     this.options = options;
@@ -287,8 +294,12 @@
     container.classList.add('velloria-report');
     if (!options.page) container.classList.add('vr-widget');
     this.build();
+    this.timings.build = now() - this.timings.start;
     this.controller = this.makeController();
+    this.controller.timings = this.timings;
+    var mapStart = now();
     this.drawMap();
+    this.timings.map = now() - mapStart;
   }
 
   View.prototype.build = function () {
@@ -403,7 +414,13 @@
       h('div', { class: 'vr-scroll' }, [h('table', { class: 'vr-table' }, [this.tableHead, this.tableBody]),
                                         this.tableNote])
     ]);
-    this.mapElement = h('div', { class: 'vr-map', role: 'img', 'aria-label': 'Enrichment map' });
+    // the links are drawn on a canvas of their own under cytoscape's, which
+    // draws the terms: thousands of straight lines take a few milliseconds
+    // there, where as cytoscape elements they took seconds to set up
+    this.edgeCanvas = h('canvas', { class: 'vr-layer', 'aria-hidden': 'true' });
+    this.cyElement = h('div', { class: 'vr-layer' });
+    this.mapElement = h('div', { class: 'vr-map', role: 'img', 'aria-label': 'Enrichment map' },
+                        [this.edgeCanvas, this.cyElement]);
     this.caption = h('p', { class: 'vr-caption' });
     var mapPane = h('section', { class: 'vr-pane vr-map-pane' }, [this.mapElement, this.caption]);
     this.details = h('div', { class: 'vr-details' });
@@ -531,7 +548,6 @@
     var self = this;
     var model = this.model;
     var terms = model.terms;
-    var links = model.data.links;
     var large = model.n > 2000;
     var elements = [];
     var colours = model.data.clusters.colour;
@@ -550,24 +566,30 @@
       elements[t].data.labelColour = colours[k - 1];
       elements[t].classes = 'vr-labelled';
     }
-    model.drawnLinks.forEach(function (e) {
-      var kappa = Math.max(0, Math.min(1, links.kappa[e]));
-      elements.push({
-        group: 'edges',
-        data: { id: 'e' + e, source: 't' + links.from[e], target: 't' + links.to[e],
-                kappa: links.kappa[e], width: 1.5 * (0.5 + 1.5 * kappa),
-                alpha: 0.2 + 0.4 * kappa }
-      });
-    });
+    this.positions = new Float64Array(2 * model.n);
+    for (i = 0; i < model.n; i++) {
+      this.positions[2 * i] = SCALE * terms.x[i];
+      this.positions[2 * i + 1] = -SCALE * terms.y[i];
+    }
+    this.nodeHidden = new Uint8Array(model.n);
+    this.lit = null;
+    var view = this.fittingView();
+    var cyStart = now();
+    this.timings.elements = cyStart - this.timings.start - this.timings.build;
     var cy = global.cytoscape({
-      container: this.mapElement,
+      container: this.cyElement,
       elements: elements,
-      layout: { name: 'preset', fit: true, padding: 30 },
+      // the view that fits the terms, computed here from the stored layout:
+      // cytoscape's own fit measures every element first
+      layout: { name: 'preset', fit: false },
+      zoom: view.zoom,
+      pan: view.pan,
       minZoom: 0.02,
       maxZoom: 8,
       wheelSensitivity: 0.3,
       boxSelectionEnabled: false,
-      hideEdgesOnViewport: large,
+      // large maps move as a picture while the user pans or zooms, and are
+      // drawn anew when they stop
       textureOnViewport: large,
       pixelRatio: large ? 1 : 'auto',
       style: [
@@ -581,27 +603,34 @@
           'text-background-padding': 2, 'text-border-width': 1.2, 'text-border-opacity': 1,
           'text-border-color': 'data(labelColour)', 'font-family': 'system-ui, sans-serif',
           'z-index': 10 } },
-        { selector: 'edge', style: {
-          width: 'data(width)', 'line-color': '#404040', opacity: 'data(alpha)',
-          'curve-style': 'haystack' } },
         { selector: 'node.vr-dim', style: { opacity: 0.15 } },
-        { selector: 'edge.vr-dim', style: { opacity: 0.05 } },
         { selector: 'node.vr-lit', style: { 'border-width': 3, 'border-color': '#111111' } },
         { selector: 'node.vr-picked', style: { 'border-width': 5, 'border-color': '#D62728' } },
         { selector: '.vr-hidden', style: { display: 'none' } }
       ]
     });
     this.cy = cy;
+    this.timings.cytoscape = now() - cyStart;
     cy.on('tap', 'node', function (event) {
       self.select({ kind: 'term', term: Number(event.target.id().slice(1)) });
     });
+    var positions = this.positions;
+    cy.on('position', 'node', function (event) {
+      var i = Number(event.target.id().slice(1));
+      var p = event.target.position();
+      positions[2 * i] = p.x;
+      positions[2 * i + 1] = p.y;
+    });
+    cy.on('render', function () { self.drawEdges(); });
     var pending = false;
     cy.on('zoom pan dragfree', function () {
       if (pending) return;
       pending = true;
       requestAnimationFrame(function () { pending = false; self.scaleLabels(); });
     });
+    var labelStart = now();
     this.scaleLabels();
+    this.timings.labels = now() - labelStart;
     this.renderCaption();
     cy.ready(function () {
       requestAnimationFrame(function () {
@@ -613,6 +642,96 @@
         });
       });
     });
+  };
+
+  // The zoom and pan at which all terms fit the map, 30 pixels from its edges.
+  View.prototype.fittingView = function () {
+    var positions = this.positions;
+    var sizes = this.model.terms.size;
+    var x1 = Infinity, y1 = Infinity, x2 = -Infinity, y2 = -Infinity;
+    for (var i = 0; i < this.model.n; i++) {
+      var r = NODE_UNIT * sizes[i] / 2;
+      x1 = Math.min(x1, positions[2 * i] - r);
+      x2 = Math.max(x2, positions[2 * i] + r);
+      y1 = Math.min(y1, positions[2 * i + 1] - r);
+      y2 = Math.max(y2, positions[2 * i + 1] + r);
+    }
+    if (!isFinite(x1)) return { zoom: 1, pan: { x: 0, y: 0 } };
+    var width = Math.max(1, this.cyElement.clientWidth - 60);
+    var height = Math.max(1, this.cyElement.clientHeight - 60);
+    var zoom = Math.min(8, width / Math.max(x2 - x1, 1), height / Math.max(y2 - y1, 1));
+    return { zoom: zoom, pan: { x: this.cyElement.clientWidth / 2 - zoom * (x1 + x2) / 2,
+                                y: this.cyElement.clientHeight / 2 - zoom * (y1 + y2) / 2 } };
+  };
+
+  // Whether link e is drawn: its kappa reaches the slider's, and neither of
+  // its terms is hidden.
+  View.prototype.linkShown = function (e) {
+    var links = this.model.data.links;
+    return links.kappa[e] >= this.state.kappaCutoff && !this.nodeHidden[links.from[e]] &&
+      !this.nodeHidden[links.to[e]];
+  };
+
+  // The links drawn, each as [from, to, width, opacity], grouped so that
+  // each group is stroked at once: kappa in tenths, dimmed or not.
+  View.prototype.linkGroups = function () {
+    var links = this.model.data.links;
+    var lit = this.lit;
+    var groups = {};
+    var self = this;
+    this.model.drawnLinks.forEach(function (e) {
+      if (!self.linkShown(e)) return;
+      var from = links.from[e];
+      var to = links.to[e];
+      var level = Math.round(10 * Math.max(0, Math.min(1, links.kappa[e])));
+      var dim = lit !== null && !(lit[from] && lit[to]);
+      var key = (dim ? 'd' : 'l') + level;
+      if (!groups[key]) {
+        var kappa = level / 10;
+        groups[key] = { width: 1.5 * (0.5 + 1.5 * kappa), opacity: dim ? 0.05 : 0.2 + 0.4 * kappa,
+                        links: [] };
+      }
+      groups[key].links.push(from, to);
+    });
+    return Object.keys(groups).sort().map(function (key) { return groups[key]; });
+  };
+
+  // Strokes the links onto `context`, whose transform maps the layout's
+  // units to its pixels.
+  View.prototype.strokeLinks = function (context) {
+    var positions = this.positions;
+    this.linkGroups().forEach(function (group) {
+      context.beginPath();
+      for (var j = 0; j < group.links.length; j += 2) {
+        var a = 2 * group.links[j];
+        var b = 2 * group.links[j + 1];
+        context.moveTo(positions[a], positions[a + 1]);
+        context.lineTo(positions[b], positions[b + 1]);
+      }
+      context.lineWidth = group.width;
+      context.strokeStyle = 'rgba(64, 64, 64, ' + group.opacity + ')';
+      context.stroke();
+    });
+  };
+
+  // Draws the links under the terms, at the map's pan and zoom.
+  View.prototype.drawEdges = function () {
+    var cy = this.cy;
+    var canvas = this.edgeCanvas;
+    var ratio = global.devicePixelRatio || 1;
+    var width = Math.max(1, Math.round(cy.width() * ratio));
+    var height = Math.max(1, Math.round(cy.height() * ratio));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    var context = canvas.getContext('2d');
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.clearRect(0, 0, width, height);
+    var zoom = cy.zoom() * ratio;
+    var pan = cy.pan();
+    context.setTransform(zoom, 0, 0, zoom, pan.x * ratio, pan.y * ratio);
+    this.strokeLinks(context);
   };
 
   View.prototype.fillOf = function (i) {
@@ -640,19 +759,29 @@
     var zoom = cy.zoom();
     var width = cy.width();
     var height = cy.height();
-    var labelled = cy.nodes('.vr-labelled').filter(function (node) { return node.visible(); });
+    var hidden = this.nodeHidden;
+    var labelled = cy.nodes('.vr-labelled').filter(function (node) {
+      return !hidden[Number(node.id().slice(1))];
+    });
     if (!labelled.length) return;
     var context = this.measureContext || (this.measureContext = document.createElement('canvas').getContext('2d'));
     context.font = LABEL_PX + 'px system-ui, sans-serif';
-    // the terms on the screen, as circles to keep clear of
+    // the terms on the screen, as circles to keep clear of (from the
+    // layout, at the map's pan and zoom: asking cytoscape for each term's
+    // rendered place would compute its style)
     var circles = [];
-    cy.nodes(':visible').forEach(function (node) {
-      var p = node.renderedPosition();
-      var r = node.renderedWidth() / 2;
-      if (p.x + r >= 0 && p.x - r <= width && p.y + r >= 0 && p.y - r <= height) {
-        circles.push({ x: p.x, y: p.y, r: r });
+    var pan = cy.pan();
+    var positions = this.positions;
+    var sizes = this.model.terms.size;
+    for (var t = 0; t < this.model.n; t++) {
+      if (this.nodeHidden[t]) continue;
+      var cx = positions[2 * t] * zoom + pan.x;
+      var cyy = positions[2 * t + 1] * zoom + pan.y;
+      var cr = NODE_UNIT * sizes[t] / 2 * zoom;
+      if (cx + cr >= 0 && cx - cr <= width && cyy + cr >= 0 && cyy - cr <= height) {
+        circles.push({ x: cx, y: cyy, r: cr });
       }
-    });
+    }
     if (circles.length > 3000) circles = [];
     var ordered = labelled.toArray().sort(function (a, b) {
       return (b.hasClass('vr-first') ? 1 : 0) - (a.hasClass('vr-first') ? 1 : 0) ||
@@ -662,8 +791,9 @@
     var placements = ordered.map(function (node) {
       var w = context.measureText(node.data('label')).width + 10;
       var hh = LABEL_PX + 8;
-      var p = node.renderedPosition();
-      var r = node.renderedWidth() / 2;
+      var t = Number(node.id().slice(1));
+      var p = { x: positions[2 * t] * zoom + pan.x, y: positions[2 * t + 1] * zoom + pan.y };
+      var r = NODE_UNIT * sizes[t] / 2 * zoom;
       var best = null;
       var covers = function (x, y) {
         for (var i = 0; i < boxes.length; i++) {
@@ -739,21 +869,22 @@
   // index or null) is marked apart. With `lit` null nothing is dimmed.
   View.prototype.highlight = function (lit, picked) {
     var cy = this.cy;
-    var set = lit ? new Set(lit) : null;
+    var self = this;
+    this.lit = null;
+    if (lit) {
+      this.lit = new Uint8Array(this.model.n);
+      lit.forEach(function (t) { self.lit[t] = 1; });
+    }
     cy.batch(function () {
-      cy.elements().removeClass('vr-dim vr-lit vr-picked');
-      if (set) {
+      cy.nodes().removeClass('vr-dim vr-lit vr-picked');
+      if (self.lit) {
         cy.nodes().forEach(function (node) {
-          node.addClass(set.has(Number(node.id().slice(1))) ? 'vr-lit' : 'vr-dim');
-        });
-        cy.edges().forEach(function (edge) {
-          var a = Number(edge.source().id().slice(1));
-          var b = Number(edge.target().id().slice(1));
-          if (!(set.has(a) && set.has(b))) edge.addClass('vr-dim');
+          node.addClass(self.lit[Number(node.id().slice(1))] ? 'vr-lit' : 'vr-dim');
         });
       }
       if (picked !== null && picked !== undefined) cy.getElementById('t' + picked).addClass('vr-picked');
     });
+    this.drawEdges();
   };
 
   // Labels the representative of cluster k while it is selected, when the
@@ -1056,33 +1187,30 @@
   };
 
   View.prototype.setKappaCutoff = function (value) {
-    var cy = this.cy;
-    var kappa = this.model.data.links.kappa;
+    value = Math.max(value, Number(this.kappaSlider.min));
     this.state.kappaCutoff = value;
     this.kappaSlider.value = value;
-    cy.batch(function () {
-      cy.edges().forEach(function (edge) {
-        if (kappa[Number(edge.id().slice(1))] < value) edge.addClass('vr-hidden');
-        else edge.removeClass('vr-hidden');
-      });
-    });
     this.updateSliderLabels();
+    this.drawEdges();
   };
 
   View.prototype.setPCutoff = function (value) {
     var cy = this.cy;
     var p = this.model.terms.pValue;
+    var hidden = this.nodeHidden;
     this.state.pCutoff = value;
     this.pSlider.value = value === Infinity ? this.pRange[1] : Math.log10(value);
     cy.batch(function () {
       cy.nodes().forEach(function (node) {
-        var v = p[Number(node.id().slice(1))];
-        if (isNumber(v) && v > value) node.addClass('vr-hidden');
+        var t = Number(node.id().slice(1));
+        hidden[t] = isNumber(p[t]) && p[t] > value ? 1 : 0;
+        if (hidden[t]) node.addClass('vr-hidden');
         else node.removeClass('vr-hidden');
       });
     });
     this.updateSliderLabels();
     this.scaleLabels();
+    this.drawEdges();
   };
 
   // ---- exports -------------------------------------------------------------------
@@ -1135,7 +1263,8 @@
   // document, in layout units.
   View.prototype.mapSvg = function () {
     var cy = this.cy;
-    var nodes = cy.nodes(':visible');
+    var hidden = this.nodeHidden;
+    var nodes = cy.nodes().filter(function (node) { return !hidden[Number(node.id().slice(1))]; });
     var box = nodes.length ? nodes.boundingBox({ includeLabels: true }) : { x1: 0, y1: 0, w: 100, h: 100 };
     var pad = 20;
     var svg = s('svg', { xmlns: SVG_NS, width: Math.ceil(box.w + 2 * pad), height: Math.ceil(box.h + 2 * pad),
@@ -1143,11 +1272,15 @@
     svg.appendChild(s('rect', { x: box.x1 - pad, y: box.y1 - pad, width: box.w + 2 * pad,
                                 height: box.h + 2 * pad, fill: '#ffffff' }));
     var edges = s('g', { stroke: '#404040' });
-    cy.edges(':visible').forEach(function (edge) {
-      var a = edge.source().position();
-      var b = edge.target().position();
-      edges.appendChild(s('line', { x1: a.x, y1: a.y, x2: b.x, y2: b.y, 'stroke-width': edge.data('width'),
-                                    'stroke-opacity': edge.hasClass('vr-dim') ? 0.05 : edge.data('alpha') }));
+    var positions = this.positions;
+    this.linkGroups().forEach(function (group) {
+      for (var j = 0; j < group.links.length; j += 2) {
+        var a = 2 * group.links[j];
+        var b = 2 * group.links[j + 1];
+        edges.appendChild(s('line', { x1: positions[a], y1: positions[a + 1], x2: positions[b],
+                                      y2: positions[b + 1], 'stroke-width': group.width,
+                                      'stroke-opacity': group.opacity }));
+      }
     });
     svg.appendChild(edges);
     var circles = s('g', { stroke: '#404040', 'stroke-width': 1.5 });
@@ -1171,8 +1304,30 @@
     return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(svg) + '\n';
   };
 
+  // The whole map as PNG, `scale` pixels per layout unit (times the
+  // screen's pixel ratio): cytoscape's picture of the terms over the links.
   View.prototype.pngBlob = function (scale) {
-    return this.cy.png({ output: 'blob-promise', full: true, scale: scale, bg: '#ffffff' });
+    var self = this;
+    var cy = this.cy;
+    var box = cy.elements().boundingBox();
+    return cy.png({ output: 'blob-promise', full: true, scale: scale }).then(function (blob) {
+      return createImageBitmap(blob);
+    }).then(function (image) {
+      var canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      var context = canvas.getContext('2d');
+      context.fillStyle = '#ffffff';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      // cytoscape draws the full map at this many pixels per unit, from the
+      // corner of the elements' bounding box
+      var zoom = image.width / Math.max(1, Math.ceil(box.w));
+      context.setTransform(zoom, 0, 0, zoom, -box.x1 * zoom, -box.y1 * zoom);
+      self.strokeLinks(context);
+      context.setTransform(1, 0, 0, 1, 0, 0);
+      context.drawImage(image, 0, 0);
+      return new Promise(function (resolve) { canvas.toBlob(resolve, 'image/png'); });
+    });
   };
 
   View.prototype.downloadPng = function (scale) {
@@ -1197,7 +1352,7 @@
       ready: false,
       readyTime: null,
       counts: function () {
-        return { nodes: self.cy.nodes().length, edges: self.cy.edges().length,
+        return { nodes: self.cy.nodes().length, edges: self.model.drawnLinks.length,
                  links: self.model.nLinks, clusters: self.model.nClusters,
                  tableRows: self.tableBody.children.length,
                  unclustered: self.model.data.unclustered.length };
@@ -1221,9 +1376,7 @@
         return ids(self.cy.nodes().filter(displayed).map(function (node) { return Number(node.id().slice(1)); }));
       },
       visibleEdgeCount: function () {
-        return self.cy.edges().filter(function (edge) {
-          return displayed(edge) && displayed(edge.source()) && displayed(edge.target());
-        }).length;
+        return self.model.drawnLinks.filter(function (e) { return self.linkShown(e); }).length;
       },
       labels: function () {
         return self.cy.nodes('.vr-labelled').map(function (node) { return node.data('label'); });
