@@ -70,7 +70,7 @@ cluster as a GMT file.
 them (\code{\link[=unclusteredTerms]{unclusteredTerms()}}).
 }
 
-The map draws at most 20,000 edges, the strongest; a result with more
+The map draws at most 100,000 edges, the strongest; a result with more
 links says so under the map (the term details still list every link).
 }
 

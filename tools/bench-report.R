@@ -1,7 +1,8 @@
 # Benchmark of annotationReport(): the time to write the report in R, the
 # size of the file (and how much of it is data), the time until the page is
 # drawn in Debian's headless chromium (the mark the page sets once the map
-# is drawn, from the start of navigation), and how long a step of zooming
+# is drawn, from the start of navigation; the fastest of three openings, each
+# in a new browser), and how long a step of zooming
 # the map with the mouse wheel takes there (the mean frame time of 20
 # steps), for
 #   the bundled example (goEnrichment, 200 terms);
@@ -76,10 +77,14 @@ bench <- function(label, ac, target_write = NA, target_ready = NA) {
   write <- system.time(annotationReport(ac, file = file, open = FALSE))[["elapsed"]]
   size <- file.size(file)
   data_size <- nchar(velloria:::report_json(velloria:::report_data(ac, NULL)), type = "bytes")
-  seen <- if (browser_ready) in_chromium(file)
-  ready <- if (!is.null(seen) && isTRUE(seen$ready)) seen$readyTime else NA
-  step <- if (!is.null(seen) && isTRUE(seen$ready)) seen$result$step else NA
-  errors <- if (is.null(seen)) NA else length(seen$pageErrors) + length(seen$blockedRequests)
+  # three openings: on a shared machine the fastest says what the page costs
+  opened <- if (browser_ready) lapply(1:3, function(i) in_chromium(file)) else list(NULL)
+  good <- Filter(function(seen) !is.null(seen) && isTRUE(seen$ready), opened)
+  ready <- if (length(good)) min(vapply(good, `[[`, 0, "readyTime")) else NA
+  slowest <- if (length(good)) max(vapply(good, `[[`, 0, "readyTime")) else NA
+  step <- if (length(good)) min(vapply(good, function(seen) seen$result$step, 0)) else NA
+  errors <- if (!length(good)) NA else sum(vapply(good, function(seen)
+    length(seen$pageErrors) + length(seen$blockedRequests), 0L))
   met <- function(value, target) {
     if (is.na(target)) "" else if (is.na(value)) " (target: not measured)" else
       sprintf(" (target < %g s: %s)", target, if (value < target) "met" else "NOT MET")
@@ -88,13 +93,14 @@ bench <- function(label, ac, target_write = NA, target_ready = NA) {
                      "  written in %.2f s%s, of which the layout %.2f s\n",
                      "  file %.1f MB, of which data %.1f MB (%.0f bytes per term, link and ",
                      "term-gene pair)\n",
-                     "  ready in chromium after %.2f s%s; a step of the mouse wheel %.1f ms; ",
-                     "errors and requests: %s\n"),
+                     "  ready in chromium after %.2f s%s (slowest of 3 openings %.2f s); a step ",
+                     "of the mouse wheel %.1f ms; errors and requests: %s\n"),
               label, nrow(ac$terms), nrow(ac$links), length(unique(unlist(ac$terms$genes))),
               length(ac$clusters), write, met(write, target_write), layout, size / 1e6,
               data_size / 1e6,
               data_size / (nrow(ac$terms) + nrow(ac$links) + sum(lengths(ac$terms$genes))),
-              ready / 1000, met(ready / 1000, target_ready), step, format(errors)))
+              ready / 1000, met(ready / 1000, target_ready), slowest / 1000, step,
+              format(errors)))
   rows[[label]] <<- data.frame(result = label, terms = nrow(ac$terms), links = nrow(ac$links),
                                write_s = write, layout_s = layout, size_MB = size / 1e6,
                                ready_s = ready / 1000, step_ms = step)

@@ -32,7 +32,7 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
     const cleared = r.litTermIds();
     r.selectCluster(2);
     return { counts, clusters, genes, cleared, title: document.title,
-             labels: r.labels(), positions: r.positions(), fills: r.fills(),
+             labels: r.labels(), boxes: r.labelBoxes(), positions: r.positions(), fills: r.fills(),
              heading: document.querySelector("h1").textContent };',
     jsonlite::toJSON(queries)), shot = "go-report-cluster-2")
   expect_clean_page(seen)
@@ -68,6 +68,15 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
                   sprintf("%d  %s [stability %.2f]", shown,
                           velloria:::shorten(ac$terms$description[ac$representative[shown]], 40L),
                           ac$stability[shown]))
+  # the labels shown stay apart and within the map
+  boxes <- do.call(rbind, lapply(seen$result$boxes, as.data.frame))
+  expect_gte(nrow(boxes), 10L)
+  apart <- outer(seq_len(nrow(boxes)), seq_len(nrow(boxes)), function(i, j) {
+    i == j | abs(boxes$x[i] - boxes$x[j]) * 2 >= boxes$w[i] + boxes$w[j] - 1e-6 |
+      abs(boxes$y[i] - boxes$y[j]) * 2 >= boxes$h[i] + boxes$h[j] - 1e-6
+  })
+  expect_true(all(apart))
+  expect_true(all(boxes$x - boxes$w / 2 >= 0 & boxes$y - boxes$h / 2 >= 0))
 })
 
 test_that("term details, the table's sorting and filter, and the heat map show the R object", {

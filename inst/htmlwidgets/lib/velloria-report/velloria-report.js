@@ -795,35 +795,48 @@
       var p = { x: positions[2 * t] * zoom + pan.x, y: positions[2 * t + 1] * zoom + pan.y };
       var r = NODE_UNIT * sizes[t] / 2 * zoom;
       var best = null;
-      var covers = function (x, y) {
+      // the nearest place that covers no label placed before, and no term
+      // when `terms`
+      var covers = function (x, y, terms) {
         for (var i = 0; i < boxes.length; i++) {
           var b = boxes[i];
           if (Math.abs(b.x - x) * 2 < b.w + w && Math.abs(b.y - y) * 2 < b.h + hh) return true;
         }
+        if (!terms) return false;
         for (var j = 0; j < circles.length; j++) {
           var c = circles[j];
           if (Math.abs(c.x - x) < w / 2 + c.r && Math.abs(c.y - y) < hh / 2 + c.r) return true;
         }
         return false;
       };
-      search:
-      for (var step = 0; step <= 8; step++) {
-        var dy = r + hh / 2 + 2 + step * hh * 0.6;
-        var shifts = [0, -w / 2, w / 2];
-        for (var side = 0; side < 2; side++) {
-          for (var k = 0; k < shifts.length; k++) {
-            var x = Math.min(Math.max(p.x + shifts[k], w / 2 + 2), width - w / 2 - 2);
-            var y = p.y + (side === 0 ? -dy : dy);
-            if (y < hh / 2 || y > height - hh / 2) continue;
-            if (!covers(x, y)) { best = { x: x, y: y }; break search; }
+      var nearest = function (terms) {
+        for (var step = 0; step <= 10; step++) {
+          var dy = r + hh / 2 + 2 + step * hh * 0.6;
+          var shifts = [0, -w / 2, w / 2];
+          for (var side = 0; side < 2; side++) {
+            for (var k = 0; k < shifts.length; k++) {
+              var x = Math.min(Math.max(p.x + shifts[k], w / 2 + 2), width - w / 2 - 2);
+              var y = p.y + (side === 0 ? -dy : dy);
+              if (y < hh / 2 || y > height - hh / 2) continue;
+              if (!covers(x, y, terms)) return { x: x, y: y };
+            }
           }
         }
-      }
+        return null;
+      };
+      best = nearest(true) || nearest(false);
+      // no room: the label waits for the user to zoom in, unless it is the
+      // selected cluster's
+      var shown = best !== null || node.hasClass('vr-first');
       if (!best) {
         best = { x: Math.min(Math.max(p.x, w / 2 + 2), width - w / 2 - 2), y: p.y - r - hh / 2 - 2 };
       }
-      boxes.push({ x: best.x, y: best.y, w: w, h: hh });
-      return { node: node, dx: best.x - p.x, dy: best.y - p.y };
+      if (shown) boxes.push({ x: best.x, y: best.y, w: w, h: hh });
+      return { node: node, dx: best.x - p.x, dy: best.y - p.y, shown: shown,
+               box: { x: best.x, y: best.y, w: w, h: hh } };
+    });
+    this.labelBoxes = placements.filter(function (place) { return place.shown; }).map(function (place) {
+      return { label: place.node.data('label'), x: place.box.x, y: place.box.y, w: place.box.w, h: place.box.h };
     });
     cy.batch(function () {
       placements.forEach(function (place) {
@@ -833,7 +846,10 @@
           'text-margin-x': place.dx / zoom,
           'text-margin-y': place.dy / zoom,
           'text-background-padding': 3 / zoom,
-          'text-border-width': 1.2 / zoom
+          'text-border-width': 1.2 / zoom,
+          'text-opacity': place.shown ? 1 : 0,
+          'text-background-opacity': place.shown ? 0.85 : 0,
+          'text-border-opacity': place.shown ? 1 : 0
         });
       });
     });
@@ -1381,6 +1397,8 @@
       labels: function () {
         return self.cy.nodes('.vr-labelled').map(function (node) { return node.data('label'); });
       },
+      // the labels shown, each with its box on the screen (centre and size)
+      labelBoxes: function () { return self.labelBoxes || []; },
       setKappaCutoff: function (v) { self.setKappaCutoff(v); },
       setPCutoff: function (p) { self.setPCutoff(p); },
       filterTable: function (text) {
