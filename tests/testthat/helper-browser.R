@@ -9,6 +9,11 @@ repository_root <- function() {
 
 # Why the browser tests cannot run here, or NULL when they can.
 browser_missing <- function() {
+  # the sanitizer and valgrind runs preload their libraries into R, which
+  # would pass them on to node and chromium
+  if (grepl("asan|ubsan|vgpreload", Sys.getenv("LD_PRELOAD"))) {
+    return("this run preloads a sanitizer or valgrind (LD_PRELOAD), which the browser must not inherit")
+  }
   browser_dir <- file.path(repository_root(), "tools", "browser")
   if (!file.exists(file.path(browser_dir, "drive.js"))) {
     return("tools/browser/drive.js is not there (the tests run outside the repository)")

@@ -86,3 +86,15 @@ test_that("annotationReport() names what is wrong", {
   expect_false(file.exists(html))
   expect_error(enrichmentMapWidget(ac, title = NA), "`title` must be NULL", class = "velloria_error")
 })
+
+test_that("the widget has its Shiny output and render functions", {
+  skip_if_not_installed("htmlwidgets")
+  skip_if_not_installed("shiny")
+  skip_if_not_installed("igraph")
+  output <- as.character(enrichmentMapOutput("clusters_map", height = "500px"))
+  expect_match(output, 'id="clusters_map"', fixed = TRUE)
+  expect_match(output, "enrichmentMap", fixed = TRUE)
+  ac <- annotationClusters(hand_result())
+  render <- renderEnrichmentMap(enrichmentMapWidget(ac))
+  expect_true(is.function(render))
+})

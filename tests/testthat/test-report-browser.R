@@ -127,6 +127,40 @@ test_that("term details, the table's sorting and filter, and the heat map show t
   expect_setequal(r$clicked, ac$terms$id[ac$clusters[[3]]])
 })
 
+test_that("a term dragged on the map takes its links along", {
+  skip_without_browser()
+  ac <- go_clusters()
+  page <- report_file(ac)
+  moved <- ac$links$from[[1]]
+  seen <- in_browser(page, sprintf('
+    const r = window.velloriaReport;
+    const cy = r.cy();
+    const node = cy.getElementById("t%d");
+    const before = r.positions()[%d];
+    const at = node.renderedPosition();
+    const box = cy.container().getBoundingClientRect();
+    const mouse = (type, x, y, target) => target.dispatchEvent(new MouseEvent(type, {
+      bubbles: true, cancelable: true, button: 0, buttons: type === "mouseup" ? 0 : 1,
+      clientX: box.left + x, clientY: box.top + y }));
+    const canvas = cy.container().querySelector("canvas:last-child");
+    mouse("mousedown", at.x, at.y, canvas);
+    for (let i = 1; i <= 5; i++) mouse("mousemove", at.x + 12 * i, at.y + 8 * i, window);
+    mouse("mouseup", at.x + 60, at.y + 40, window);
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const after = r.positions()[%d];
+    const svg = new DOMParser().parseFromString(r.exportText("map.svg"), "image/svg+xml");
+    const ends = Array.from(svg.querySelectorAll("line")).map((l) =>
+      [Number(l.getAttribute("x1")), Number(l.getAttribute("y1")), Number(l.getAttribute("x2")), Number(l.getAttribute("y2"))]);
+    return { before, after, zoom: cy.zoom(), ends };', moved - 1L, moved - 1L, moved - 1L))
+  expect_clean_page(seen)
+  r <- seen$result
+  expect_equal(r$after - r$before, c(60, 40) / r$zoom, tolerance = 1e-3)
+  ends <- do.call(rbind, r$ends)
+  at_new <- (abs(ends[, 1] - r$after[[1]]) < 1e-6 & abs(ends[, 2] - r$after[[2]]) < 1e-6) |
+    (abs(ends[, 3] - r$after[[1]]) < 1e-6 & abs(ends[, 4] - r$after[[2]]) < 1e-6)
+  expect_identical(sum(at_new), sum(ac$links$from == moved | ac$links$to == moved))
+})
+
 test_that("the sliders hide the links under a kappa and the terms above a p-value", {
   skip_without_browser()
   ac <- go_clusters()
