@@ -52,8 +52,10 @@
 #' @section Size:
 #' Every gene name is stored once, the terms refer to their genes by number,
 #' and the data are written as compact JSON: the file grows with the terms,
-#' the links and the genes (about 0.45 MB for cytoscape.js and the page's
-#' script, plus some 100 bytes per term and 25 per link and list gene).
+#' the links and the genes, about 0.45 MB for cytoscape.js and the page's
+#' script plus 7 to 14 bytes per term, link and term-gene pair (0.6 MB for
+#' the bundled example, 2 MB for 5,000 terms, 16 MB for every GO term with
+#' all its genes).
 #'
 #' @param x A result of [annotationClusters()], with or without
 #'   [clusterStability()].

@@ -229,7 +229,7 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   expect_equal(c(r$png3$width, r$png3$height), 3 * c(r$png1$width, r$png1$height), tolerance = 0.01)
 })
 
-test_that("several conditions, a GSEA result, no cluster and a single term all show", {
+test_that("several conditions, a GSEA result, no cluster, a single term and a gene list's clusters all show", {
   skip_without_browser()
   both <- annotationClusters(goConditions)
   gsea <- readEnrichment(goEnrichment, id = "id", description = "name", pValue = "pValue",
@@ -239,6 +239,11 @@ test_that("several conditions, a GSEA result, no cluster and a single term all s
   none <- annotationClusters(hand_result(), kappaThreshold = 1)
   single <- annotationClusters(hand_result(rows = 7))
   expect_length(none$clusters, 0L)
+  # a gene list's clusters, with stability and score p-values
+  sets <- readGMT(system.file("extdata", "go_bp_human.gmt.gz", package = "velloria"))
+  chart <- clusterStability(annotationClusters(functionalChart(goList, sets)), resamples = 3,
+                            nullLists = 20, seed = 1)
+  expect_true(all(c("scoreP", "scorePAdjusted") %in% names(summary(chart))))
   script <- '
     const r = window.velloriaReport;
     const first = r.counts().clusters > 0;
@@ -249,7 +254,7 @@ test_that("several conditions, a GSEA result, no cluster and a single term all s
              gmt: r.exportText("clusters.gmt"),
              headers: Array.from(document.querySelectorAll(".vr-table th")).map((th) => th.textContent),
              note: document.querySelector(".vr-table-pane .vr-note").textContent };'
-  cases <- list(conditions = both, gsea = gsea, none = none, single = single)
+  cases <- list(conditions = both, gsea = gsea, none = none, single = single, chart = chart)
   for (name in names(cases)) {
     x <- cases[[name]]
     seen <- in_browser(report_file(x), script, shot = paste0("report-", name))

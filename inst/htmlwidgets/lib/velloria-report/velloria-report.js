@@ -342,9 +342,16 @@
       self.setKappaCutoff(Number(self.kappaSlider.value));
     });
 
-    var ps = model.terms.pValue.filter(function (p) { return isNumber(p) && p > 0; });
-    var lowP = ps.length ? Math.floor(Math.log10(Math.min.apply(null, ps))) : -10;
-    var highP = ps.length ? Math.ceil(Math.log10(Math.max.apply(null, ps))) : 0;
+    var smallest = Infinity;
+    var largest = 0;
+    model.terms.pValue.forEach(function (p) {
+      if (isNumber(p) && p > 0) {
+        smallest = Math.min(smallest, p);
+        largest = Math.max(largest, p);
+      }
+    });
+    var lowP = isFinite(smallest) ? Math.floor(Math.log10(smallest)) : -10;
+    var highP = isFinite(smallest) ? Math.ceil(Math.log10(largest)) : 0;
     if (highP <= lowP) highP = lowP + 1;
     this.pRange = [lowP, highP];
     this.pSlider = h('input', {
@@ -1132,9 +1139,12 @@
     var context = this.measureContext || (this.measureContext = document.createElement('canvas').getContext('2d'));
     context.font = '11px system-ui, sans-serif';
     var termLabels = cells.terms.map(function (t) { return shorten(String(model.terms.description[t]), 50); });
-    var left = Math.ceil(Math.max.apply(null, termLabels.map(function (l) { return context.measureText(l).width; }).concat([40]))) + 10;
+    var widest = function (labels, least) {
+      return labels.reduce(function (w, l) { return Math.max(w, context.measureText(l).width); }, least);
+    };
+    var left = Math.ceil(widest(termLabels, 40)) + 10;
     var geneLabels = cells.genes.map(function (g) { return String(model.genes[g]); });
-    var top = Math.ceil(Math.max.apply(null, geneLabels.map(function (l) { return context.measureText(l).width; }).concat([20]))) + 10;
+    var top = Math.ceil(widest(geneLabels, 20)) + 10;
     var width = left + cell * cells.genes.length + 10;
     var height = top + cell * cells.terms.length + 10;
     var svg = s('svg', { width: width, height: height, viewBox: '0 0 ' + width + ' ' + height,
