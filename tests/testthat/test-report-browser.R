@@ -188,6 +188,35 @@ test_that("the sliders hide the links under a kappa and the terms above a p-valu
   expect_identical(c(r$back, r$backEdges), c(nrow(ac$terms), nrow(links)))
 })
 
+test_that("a map of more links than it draws draws the strongest and says so", {
+  skip_without_browser()
+  page <- report_file(go_clusters())
+  # the example's links 130 times over, more than the 100,000 the map draws,
+  # rendered anew into a second view on the same page
+  seen <- in_browser(page, '
+    const data = JSON.parse(document.getElementById("velloria-data").textContent);
+    const links = data.links;
+    const n = links.from.length;
+    const copies = 130;
+    const kappa = [];
+    for (let c = 0; c < copies; c++) for (let e = 0; e < n; e++) kappa.push(links.kappa[e] - c / 1000);
+    data.links = { from: [].concat(...Array(copies).fill(links.from)),
+                   to: [].concat(...Array(copies).fill(links.to)), kappa };
+    const box = document.createElement("div");
+    box.style.height = "600px";
+    document.body.appendChild(box);
+    const view = VelloriaReport.render(box, data, { page: false });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { counts: view.counts(), total: kappa.length,
+             caption: box.querySelector(".vr-caption").textContent };')
+  expect_clean_page(seen)
+  r <- seen$result
+  expect_identical(r$counts$links, r$total)
+  expect_identical(r$counts$edges, 100000L)
+  expect_match(r$caption, sprintf("draws the 100,000 strongest of %s links",
+                                  format(r$total, big.mark = ",")), fixed = TRUE)
+})
+
 test_that("the exports hold the R tables, the clusters' genes and the map", {
   skip_without_browser()
   ac <- clusterStability(go_clusters(), resamples = 5, seed = 1)
@@ -377,4 +406,32 @@ test_that("the widget shows the same map and table with the same script", {
   expect_identical(unname(tools::md5sum(shipped)),
                    unname(tools::md5sum(system.file("htmlwidgets", "lib", "velloria-report",
                                                     "velloria-report.js", package = "velloria"))))
+})
+
+test_that("the report works in Firefox too, where it is installed", {
+  skip_without_browser()
+  firefox <- Sys.which(c("firefox-esr", "firefox"))
+  firefox <- firefox[nzchar(firefox)]
+  if (!length(firefox)) skip("Firefox is not installed (Debian package firefox-esr)")
+  ac <- go_clusters()
+  gene <- ac$terms$genes[[1]][[1]]
+  seen <- in_browser(report_file(ac), sprintf('
+    const r = window.velloriaReport;
+    r.selectCluster(1);
+    const lit = r.litTermIds();
+    const found = r.searchGene(%s);
+    const png = await r.exportPng(1);
+    return { counts: r.counts(), lit, found, png, clusters: r.exportText("clusters.csv"),
+             agent: navigator.userAgent };', jsonlite::toJSON(jsonlite::unbox(gene))),
+    firefox = firefox[[1]], shot = "report-firefox")
+  expect_clean_page(seen)
+  r <- seen$result
+  expect_match(r$agent, "Firefox", fixed = TRUE)
+  expect_identical(c(r$counts$nodes, r$counts$edges, r$counts$clusters),
+                   c(nrow(ac$terms), nrow(ac$links), length(ac$clusters)))
+  expect_setequal(r$lit, ac$terms$id[ac$clusters[[1]]])
+  expect_identical(r$found, ac$terms$id[vapply(ac$terms$genes, function(g) gene %in% g, TRUE)])
+  expect_identical(r$png$type, "image/png")
+  expect_equal(utils::read.csv(text = r$clusters, check.names = FALSE, stringsAsFactors = FALSE),
+               summary(ac), tolerance = 1e-12)
 })

@@ -8,6 +8,7 @@
 //   node tools/browser/drive.js --page FILE --out RESULT.json
 //        [--script SCRIPT.js] [--screenshot SHOT.png] [--width 1500]
 //        [--height 1000] [--timeout 60000] [--chromium /usr/bin/chromium]
+//        [--firefox /usr/bin/firefox-esr]
 //
 // SCRIPT.js holds the body of an async function run in the page; what it
 // returns is `result` in RESULT.json, beside `ready`, `readyTime` (the
@@ -33,7 +34,14 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velloria-chromium-'));
   const out = { ready: false, readyTime: null, loadTime: null, pageErrors: [],
                 consoleErrors: [], blockedRequests: [], result: null, scriptError: null };
-  const browser = await puppeteer.launch({
+  // --firefox PATH opens the page in Firefox instead (WebDriver BiDi)
+  const browser = o.firefox ? await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: o.firefox,
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: { width: o.width, height: o.height }
+  }) : await puppeteer.launch({
     executablePath: o.chromium,
     headless: true,
     userDataDir: profile,

@@ -525,7 +525,14 @@
     this.rowOf = {};
     var fragment = document.createDocumentFragment();
     ranks.forEach(function (k) {
-      var row = h('tr', { 'data-cluster': k, onclick: function () { self.select({ kind: 'cluster', cluster: k }); } });
+      var choose = function () { self.select({ kind: 'cluster', cluster: k }); };
+      // rows take the keyboard's focus too: Enter or Space selects
+      var row = h('tr', { 'data-cluster': k, tabindex: 0, onclick: choose, onkeydown: function (event) {
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          choose();
+        }
+      } });
       if (k === selected) row.classList.add('vr-selected');
       names.forEach(function (name) {
         var value = model.table[name][k - 1];
