@@ -70,34 +70,21 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   check_annotation(x, env)
   labels <- check_count(labels, "labels")
   colour <- check_colour(colour, x, env)
-  if (!requireNamespace("igraph", quietly = TRUE)) {
-    abort(paste0("plotEnrichmentMap() lays the map out with the igraph package, which ",
-                 "is not installed: install.packages(\"igraph\"), or on Debian ",
-                 "apt-get install r-cran-igraph."), env = env)
-  }
-  membership <- term_clusters(x)
-  best <- vapply(membership, function(k) if (length(k)) k[[1L]] else NA_integer_, 0L)
-  nodes <- if (isTRUE(unclustered)) seq_len(nrow(x$terms)) else which(!is.na(best))
-  links <- x$links[x$links$from %in% nodes & x$links$to %in% nodes, , drop = FALSE]
-  from <- match(links$from, nodes)
-  to <- match(links$to, nodes)
-  xy <- map_layout(length(nodes), from, to, links$kappa, seed)
+  need_igraph("plotEnrichmentMap()", env)
+  model <- map_model(x, labels, colour, unclustered, seed)
+  nodes <- model$nodes
+  links <- model$links
+  from <- model$from
+  to <- model$to
+  xy <- model$xy
+  shown <- model$shown
+  colours <- model$colours
+  fill <- model$fill
+  best <- model$best
 
   device <- open_device(file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
-  # Clusters get colours that stay apart, and each coloured cluster gets its
-  # label: the first `labels` clusters, at most as many as the palette holds.
-  # In the direction colouring only the labels are limited by `labels`.
-  palette_size <- 12L
-  shown <- seq_len(min(labels, length(x$clusters),
-                       if (colour == "cluster") palette_size else Inf))
   if (colour == "cluster") {
-    colours <- cluster_colours(length(shown))
-    # a representative takes the colour of the cluster it represents, so that
-    # its label and node match; other terms that of their best-ranked cluster
-    colour_rank <- ifelse(best %in% shown, best, NA_integer_)
-    colour_rank[rev(x$representative[shown])] <- rev(shown)
-    fill <- ifelse(is.na(colour_rank[nodes]), "grey75", colours[colour_rank[nodes]])
     caption <- sprintf(paste0("%d terms, %d clusters%s; node area: list genes; colour: cluster ",
                               "(grey: %s); edges: kappa >= %s"),
                        length(nodes), length(x$clusters),
@@ -106,18 +93,14 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
                        if (length(shown) < length(x$clusters)) "lower-ranked or none" else "none",
                        format(x$parameters$kappaThreshold))
   } else {
-    scale <- nes_colours(x$nes)
-    fill <- scale$fill[nodes]
-    colours <- rep("grey30", length(shown))
     caption <- sprintf(paste0("%d terms, %d clusters (the first %d labelled); node area: ",
                               "list genes; colour: NES from blue (%s) to red (%s); ",
                               "edges: kappa >= %s"),
                        length(nodes), length(x$clusters), length(shown),
-                       format(-scale$top, digits = 2), format(scale$top, digits = 2),
+                       format(-model$nesTop, digits = 2), format(model$nesTop, digits = 2),
                        format(x$parameters$kappaThreshold))
   }
-  genes <- x$terms$nGenes[nodes]
-  size <- 0.5 + 2.5 * sqrt(genes / max(genes, 1L))
+  size <- model$size
 
   # the caption, its parts split over as many lines as the device's width needs
   caption <- wrap_parts(strsplit(caption, "; ", fixed = TRUE)[[1L]], 0.8)
@@ -166,6 +149,57 @@ check_colour <- function(colour, x, env) {
                  "term (a column NES, or enrichmentScore or ES); `x` has none."), env = env)
   }
   colour
+}
+
+# What the enrichment map shows, for plotEnrichmentMap() and the report
+# alike, so that both draw the same picture: the terms drawn (`nodes`, rows
+# of x$terms), the links among them (`links`, and `from` and `to` as
+# positions in `nodes`), the layout `xy`, each node's `size` (a symbol scale
+# whose area follows the list genes) and `fill`, each term's best-ranked
+# cluster (`best`, all terms), the clusters coloured and labelled (`shown`,
+# the first `labels`, and at most 12 by cluster colour) and their
+# `colours`, and `nesTop`, the NES at either end of the direction colours.
+map_model <- function(x, labels, colour, unclustered, seed) {
+  membership <- term_clusters(x)
+  best <- vapply(membership, function(k) if (length(k)) k[[1L]] else NA_integer_, 0L)
+  nodes <- if (isTRUE(unclustered)) seq_len(nrow(x$terms)) else which(!is.na(best))
+  links <- x$links[x$links$from %in% nodes & x$links$to %in% nodes, , drop = FALSE]
+  from <- match(links$from, nodes)
+  to <- match(links$to, nodes)
+  xy <- map_layout(length(nodes), from, to, links$kappa, seed)
+  # Clusters get colours that stay apart, and each coloured cluster gets its
+  # label: the first `labels` clusters, at most as many as the palette holds.
+  # In the direction colouring only the labels are limited by `labels`.
+  palette_size <- 12L
+  shown <- seq_len(min(labels, length(x$clusters),
+                       if (colour == "cluster") palette_size else Inf))
+  nes_top <- NULL
+  if (colour == "cluster") {
+    colours <- cluster_colours(length(shown))
+    # a representative takes the colour of the cluster it represents, so that
+    # its label and node match; other terms that of their best-ranked cluster
+    colour_rank <- ifelse(best %in% shown, best, NA_integer_)
+    colour_rank[rev(x$representative[shown])] <- rev(shown)
+    fill <- ifelse(is.na(colour_rank[nodes]), "grey75", colours[colour_rank[nodes]])
+  } else {
+    scale <- nes_colours(x$nes)
+    fill <- scale$fill[nodes]
+    nes_top <- scale$top
+    colours <- rep("grey30", length(shown))
+  }
+  genes <- x$terms$nGenes[nodes]
+  list(nodes = nodes, links = links, from = from, to = to, xy = xy, best = best,
+       shown = shown, colours = colours, fill = fill, nesTop = nes_top,
+       size = 0.5 + 2.5 * sqrt(genes / max(genes, 1L)))
+}
+
+# Stops, naming `caller`, when igraph, which lays the map out, is missing.
+need_igraph <- function(caller, env) {
+  if (!requireNamespace("igraph", quietly = TRUE)) {
+    abort(paste0("%s lays the map out with the igraph package, which is not installed: ",
+                 "install.packages(\"igraph\"), or on Debian apt-get install r-cran-igraph."),
+          caller, env = env)
+  }
 }
 
 # Each term's colour by its normalised enrichment score, from blue (the most

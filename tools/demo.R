@@ -3,8 +3,8 @@
 # Process, then the annotation clusters of every term it tested. From the
 # example's enrichment table: the ranked report, the kappa heatmap labelled
 # by representative terms and the enrichment map, each cluster's stability
-# under resampling of the genes, then two conditions clustered together
-# with their score heatmap.
+# under resampling of the genes, the HTML report to share, then two
+# conditions clustered together with their score heatmap.
 #   Rscript tools/demo.R [output-prefix]
 suppressPackageStartupMessages(library(velloria))
 options(width = 100)
@@ -97,6 +97,11 @@ if (requireNamespace("igraph", quietly = TRUE)) {
   cat(sprintf("Enrichment map: %s\n", normalizePath(picture("map"))))
 } else {
   cat("Enrichment map skipped: it needs the igraph package.\n")
+}
+if (requireNamespace("igraph", quietly = TRUE)) {
+  report <- annotationReport(clusters, file = paste0(prefix, "-report.html"),
+                             title = "GO example: annotation clusters", open = FALSE)
+  cat(sprintf("Report to share, one HTML file that opens offline: %s\n", report))
 }
 network <- cytoscapeTables(clusters)
 cat(sprintf("Cytoscape tables: %d nodes, %d edges (cytoscapeTables())\n",

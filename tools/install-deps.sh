@@ -10,10 +10,15 @@
 # installed alike, but one that cannot be installed is only reported: the
 # package builds and tests without them.
 set -e
-R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown readxl"
-DEB_PKGS="r-base-dev zlib1g-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl pandoc"
+R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown readxl jsonlite htmlwidgets"
+DEB_PKGS="r-base-dev zlib1g-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl r-cran-jsonlite r-cran-htmlwidgets pandoc"
 SUGGESTED_R_PKGS="AnnotationDbi GO.db org.Hs.eg.db"
 SUGGESTED_DEB_PKGS="r-bioc-annotationdbi r-bioc-go.db r-bioc-org.hs.eg.db"
+# The browser tests (tests/testthat/test-report-browser.R) open the report in
+# Debian's chromium, installed when run as root, and drive it with
+# puppeteer-core (tools/browser/, installed by npm ci where node and npm are);
+# without them those tests skip and say why.
+BROWSER_DEB_PKGS="chromium fonts-dejavu-core"
 DOCS_R_PKGS="roxygen2"
 DOCS_DEB_PKGS="r-cran-roxygen2"
 
@@ -68,6 +73,32 @@ install_r_pkgs() {
       give_up("Still missing after the install: ", paste(left, collapse = " "))
     }' "$@"
 }
+
+# Chromium and puppeteer-core for the browser tests, where they are missing;
+# a failure is reported, not fatal.
+browser_setup() {
+  [ "$need_compiler" = yes ] || return 0
+  if ! command -v chromium >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+      echo "Installing from Debian (for the browser tests): $BROWSER_DEB_PKGS"
+      { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+          --no-install-recommends $BROWSER_DEB_PKGS; } >/dev/null 2>&1 ||
+        echo "Could not install $BROWSER_DEB_PKGS: the browser tests will skip."
+    else
+      echo "chromium is not installed (Debian package chromium, as root): the browser tests will skip."
+    fi
+  fi
+  browser_dir=$(dirname "$0")/browser
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "npm is not installed: the browser tests will skip."
+  elif [ ! -f "$browser_dir/node_modules/.package-lock.json" ] ||
+       [ "$browser_dir/package-lock.json" -nt "$browser_dir/node_modules/.package-lock.json" ]; then
+    echo "Installing puppeteer-core into tools/browser (npm ci)"
+    (cd "$browser_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) ||
+      echo "npm ci failed in tools/browser: the browser tests will skip."
+  fi
+}
+browser_setup
 
 need=$(missing_r_pkgs $R_PKGS)
 want=$(missing_r_pkgs $SUGGESTED_R_PKGS)
