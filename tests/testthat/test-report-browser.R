@@ -33,6 +33,7 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
     r.selectCluster(2);
     return { counts, clusters, genes, cleared, title: document.title,
              labels: r.labels(), boxes: r.labelBoxes(), positions: r.positions(), fills: r.fills(),
+             hulls: r.hulls(),
              heading: document.querySelector("h1").textContent };',
     jsonlite::toJSON(queries)), shot = "go-report-cluster-2")
   expect_clean_page(seen)
@@ -68,6 +69,12 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
                   sprintf("%d  %s [stability %.2f]", shown,
                           velloria:::shorten(ac$terms$description[ac$representative[shown]], 40L),
                           ac$stability[shown]))
+  # the coloured clusters are drawn as groups in their colours; with
+  # cluster 2 selected, the others are dimmed
+  hulls <- do.call(rbind, lapply(seen$result$hulls, as.data.frame))
+  expect_identical(hulls$cluster, 1:12)
+  expect_identical(hulls$colour, velloria:::hex_colours(velloria:::cluster_colours(12)))
+  expect_identical(hulls$dim, hulls$cluster != 2L)
   # the labels shown stay apart and within the map
   boxes <- do.call(rbind, lapply(seen$result$boxes, as.data.frame))
   expect_gte(nrow(boxes), 10L)
