@@ -60,12 +60,13 @@ in_browser <- function(page, script = "return null;", shot = NULL, width = 1500,
                      simplifyMatrix = FALSE)
 }
 
-# The page opened cleanly: drawn, no error, no request off the disk.
+# The page opened cleanly: drawn, no error or warning, no request off the disk.
 expect_clean_page <- function(seen) {
   expect_true(seen$ready)
   expect_null(seen$scriptError)
   expect_length(seen$pageErrors, 0L)
   expect_length(seen$consoleErrors, 0L)
+  expect_length(seen$consoleWarnings, 0L)
   expect_length(seen$blockedRequests, 0L)
 }
 

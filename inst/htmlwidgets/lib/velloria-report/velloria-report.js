@@ -619,7 +619,6 @@
       pan: view.pan,
       minZoom: 0.02,
       maxZoom: 8,
-      wheelSensitivity: 0.3,
       boxSelectionEnabled: false,
       // large maps move as a picture while the user pans or zooms, and are
       // drawn anew when they stop
