@@ -228,15 +228,21 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   skip_without_browser()
   ac <- clusterStability(go_clusters(), resamples = 5, seed = 1)
   page <- report_file(ac)
-  seen <- in_browser(page, '
+  saved <- tempfile("downloads")
+  dir.create(saved)
+  on.exit(unlink(saved, recursive = TRUE), add = TRUE)
+  seen <- in_browser(page, downloads = saved, script = '
     const r = window.velloriaReport;
     const text = {};
     for (const kind of ["clusters.csv", "terms.csv", "clusters.gmt", "map.svg"]) text[kind] = r.exportText(kind);
     const svg = new DOMParser().parseFromString(text["map.svg"], "image/svg+xml");
     const png1 = await r.exportPng(1);
     const png3 = await r.exportPng(3);
-    for (const button of document.querySelectorAll(".vr-exports button")) button.click();
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    for (const button of document.querySelectorAll(".vr-exports button")) {
+      button.click();
+      await new Promise((resolve) => setTimeout(resolve, 300));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1500));
     return { text, png1, png3, circles: svg.querySelectorAll("circle").length,
              lines: svg.querySelectorAll("line").length,
              svgTexts: Array.from(svg.querySelectorAll("text")).map((t) => t.textContent),
@@ -263,6 +269,19 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   expect_length(r$svgTexts, 12L)
   expect_identical(r$png1$type, "image/png")
   expect_equal(c(r$png3$width, r$png3$height), 3 * c(r$png1$width, r$png1$height), tolerance = 0.01)
+  # the buttons save the same files
+  expect_setequal(list.files(saved), c("velloria-map.png", "velloria-map@3x.png", "velloria-map.svg",
+                                       "velloria-clusters.csv", "velloria-terms.csv",
+                                       "velloria-clusters.gmt"))
+  read_saved <- function(name) {
+    readChar(file.path(saved, name), file.size(file.path(saved, name)), useBytes = TRUE)
+  }
+  for (name in c("clusters.csv", "terms.csv", "clusters.gmt")) {
+    expect_identical(read_saved(paste0("velloria-", name)), r$text[[name]], info = name)
+  }
+  expect_identical(readBin(file.path(saved, "velloria-map@3x.png"), "raw", 8),
+                   as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a)))
+  expect_equal(file.size(file.path(saved, "velloria-map@3x.png")), r$png3$bytes, tolerance = 0.05)
 })
 
 test_that("several conditions, a GSEA result, no cluster, a single term and a gene list's clusters all show", {

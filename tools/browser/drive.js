@@ -8,7 +8,7 @@
 //   node tools/browser/drive.js --page FILE --out RESULT.json
 //        [--script SCRIPT.js] [--screenshot SHOT.png] [--width 1500]
 //        [--height 1000] [--timeout 60000] [--chromium /usr/bin/chromium]
-//        [--firefox /usr/bin/firefox-esr]
+//        [--firefox /usr/bin/firefox-esr] [--downloads DIR]
 //
 // SCRIPT.js holds the body of an async function run in the page; what it
 // returns is `result` in RESULT.json, beside `ready`, `readyTime` (the
@@ -53,6 +53,11 @@ async function main() {
   });
   try {
     const page = await browser.newPage();
+    if (o.downloads && !o.firefox) {
+      // files the page saves (its export buttons) go into this folder
+      const session = await browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path.resolve(o.downloads) });
+    }
     page.on('pageerror', (error) => out.pageErrors.push(String(error && error.message || error)));
     page.on('console', (message) => {
       if (message.type() === 'error') out.consoleErrors.push(message.text());
