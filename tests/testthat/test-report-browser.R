@@ -405,6 +405,26 @@ test_that("text from users' files shows literally and runs nothing", {
   for (text in substr(x$terms$description[x$representative], 1, 20)) {
     expect_true(grepl(text, svg_text, fixed = TRUE), info = text)
   }
+  # the names of conditions reach the table's headers and the CSV files as text
+  conditions <- c('<img src=z onerror="window.__pwned = 10">', "{{x}} & \"y\"")
+  results <- list(hand_result(), hand_result(rows = 1:3))
+  names(results) <- conditions
+  both <- annotationClusters(results)
+  seen <- in_browser(report_file(both), '
+    const r = window.velloriaReport;
+    r.selectTerm(r.visibleTermIds()[0]);
+    return { pwned: typeof window.__pwned, images: document.images.length,
+             headers: Array.from(document.querySelectorAll(".vr-table th")).map((th) => th.textContent),
+             details: r.details(), terms: r.exportText("terms.csv"), clusters: r.exportText("clusters.csv") };')
+  expect_clean_page(seen)
+  expect_identical(seen$result$pwned, "undefined")
+  expect_identical(seen$result$images, 0L)
+  expect_true(all(paste("Score:", conditions) %in% seen$result$headers))
+  expect_true(all(vapply(conditions, grepl, TRUE, seen$result$details, fixed = TRUE)))
+  expect_identical(names(utils::read.csv(text = seen$result$clusters, check.names = FALSE)),
+                   names(summary(both)))
+  expect_identical(names(utils::read.csv(text = seen$result$terms, check.names = FALSE)),
+                   names(cytoscapeTables(both)$nodes))
 })
 
 test_that("the widget shows the same map and table with the same script", {
