@@ -317,11 +317,11 @@ report_page <- function(json, title) {
 # its YAML file (parsed here for its few keys, without a YAML package).
 page_assets <- function() {
   root <- system.file(package = "velloria")
-  spec <- readLines(file.path(root, "htmlwidgets", "enrichmentMap.yaml"))
-  spec <- sub("[[:space:]]+#.*$", "", spec[!grepl("^[[:space:]]*#", spec)])
-  starts <- grep("^[[:space:]]*- name:", spec)
+  yaml <- readLines(file.path(root, "htmlwidgets", "enrichmentMap.yaml"))
+  yaml <- sub("[[:space:]]+#.*$", "", yaml[!grepl("^[[:space:]]*#", yaml)])
+  starts <- grep("^[[:space:]]*- name:", yaml)
   blocks <- lapply(seq_along(starts), function(i) {
-    spec[starts[[i]]:(c(starts[-1L] - 1L, length(spec))[[i]])]
+    yaml[starts[[i]]:(c(starts[-1L] - 1L, length(yaml))[[i]])]
   })
   value <- function(block, key) {
     line <- grep(sprintf("^[[:space:]]*(- )?%s:", key), block, value = TRUE)
