@@ -1025,7 +1025,15 @@
       var row = this.rowOf[k];
       if (row) {
         row.classList.add('vr-selected');
-        if (row.scrollIntoView) row.scrollIntoView({ block: 'nearest' });
+        // into view within the table's own scrolling, not the page's
+        var pane = row.closest('.vr-scroll');
+        if (pane) {
+          var paneBox = pane.getBoundingClientRect();
+          var rowBox = row.getBoundingClientRect();
+          var top = paneBox.top + this.tableHead.offsetHeight;
+          if (rowBox.top < top) pane.scrollTop -= top - rowBox.top;
+          else if (rowBox.bottom > paneBox.bottom) pane.scrollTop += rowBox.bottom - paneBox.bottom;
+        }
       }
       this.showCluster(k);
       this.renderHeatmap(k);
