@@ -20,8 +20,9 @@
 #'   genes and their colour their cluster (the first 12 clusters get a
 #'   colour each, the others are grey), or their NES for a GSEA result; the
 #'   links of kappa at least the clustering's threshold are edges, wider for
-#'   higher kappa; the representatives of the coloured clusters are
-#'   labelled. The map pans, zooms, and its nodes can be dragged. A selected
+#'   higher kappa; the coloured clusters are shaded as groups, and their
+#'   representatives labelled where there is room (the others show as
+#'   the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
 #'   cluster lights up its terms and dims the rest; a selected term (a click
 #'   on its node) opens its details: id, description, p-value, adjusted
 #'   p-value, count, NES and p-values per result where there are any, its
@@ -211,13 +212,9 @@ default_title <- function(x) {
 report_data <- function(x, title) {
   model <- map_model(x, labels = 12L, colour = "cluster", unclustered = TRUE, seed = 1)
   terms <- x$terms
-  gene_lists <- terms$genes
-  all_genes <- unlist(gene_lists, use.names = FALSE)
+  all_genes <- unlist(terms$genes, use.names = FALSE)
   genes <- unique(all_genes)
-  gene_index <- match(all_genes, genes) - 1L
-  term_genes <- unname(split(gene_index, factor(rep.int(seq_along(gene_lists),
-                                                        lengths(gene_lists)),
-                                                levels = seq_along(gene_lists))))
+  term_genes <- json_index_lists(match(all_genes, genes) - 1L, lengths(terms$genes))
   scalar <- jsonlite::unbox
   text <- function(v) enc2utf8(printable(as.character(v)))
   table <- summary(x)
@@ -253,6 +250,18 @@ report_data <- function(x, title) {
     unclustered = unclustered_rows(x) - 1L)
 }
 
+# Lists of whole numbers as a JSON array of arrays, the i-th of `counts[i]`
+# values of `values` in turn: written at once, not element by element (for
+# every GO term jsonlite took seconds over the lists).
+json_index_lists <- function(values, counts) {
+  if (!length(counts)) return(structure("[]", class = "json"))
+  ends <- cumsum(counts)
+  inner <- vapply(seq_along(counts), function(i) {
+    paste(values[seq_len(counts[[i]]) + (ends[[i]] - counts[[i]])], collapse = ",")
+  }, "")
+  structure(paste0("[", paste0("[", inner, "]", collapse = ","), "]"), class = "json")
+}
+
 # The lines that print() opens with: what was clustered and how.
 report_header <- function(x) {
   lines <- utils::capture.output(print(x, clusters = 0, terms = 0))
@@ -272,7 +281,7 @@ hex_colours <- function(colours) {
 # well, for JavaScript parsers older than ES2019.
 report_json <- function(data) {
   json <- jsonlite::toJSON(data, auto_unbox = FALSE, digits = NA, na = "null",
-                           null = "null")
+                           null = "null", json_verbatim = TRUE)
   escapes <- c("<" = "\\u003c", ">" = "\\u003e", "&" = "\\u0026",
                "\u2028" = "\\u2028", "\u2029" = "\\u2029")
   for (character in names(escapes)) {
@@ -308,11 +317,11 @@ report_page <- function(json, title) {
 # its YAML file (parsed here for its few keys, without a YAML package).
 page_assets <- function() {
   root <- system.file(package = "velloria")
-  yaml_lines <- readLines(file.path(root, "htmlwidgets", "enrichmentMap.yaml"))
-  yaml_lines <- sub("[[:space:]]+#.*$", "", yaml_lines[!grepl("^[[:space:]]*#", yaml_lines)])
-  starts <- grep("^[[:space:]]*- name:", yaml_lines)
+  yaml <- readLines(file.path(root, "htmlwidgets", "enrichmentMap.yaml"))
+  yaml <- sub("[[:space:]]+#.*$", "", yaml[!grepl("^[[:space:]]*#", yaml)])
+  starts <- grep("^[[:space:]]*- name:", yaml)
   blocks <- lapply(seq_along(starts), function(i) {
-    yaml_lines[starts[[i]]:(c(starts[-1L] - 1L, length(yaml_lines))[[i]])]
+    yaml[starts[[i]]:(c(starts[-1L] - 1L, length(yaml))[[i]])]
   })
   value <- function(block, key) {
     line <- grep(sprintf("^[[:space:]]*(- )?%s:", key), block, value = TRUE)

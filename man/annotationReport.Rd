@@ -50,8 +50,9 @@ and matches the PNG): terms are nodes, their area following their list
 genes and their colour their cluster (the first 12 clusters get a
 colour each, the others are grey), or their NES for a GSEA result; the
 links of kappa at least the clustering's threshold are edges, wider for
-higher kappa; the representatives of the coloured clusters are
-labelled. The map pans, zooms, and its nodes can be dragged. A selected
+higher kappa; the coloured clusters are shaded as groups, and their
+representatives labelled where there is room (the others show as
+the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
 cluster lights up its terms and dims the rest; a selected term (a click
 on its node) opens its details: id, description, p-value, adjusted
 p-value, count, NES and p-values per result where there are any, its

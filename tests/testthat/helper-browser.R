@@ -39,16 +39,18 @@ skip_without_browser <- function() {
 # pageErrors, consoleErrors, blockedRequests, scriptError and result (the
 # script's value, simplified to vectors). With VELLORIA_SCREENSHOTS set to
 # a folder, a screenshot named `shot` is written there after the script.
-# With `firefox` (the path of Firefox) the page opens in Firefox instead.
+# With `firefox` (the path of Firefox) the page opens in Firefox instead;
+# with `downloads` (a folder) the files the page saves go there.
 in_browser <- function(page, script = "return null;", shot = NULL, width = 1500,
-                       height = 1000, firefox = NULL) {
+                       height = 1000, firefox = NULL, downloads = NULL) {
   script_file <- tempfile(fileext = ".js")
   out_file <- tempfile(fileext = ".json")
   on.exit(unlink(c(script_file, out_file)))
   writeLines(script, script_file, useBytes = TRUE)
   args <- c(file.path(repository_root(), "tools", "browser", "drive.js"),
             "--page", page, "--out", out_file, "--script", script_file,
-            "--width", width, "--height", height, if (!is.null(firefox)) c("--firefox", firefox))
+            "--width", width, "--height", height, if (!is.null(firefox)) c("--firefox", firefox),
+            if (!is.null(downloads)) c("--downloads", downloads))
   folder <- Sys.getenv("VELLORIA_SCREENSHOTS")
   if (!is.null(shot) && nzchar(folder)) {
     dir.create(folder, showWarnings = FALSE, recursive = TRUE)
@@ -60,12 +62,13 @@ in_browser <- function(page, script = "return null;", shot = NULL, width = 1500,
                      simplifyMatrix = FALSE)
 }
 
-# The page opened cleanly: drawn, no error, no request off the disk.
+# The page opened cleanly: drawn, no error or warning, no request off the disk.
 expect_clean_page <- function(seen) {
   expect_true(seen$ready)
   expect_null(seen$scriptError)
   expect_length(seen$pageErrors, 0L)
   expect_length(seen$consoleErrors, 0L)
+  expect_length(seen$consoleWarnings, 0L)
   expect_length(seen$blockedRequests, 0L)
 }
 

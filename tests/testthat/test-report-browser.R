@@ -33,6 +33,7 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
     r.selectCluster(2);
     return { counts, clusters, genes, cleared, title: document.title,
              labels: r.labels(), boxes: r.labelBoxes(), positions: r.positions(), fills: r.fills(),
+             hulls: r.hulls(),
              heading: document.querySelector("h1").textContent };',
     jsonlite::toJSON(queries)), shot = "go-report-cluster-2")
   expect_clean_page(seen)
@@ -68,6 +69,12 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
                   sprintf("%d  %s [stability %.2f]", shown,
                           velloria:::shorten(ac$terms$description[ac$representative[shown]], 40L),
                           ac$stability[shown]))
+  # the coloured clusters are drawn as groups in their colours; with
+  # cluster 2 selected, the others are dimmed
+  hulls <- do.call(rbind, lapply(seen$result$hulls, as.data.frame))
+  expect_identical(hulls$cluster, 1:12)
+  expect_identical(hulls$colour, velloria:::hex_colours(velloria:::cluster_colours(12)))
+  expect_identical(hulls$dim, hulls$cluster != 2L)
   # the labels shown stay apart and within the map
   boxes <- do.call(rbind, lapply(seen$result$boxes, as.data.frame))
   expect_gte(nrow(boxes), 10L)
@@ -221,15 +228,22 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   skip_without_browser()
   ac <- clusterStability(go_clusters(), resamples = 5, seed = 1)
   page <- report_file(ac)
-  seen <- in_browser(page, '
+  saved <- tempfile("downloads")
+  dir.create(saved)
+  on.exit(unlink(saved, recursive = TRUE), add = TRUE)
+  seen <- in_browser(page, downloads = saved, script = '
     const r = window.velloriaReport;
     const text = {};
     for (const kind of ["clusters.csv", "terms.csv", "clusters.gmt", "map.svg"]) text[kind] = r.exportText(kind);
     const svg = new DOMParser().parseFromString(text["map.svg"], "image/svg+xml");
     const png1 = await r.exportPng(1);
     const png3 = await r.exportPng(3);
-    for (const button of document.querySelectorAll(".vr-exports button")) button.click();
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    for (const button of document.querySelectorAll(".vr-exports button")) {
+      button.click();
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+    // the browser must finish saving before it closes, on a busy machine too
+    await new Promise((resolve) => setTimeout(resolve, 5000));
     return { text, png1, png3, circles: svg.querySelectorAll("circle").length,
              lines: svg.querySelectorAll("line").length,
              svgTexts: Array.from(svg.querySelectorAll("text")).map((t) => t.textContent),
@@ -256,6 +270,19 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   expect_length(r$svgTexts, 12L)
   expect_identical(r$png1$type, "image/png")
   expect_equal(c(r$png3$width, r$png3$height), 3 * c(r$png1$width, r$png1$height), tolerance = 0.01)
+  # the buttons save the same files
+  expect_setequal(list.files(saved), c("velloria-map.png", "velloria-map@3x.png", "velloria-map.svg",
+                                       "velloria-clusters.csv", "velloria-terms.csv",
+                                       "velloria-clusters.gmt"))
+  read_saved <- function(name) {
+    readChar(file.path(saved, name), file.size(file.path(saved, name)), useBytes = TRUE)
+  }
+  for (name in c("clusters.csv", "terms.csv", "clusters.gmt")) {
+    expect_identical(read_saved(paste0("velloria-", name)), r$text[[name]], info = name)
+  }
+  expect_identical(readBin(file.path(saved, "velloria-map@3x.png"), "raw", 8),
+                   as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a)))
+  expect_equal(file.size(file.path(saved, "velloria-map@3x.png")), r$png3$bytes, tolerance = 0.05)
 })
 
 test_that("several conditions, a GSEA result, no cluster, a single term and a gene list's clusters all show", {
@@ -379,6 +406,26 @@ test_that("text from users' files shows literally and runs nothing", {
   for (text in substr(x$terms$description[x$representative], 1, 20)) {
     expect_true(grepl(text, svg_text, fixed = TRUE), info = text)
   }
+  # the names of conditions reach the table's headers and the CSV files as text
+  conditions <- c('<img src=z onerror="window.__pwned = 10">', "{{x}} & \"y\"")
+  results <- list(hand_result(), hand_result(rows = 1:3))
+  names(results) <- conditions
+  both <- annotationClusters(results)
+  seen <- in_browser(report_file(both), '
+    const r = window.velloriaReport;
+    r.selectTerm(r.visibleTermIds()[0]);
+    return { pwned: typeof window.__pwned, images: document.images.length,
+             headers: Array.from(document.querySelectorAll(".vr-table th")).map((th) => th.textContent),
+             details: r.details(), terms: r.exportText("terms.csv"), clusters: r.exportText("clusters.csv") };')
+  expect_clean_page(seen)
+  expect_identical(seen$result$pwned, "undefined")
+  expect_identical(seen$result$images, 0L)
+  expect_true(all(paste("Score:", conditions) %in% seen$result$headers))
+  expect_true(all(vapply(conditions, grepl, TRUE, seen$result$details, fixed = TRUE)))
+  expect_identical(names(utils::read.csv(text = seen$result$clusters, check.names = FALSE)),
+                   names(summary(both)))
+  expect_identical(names(utils::read.csv(text = seen$result$terms, check.names = FALSE)),
+                   names(cytoscapeTables(both)$nodes))
 })
 
 test_that("the widget shows the same map and table with the same script", {

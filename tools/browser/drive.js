@@ -8,13 +8,13 @@
 //   node tools/browser/drive.js --page FILE --out RESULT.json
 //        [--script SCRIPT.js] [--screenshot SHOT.png] [--width 1500]
 //        [--height 1000] [--timeout 60000] [--chromium /usr/bin/chromium]
-//        [--firefox /usr/bin/firefox-esr]
+//        [--firefox /usr/bin/firefox-esr] [--downloads DIR]
 //
 // SCRIPT.js holds the body of an async function run in the page; what it
 // returns is `result` in RESULT.json, beside `ready`, `readyTime` (the
 // page's own mark of being drawn, ms from navigation), `loadTime` (ms from
 // the start of navigation to ready, measured here), `pageErrors`,
-// `consoleErrors`, `blockedRequests` and `scriptError`.
+// `consoleErrors`, `consoleWarnings`, `blockedRequests` and `scriptError`.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -33,7 +33,8 @@ async function main() {
   const o = options(process.argv);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velloria-chromium-'));
   const out = { ready: false, readyTime: null, loadTime: null, pageErrors: [],
-                consoleErrors: [], blockedRequests: [], result: null, scriptError: null };
+                consoleErrors: [], consoleWarnings: [], blockedRequests: [], result: null,
+                scriptError: null };
   // --firefox PATH opens the page in Firefox instead (WebDriver BiDi)
   const browser = o.firefox ? await puppeteer.launch({
     browser: 'firefox',
@@ -52,9 +53,15 @@ async function main() {
   });
   try {
     const page = await browser.newPage();
+    if (o.downloads && !o.firefox) {
+      // files the page saves (its export buttons) go into this folder
+      const session = await browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path.resolve(o.downloads) });
+    }
     page.on('pageerror', (error) => out.pageErrors.push(String(error && error.message || error)));
     page.on('console', (message) => {
       if (message.type() === 'error') out.consoleErrors.push(message.text());
+      if (message.type() === 'warn' || message.type() === 'warning') out.consoleWarnings.push(message.text());
     });
     await page.setRequestInterception(true);
     page.on('request', (request) => {

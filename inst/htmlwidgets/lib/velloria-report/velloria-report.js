@@ -97,6 +97,25 @@
     return '"' + String(value).replace(/"/g, '""') + '"';
   }
 
+  // The convex hull of points [x, y], counter-clockwise (Andrew's monotone chain).
+  function convexHull(points) {
+    var sorted = points.slice().sort(function (a, b) { return a[0] - b[0] || a[1] - b[1]; });
+    var cross = function (o, a, b) {
+      return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    var lower = [];
+    var upper = [];
+    sorted.forEach(function (p) {
+      while (lower.length >= 2 && cross(lower[lower.length - 2], lower[lower.length - 1], p) <= 0) lower.pop();
+      lower.push(p);
+    });
+    sorted.slice().reverse().forEach(function (p) {
+      while (upper.length >= 2 && cross(upper[upper.length - 2], upper[upper.length - 1], p) <= 0) upper.pop();
+      upper.push(p);
+    });
+    return lower.slice(0, -1).concat(upper.slice(0, -1));
+  }
+
   function csv(names, rows) {
     var lines = [names.map(csvValue).join(',')];
     rows.forEach(function (row) { lines.push(row.map(csvValue).join(',')); });
@@ -600,7 +619,6 @@
       pan: view.pan,
       minZoom: 0.02,
       maxZoom: 8,
-      wheelSensitivity: 0.3,
       boxSelectionEnabled: false,
       // large maps move as a picture while the user pans or zooms, and are
       // drawn anew when they stop
@@ -728,7 +746,59 @@
     });
   };
 
-  // Draws the links under the terms, at the map's pan and zoom.
+  // The coloured clusters as groups: for each, the convex hull of its
+  // terms' circles (each circle taken as 12 points around it, 8 units out),
+  // with its colour, dimmed when terms are lit and some of its terms are not;
+  // a cluster all of whose terms are hidden has none.
+  View.prototype.clusterHulls = function () {
+    var model = this.model;
+    var positions = this.positions;
+    var sizes = model.terms.size;
+    var hidden = this.nodeHidden;
+    var lit = this.lit;
+    var hulls = [];
+    model.data.clusters.colour.forEach(function (colour, index) {
+      var points = [];
+      var dim = false;
+      model.clusterTerms[index].forEach(function (t) {
+        if (hidden[t]) return;
+        if (lit !== null && !lit[t]) dim = true;
+        var r = NODE_UNIT * sizes[t] / 2 + 8;
+        for (var a = 0; a < 12; a++) {
+          points.push([positions[2 * t] + r * Math.cos(a * Math.PI / 6),
+                       positions[2 * t + 1] + r * Math.sin(a * Math.PI / 6)]);
+        }
+      });
+      if (points.length >= 3) {
+        hulls.push({ cluster: index + 1, colour: colour, points: convexHull(points),
+                     dim: dim });
+      }
+    });
+    return hulls;
+  };
+
+  // Fills the coloured clusters' hulls onto `context` (layout units).
+  View.prototype.fillHulls = function (context) {
+    this.clusterHulls().forEach(function (hull) {
+      context.beginPath();
+      hull.points.forEach(function (p, i) {
+        if (i === 0) context.moveTo(p[0], p[1]);
+        else context.lineTo(p[0], p[1]);
+      });
+      context.closePath();
+      context.globalAlpha = hull.dim ? 0.04 : 0.14;
+      context.fillStyle = hull.colour;
+      context.fill();
+      context.globalAlpha = hull.dim ? 0.1 : 0.45;
+      context.lineWidth = 1.5;
+      context.strokeStyle = hull.colour;
+      context.stroke();
+    });
+    context.globalAlpha = 1;
+  };
+
+  // Draws the clusters' hulls and the links under the terms, at the map's
+  // pan and zoom.
   View.prototype.drawEdges = function () {
     var cy = this.cy;
     var canvas = this.edgeCanvas;
@@ -745,6 +815,7 @@
     var zoom = cy.zoom() * ratio;
     var pan = cy.pan();
     context.setTransform(zoom, 0, 0, zoom, pan.x * ratio, pan.y * ratio);
+    this.fillHulls(context);
     this.strokeLinks(context);
   };
 
@@ -883,6 +954,7 @@
       parts.push('colour: cluster (grey: ' + (data.clusters.colour.length < model.nClusters ?
         'lower-ranked or none' : 'none') + ')');
     }
+    if (data.clusters.colour.length) parts.push('shaded: the terms of each coloured cluster');
     parts.push('edges: kappa \u2265 ' + data.kappaThreshold);
     var text = parts.join('; ') + '.';
     if (model.drawnLinks.length < model.nLinks) {
@@ -953,7 +1025,15 @@
       var row = this.rowOf[k];
       if (row) {
         row.classList.add('vr-selected');
-        if (row.scrollIntoView) row.scrollIntoView({ block: 'nearest' });
+        // into view within the table's own scrolling, not the page's
+        var pane = row.closest('.vr-scroll');
+        if (pane) {
+          var paneBox = pane.getBoundingClientRect();
+          var rowBox = row.getBoundingClientRect();
+          var top = paneBox.top + this.tableHead.offsetHeight;
+          if (rowBox.top < top) pane.scrollTop -= top - rowBox.top;
+          else if (rowBox.bottom > paneBox.bottom) pane.scrollTop += rowBox.bottom - paneBox.bottom;
+        }
       }
       this.showCluster(k);
       this.renderHeatmap(k);
@@ -1315,6 +1395,13 @@
                                       'stroke-opacity': group.opacity }));
       }
     });
+    var groups = s('g', { 'stroke-width': 1.5 });
+    this.clusterHulls().forEach(function (hull) {
+      groups.appendChild(s('polygon', { points: hull.points.map(function (p) { return p[0] + ',' + p[1]; }).join(' '),
+                                        fill: hull.colour, 'fill-opacity': hull.dim ? 0.04 : 0.14,
+                                        stroke: hull.colour, 'stroke-opacity': hull.dim ? 0.1 : 0.45 }));
+    });
+    svg.appendChild(groups);
     svg.appendChild(edges);
     var circles = s('g', { stroke: '#404040', 'stroke-width': 1.5 });
     var sorted = nodes.toArray().sort(function (a, b) { return b.data('size') - a.data('size'); });
@@ -1356,6 +1443,7 @@
       // corner of the elements' bounding box
       var zoom = image.width / Math.max(1, Math.ceil(box.w));
       context.setTransform(zoom, 0, 0, zoom, -box.x1 * zoom, -box.y1 * zoom);
+      self.fillHulls(context);
       self.strokeLinks(context);
       context.setTransform(1, 0, 0, 1, 0, 0);
       context.drawImage(image, 0, 0);
@@ -1416,6 +1504,12 @@
       },
       // the labels shown, each with its box on the screen (centre and size)
       labelBoxes: function () { return self.labelBoxes || []; },
+      // the coloured clusters drawn as groups: rank, colour, dimmed
+      hulls: function () {
+        return self.clusterHulls().map(function (hull) {
+          return { cluster: hull.cluster, colour: hull.colour, dim: hull.dim, corners: hull.points.length };
+        });
+      },
       setKappaCutoff: function (v) { self.setKappaCutoff(v); },
       setPCutoff: function (p) { self.setPCutoff(p); },
       filterTable: function (text) {
