@@ -14,6 +14,10 @@ general <- inc; general[2, 3] <- 0.5; general[4, 1] <- NA
 kap <- colKappa(inc, 0L)
 null_long <- c(seq(-3, 3, length.out = 300), NA, -0)  # radix sorted
 unknown_rule <- max(ns$merge_rules$rule) + 1L
+gz <- memCompress(charToRaw("a\tb\tg1\tg2\n"), "gzip")  # zlib stream, no gzip header
+gz_file <- tempfile(fileext = ".gz")
+con <- gzfile(gz_file, "wb"); writeLines("set1\tfirst set\tg1\tg2", con); close(con)
+gz_bytes <- readBin(gz_file, "raw", file.size(gz_file))
 gene_sets <- list(a = c("g1", "g2"), b = c("g2", "g3"), c = c("g1", "g2", "g3"),
                   d = character(0), e = c("g3", "g4", "g4"))
 
@@ -107,6 +111,15 @@ calls <- list(
   ),
   `_velloria_clusterSets` = list(
     clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
+  ),
+  `_velloria_inflateGzip` = list(
+    gzip_whole = quote(.Call(ns$`_velloria_inflateGzip`, gz_bytes)),
+    gzip_two_members = quote(.Call(ns$`_velloria_inflateGzip`, c(gz_bytes, gz_bytes))),
+    gzip_cut = quote(.Call(ns$`_velloria_inflateGzip`, gz_bytes[-length(gz_bytes)])),
+    gzip_damaged = quote(.Call(ns$`_velloria_inflateGzip`, replace(gz_bytes, 12L, as.raw(255L)))),
+    gzip_not_gzip = quote(.Call(ns$`_velloria_inflateGzip`, gz)),
+    gzip_not_raw = quote(.Call(ns$`_velloria_inflateGzip`, "x")),
+    readGMT_gz = quote(readGMT(gz_file))
   ),
   `_velloria_clusterLinks` = list(
     cluster_links = quote(.Call(ns$`_velloria_clusterLinks`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE)),

@@ -40,9 +40,10 @@ skip_without_browser <- function() {
 # script's value, simplified to vectors). With VELLORIA_SCREENSHOTS set to
 # a folder, a screenshot named `shot` is written there after the script.
 # With `firefox` (the path of Firefox) the page opens in Firefox instead;
-# with `downloads` (a folder) the files the page saves go there.
+# with `downloads` (a folder) the files the page saves go there, and the
+# driver waits until `expect_downloads` of them are saved.
 in_browser <- function(page, script = "return null;", shot = NULL, width = 1500,
-                       height = 1000, firefox = NULL, downloads = NULL) {
+                       height = 1000, firefox = NULL, downloads = NULL, expect_downloads = 0L) {
   script_file <- tempfile(fileext = ".js")
   out_file <- tempfile(fileext = ".json")
   on.exit(unlink(c(script_file, out_file)))
@@ -50,7 +51,7 @@ in_browser <- function(page, script = "return null;", shot = NULL, width = 1500,
   args <- c(file.path(repository_root(), "tools", "browser", "drive.js"),
             "--page", page, "--out", out_file, "--script", script_file,
             "--width", width, "--height", height, if (!is.null(firefox)) c("--firefox", firefox),
-            if (!is.null(downloads)) c("--downloads", downloads))
+            if (!is.null(downloads)) c("--downloads", downloads, "--expect-downloads", expect_downloads))
   folder <- Sys.getenv("VELLORIA_SCREENSHOTS")
   if (!is.null(shot) && nzchar(folder)) {
     dir.create(folder, showWarnings = FALSE, recursive = TRUE)

@@ -231,24 +231,22 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   saved <- tempfile("downloads")
   dir.create(saved)
   on.exit(unlink(saved, recursive = TRUE), add = TRUE)
-  seen <- in_browser(page, downloads = saved, script = '
+  seen <- in_browser(page, downloads = saved, expect_downloads = 6L, script = '
     const r = window.velloriaReport;
     const text = {};
     for (const kind of ["clusters.csv", "terms.csv", "clusters.gmt", "map.svg"]) text[kind] = r.exportText(kind);
     const svg = new DOMParser().parseFromString(text["map.svg"], "image/svg+xml");
     const png1 = await r.exportPng(1);
     const png3 = await r.exportPng(3);
-    for (const button of document.querySelectorAll(".vr-exports button")) {
-      button.click();
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-    }
-    // the browser must finish saving before it closes, on a busy machine too
-    await new Promise((resolve) => setTimeout(resolve, 5000));
+    // the PNG buttons save once their picture is drawn; the driver waits
+    // until the six files are saved
+    for (const button of document.querySelectorAll(".vr-exports button")) button.click();
     return { text, png1, png3, circles: svg.querySelectorAll("circle").length,
              lines: svg.querySelectorAll("line").length,
              svgTexts: Array.from(svg.querySelectorAll("text")).map((t) => t.textContent),
              svgError: svg.querySelector("parsererror") !== null };')
   expect_clean_page(seen)
+  expect_identical(seen$downloads, list(started = 6L, finished = 6L, canceled = 0L))
   r <- seen$result
   clusters <- utils::read.csv(text = r$text[["clusters.csv"]], check.names = FALSE,
                               stringsAsFactors = FALSE)

@@ -8,7 +8,12 @@
 //   node tools/browser/drive.js --page FILE --out RESULT.json
 //        [--script SCRIPT.js] [--screenshot SHOT.png] [--width 1500]
 //        [--height 1000] [--timeout 60000] [--chromium /usr/bin/chromium]
-//        [--firefox /usr/bin/firefox-esr] [--downloads DIR]
+//        [--firefox /usr/bin/firefox-esr] [--downloads DIR [--expect-downloads N]]
+//
+// With --downloads, the files the page saves go into DIR, and the driver
+// waits (up to the timeout) until N saves, and every save the page started,
+// have finished before it closes the browser; `downloads` in RESULT.json
+// counts them.
 //
 // SCRIPT.js holds the body of an async function run in the page; what it
 // returns is `result` in RESULT.json, beside `ready`, `readyTime` (the
@@ -24,7 +29,8 @@ const puppeteer = require('puppeteer-core');
 function options(argv) {
   const o = { width: 1500, height: 1000, timeout: 60000, chromium: '/usr/bin/chromium' };
   for (let i = 2; i < argv.length; i += 2) o[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const key of ['width', 'height', 'timeout']) o[key] = Number(o[key]);
+  o['expect-downloads'] = o['expect-downloads'] || 0;
+  for (const key of ['width', 'height', 'timeout', 'expect-downloads']) o[key] = Number(o[key]);
   if (!o.page || !o.out) throw new Error('usage: drive.js --page FILE --out RESULT.json [...]');
   return o;
 }
@@ -34,7 +40,7 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velloria-chromium-'));
   const out = { ready: false, readyTime: null, loadTime: null, pageErrors: [],
                 consoleErrors: [], consoleWarnings: [], blockedRequests: [], result: null,
-                scriptError: null };
+                scriptError: null, downloads: { started: 0, finished: 0, canceled: 0 } };
   // --firefox PATH opens the page in Firefox instead (WebDriver BiDi)
   const browser = o.firefox ? await puppeteer.launch({
     browser: 'firefox',
@@ -56,7 +62,13 @@ async function main() {
     if (o.downloads && !o.firefox) {
       // files the page saves (its export buttons) go into this folder
       const session = await browser.target().createCDPSession();
-      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: path.resolve(o.downloads) });
+      session.on('Browser.downloadWillBegin', () => { out.downloads.started += 1; });
+      session.on('Browser.downloadProgress', (event) => {
+        if (event.state === 'completed') out.downloads.finished += 1;
+        if (event.state === 'canceled') out.downloads.canceled += 1;
+      });
+      await session.send('Browser.setDownloadBehavior', {
+        behavior: 'allow', downloadPath: path.resolve(o.downloads), eventsEnabled: true });
     }
     page.on('pageerror', (error) => out.pageErrors.push(String(error && error.message || error)));
     page.on('console', (message) => {
@@ -90,6 +102,15 @@ async function main() {
       } catch (error) {
         out.scriptError = String(error && error.message || error);
       }
+    }
+    if (o.downloads) {
+      // saves the page started must be written whole before the browser closes
+      const deadline = Date.now() + o.timeout;
+      const pending = () => {
+        const ended = out.downloads.finished + out.downloads.canceled;
+        return ended < out.downloads.started || ended < o['expect-downloads'];
+      };
+      while (pending() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
     }
     if (o.screenshot) {
       await new Promise((resolve) => setTimeout(resolve, 150));

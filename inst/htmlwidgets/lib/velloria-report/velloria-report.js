@@ -134,7 +134,9 @@
     document.body.appendChild(link);
     link.click();
     document.body.removeChild(link);
-    setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+    // the browser reads the blob after the click returns, later on a busy
+    // machine: free it only well after
+    setTimeout(function () { URL.revokeObjectURL(url); }, 40000);
   }
 
   var COLUMN_LABELS = {
@@ -1452,7 +1454,7 @@
   };
 
   View.prototype.downloadPng = function (scale) {
-    this.pngBlob(scale).then(function (blob) {
+    return this.pngBlob(scale).then(function (blob) {
       download(scale === 1 ? 'velloria-map.png' : 'velloria-map@' + scale + 'x.png', blob, 'image/png');
     });
   };
