@@ -51,6 +51,10 @@
   /* internal: gene sets in compressed form */                                 \
   X(compressPairs, (SEXP set, SEXP gene, SEXP nSets, SEXP nGenes))             \
   X(compressList, (SEXP sets, SEXP universe))                                  \
+  /* internal: average-linkage trees and their flat clusters */                \
+  X(averageLinkage, (SEXP distances, SEXP nItems, SEXP height, SEXP progress)) \
+  X(agreementClusters, (SEXP sets, SEXP kappaThreshold, SEXP threads,          \
+                        SEXP progress))                                        \
   /* internal: gzip files read whole and checked */                            \
   X(inflateGzip, (SEXP bytes))
 
