@@ -44,6 +44,58 @@
 #' the terms, and the same result written by two tools must give the same
 #' clusters. The result keeps the terms in the order of the rows.
 #'
+#' @section Metascape's clustering:
+#' With `method = "metascape"` the terms are clustered as Metascape clusters
+#' them (Zhou et al. 2019):
+#' * **Terms.** From a chart of [functionalChart()], the enriched terms are
+#'   the tested terms with a hypergeometric p-value (Fisher's exact test,
+#'   column `fisher`) below `pValueCutoff`, at least `minCount` list genes
+#'   and a fold enrichment above `minEnrichment` (Metascape's defaults 0.01,
+#'   3 and 1.5); their p-value is the hypergeometric one and their adjusted
+#'   p-value its Benjamini-Hochberg adjustment over every tested term. From
+#'   another tool's table, the terms are the rows given. At most the
+#'   `maxTerms` most significant terms are clustered (`Inf` for all); the
+#'   others stay in the result in no cluster, and their genes still count
+#'   in the rows below.
+#' * **Similarity.** Cohen's kappa between terms over a binary gene x term
+#'   matrix whose rows are the union of the list genes of all the terms
+#'   (plus the genes of `universe`, when given), computed as Metascape
+#'   computes it: `kappa = (O - A + 1e-10) / (n - A + 1e-10)`, with `n` the
+#'   rows, `O` the rows on which the two terms agree and `A = (Na Nb + (n -
+#'   Na) (n - Nb)) / n` for terms of `Na` and `Nb` genes. Identical terms
+#'   have kappa 1 and are not merged beforehand.
+#' * **Clustering.** Hierarchical clustering with average linkage on the
+#'   distance `1 - kappa`, cut at `1 - kappaThreshold` (0.7 for the default
+#'   0.3): each cluster is a largest subtree whose merges all lie at that
+#'   distance or below. Every clustered term belongs to exactly one
+#'   cluster, alone if need be.
+#' * **Ties.** The tree is built by the nearest-neighbour chain, as the
+#'   fastcluster library that Metascape calls builds it, and where
+#'   distances tie its choices decide the tree: the terms are taken in
+#'   order of p-value, ties by id (C locale); a chain starts at the first
+#'   remaining term; among equal distances the lowest index wins; the chain
+#'   moves only to a strictly closer neighbour, keeping its previous term on
+#'   a tie; a merged cluster takes the larger index of its pair; distances
+#'   update by the size-weighted average.
+#' * **Several lists.** Each term keeps the row of the result in which it
+#'   is most significant, with that row's genes (the first such result on a
+#'   tie).
+#' * **Order, names and scores.** Clusters are numbered by their best
+#'   (smallest) p-value, ties by their first term in the order above. A
+#'   cluster's representative is its most significant term, ties by the
+#'   higher fold enrichment (a column `foldEnrichment`, `Fold Enrichment`
+#'   or `Enrichment` of the result), then by id. Its `score` is `-log10` of
+#'   its best p-value (not DAVID's mean), and its score per result the same
+#'   over the p-values that result gives; within a cluster the terms stand
+#'   by p-value, then decreasing fold enrichment, then id. `links` holds the
+#'   pairs of clustered terms whose kappa is at least `kappaThreshold`.
+#'
+#' The arguments that only DAVID's method reads (`minOverlap`,
+#' `minSeedSize`, `finalGroupMembership`, `mergeThreshold`, `mergeRule`,
+#' `representative`, `seedRule`, `kappaDigits`, `direction`, `route`, `cl`)
+#' are refused with `method = "metascape"`, and Metascape's (`maxTerms`,
+#' `pValueCutoff`, `minCount`, `minEnrichment`) with DAVID's.
+#'
 #' @section Scores, ranks and representatives:
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms
 #' (the negative log10 of the geometric mean of their p-values). A p-value of
@@ -118,7 +170,8 @@
 #' @param minOverlap A single whole number >= 0: terms sharing fewer list genes
 #'   are not linked.
 #' @param kappaThreshold A single number: terms are linked when their kappa is
-#'   at least this value.
+#'   at least this value; `NULL` (the default) for the method's own, 0.50
+#'   for DAVID's and 0.3 for Metascape's.
 #' @param minSeedSize A single whole number >= 0: the least number of terms of
 #'   a seed group, the proposing term included.
 #' @param finalGroupMembership A single whole number >= 0: the least number of
@@ -144,6 +197,14 @@
 #'   "auto"` a result of more than 1,000 terms (or one given `cl`) takes the
 #'   links route, which never holds the whole kappa matrix. The clusters do
 #'   not depend on them.
+#' @param method `"david"` (the default) for DAVID's functional annotation
+#'   clustering, or `"metascape"` for Metascape's (see the section
+#'   Metascape's clustering).
+#' @param maxTerms,pValueCutoff,minCount,minEnrichment For `method =
+#'   "metascape"`: at most how many terms are clustered (a whole number, or
+#'   `Inf`), and the cuts that make a chart's terms enriched (hypergeometric
+#'   p-value below `pValueCutoff`, at least `minCount` list genes, fold
+#'   enrichment above `minEnrichment`).
 #' @param ... Passed to [readEnrichment()] for every result: `layout`, `id`,
 #'   `pValue`, `genes`, `sep`, `description`, `pAdjust`, `split`, `sheet`,
 #'   `encoding`.
@@ -195,6 +256,13 @@
 #'   Functional Classification Tool: a novel biological module-centric
 #'   algorithm to functionally analyze large gene lists. Genome Biology
 #'   8:R183.
+#'
+#'   Zhou Y, Zhou B, Pache L, et al. (2019) Metascape provides a
+#'   biologist-oriented resource for the analysis of systems-level datasets.
+#'   Nature Communications 10:1523.
+#'
+#'   Müllner D (2011) Modern hierarchical, agglomerative clustering
+#'   algorithms. arXiv:1109.2378.
 #' @seealso [readEnrichment()]; [plotEnrichmentMap()],
 #'   [plotAnnotationHeatmap()], [plotClusterScores()] to draw the result,
 #'   [cytoscapeTables()] to export it; [clusterStability()] for how well
@@ -231,16 +299,34 @@
 #' genes <- unique(c(goGenes[["GO:0008203"]], goGenes[["GO:0009615"]][1:15]))
 #' chart <- functionalChart(genes, sets)
 #' print(annotationClusters(chart), clusters = 2, terms = 3)
+#'
+#' # Metascape's clusters of the same chart
+#' print(annotationClusters(chart, method = "metascape"), clusters = 2, terms = 3)
 #' @export
-annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
+annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                minSeedSize = 3, finalGroupMembership = 3,
                                mergeThreshold = 0.5, mergeRule = 1,
                                representative = "significant", universe = NULL,
                                seedRule = c("members", "pairs"), kappaDigits = 2,
                                direction = c("together", "split"),
                                threads = NULL, route = c("auto", "dense", "links"),
-                               cl = NULL, ...) {
+                               cl = NULL, method = c("david", "metascape"),
+                               maxTerms = 2000, pValueCutoff = 0.01, minCount = 3,
+                               minEnrichment = 1.5, ...) {
   env <- environment()
+  given <- names(match.call())[-1L]
+  method <- check_method(method, given, env)
+  if (method == "metascape") {
+    kappaThreshold <- check_number(kappaThreshold %||% 0.3, "kappaThreshold", env = env)
+    cuts <- list(maxTerms = check_max_terms(maxTerms, env),
+                 pValueCutoff = check_number(pValueCutoff, "pValueCutoff", env = env),
+                 minCount = check_count(minCount, "minCount", env = env),
+                 minEnrichment = check_number(minEnrichment, "minEnrichment", env = env))
+    if (!is.null(universe)) universe <- check_universe(universe, env)
+    return(metascape_annotation(x, kappaThreshold, universe, cuts, check_threads(threads),
+                                list(...), env))
+  }
+  kappaThreshold <- kappaThreshold %||% 0.5
   minOverlap <- check_count(minOverlap, "minOverlap")
   if (is.character(direction) && identical(sort(direction), c("split", "together"))) {
     direction <- "together"
@@ -312,7 +398,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = 0.5,
     terms = terms,
     links = found$edges,
     universe = found$universe,
-    parameters = c(list(minOverlap = minOverlap),
+    parameters = c(list(method = "david", minOverlap = minOverlap),
                    rules[names(rules) != "linkThreshold"],
                    list(representative = representative, direction = direction)),
     results = names(results),
@@ -617,12 +703,16 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
               if (is.null(x$results)) "" else sprintf(" from %d results (%s)",
                 length(x$results), paste(x$results, collapse = ", ")),
               n, clustered))
-  cat(sprintf(paste0("(kappa%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
-                     " by the %s rule; merge rule %d at %s; clusters of >= %d terms)\n"),
-              if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
-              format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
-              p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
-  if (!is.null(x$charts)) cat(chart_report(x))
+  if (identical(p$method, "metascape")) {
+    cat(metascape_report(x))
+  } else {
+    cat(sprintf(paste0("(kappa%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
+                       " by the %s rule; merge rule %d at %s; clusters of >= %d terms)\n"),
+                if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
+                format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
+                p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
+  }
+  if (!is.null(x$charts) && !identical(p$method, "metascape")) cat(chart_report(x))
   if (!is.null(x$stability)) {
     r <- x$resampling
     cat(sprintf(paste0("(stability: mean best Jaccard similarity over %d bootstrap resamples of ",

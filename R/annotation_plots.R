@@ -71,7 +71,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   n <- length(rows)
   terms <- x$terms
   kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), x$universe),
-                    x$parameters$minOverlap)
+                    x$parameters$minOverlap %||% 0L)
   strip <- colour == "direction"
   label_text <- sprintf("%s (%d%s)%s", cluster_labels(x, shown, stability = FALSE),
                         lengths(x$clusters[shown]),

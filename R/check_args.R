@@ -40,3 +40,13 @@ check_annotation <- function(x, env) {
     abort("`x` must be a result of annotationClusters(), not %s.", describe(x), env = env)
   }
 }
+
+# At most how many terms a clustering takes: a whole number >= 1, or Inf.
+check_max_terms <- function(x, env = parent.frame()) {
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 1 ||
+      (is.finite(x) && x != trunc(x))) {
+    abort("`maxTerms` must be a single whole number >= 1, or Inf, not %s.", describe(x),
+          env = env)
+  }
+  as.double(x)
+}

@@ -31,7 +31,10 @@
 #' `finalGroupMembership`, and `direction = "split"` clustering the up and
 #' the down terms apart), the terms in the order of their ids, on the route
 #' that `route = "auto"` of [annotationClusters()] takes (the linked pairs
-#' for more than 1,000 terms).
+#' for more than 1,000 terms). Clusters of `method = "metascape"` are
+#' redone as Metascape makes them: the clustered terms in the order of their
+#' p-values and ids, kappa by agreement over the drawn copies, average
+#' linkage cut at `1 - kappaThreshold`.
 #'
 #' Why the bootstrap rather than subsampling: the list genes are the sample
 #' the clusters were drawn from, and the bootstrap resamples it at its own
@@ -70,7 +73,10 @@
 #' cluster's score is recomputed on them: the same terms, with their EASE
 #' scores for the random lists (the chart's populations and category totals,
 #' the random list's counts), their mean `-log10` p-value (for several
-#' charts, each term's best over the lists, as for the observed score).
+#' charts, each term's best over the lists, as for the observed score). For
+#' clusters of `method = "metascape"` the score is Metascape's: the best
+#' `-log10` of the terms' hypergeometric (Fisher) p-values for the random
+#' list.
 #' * `scoreP` is the empirical p-value of the observed score, `(1 + the
 #'   number of null scores at least as high) / (1 + nullLists)`: how often a
 #'   random list of the same size scores these terms as high.
@@ -226,6 +232,9 @@ attach_stability <- function(x, columns, settings) {
 # which the caller seeds (with_seed()), and each is clustered as
 # annotationClusters() clusters the terms of `x`.
 resample_jaccard <- function(x, resamples, threads, env) {
+  if (identical(x$parameters$method, "metascape")) {
+    return(resample_jaccard_metascape(x, resamples, threads, env))
+  }
   terms <- x$terms
   p <- x$parameters
   settings <- clustering_settings(p$kappaThreshold, p$minSeedSize, p$mergeThreshold,
@@ -254,6 +263,30 @@ resample_jaccard <- function(x, resamples, threads, env) {
     found <- cluster_resample(bootstrap_sets(collection, counts), positions,
                               p$minOverlap, settings, plan)
     found <- lapply(found, function(members) rows[members])
+    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
+    progress$update(r)
+  }
+  jaccard
+}
+
+# The same for Metascape's clusters: each resample's clustered terms, in the
+# order of their p-values and ids, clustered as metascape_annotation()
+# clusters them, every gene copy a row of its own.
+resample_jaccard_metascape <- function(x, resamples, threads, env) {
+  terms <- x$terms
+  rows <- unlist(x$clusters, use.names = FALSE)
+  rows <- rows[order(terms$pValue[rows], terms$id[rows], method = "radix")]
+  collection <- sparse_sets(term_sets(terms, rows), x$universe, env)
+  n_genes <- collection$n_genes
+  owners <- cluster_owners(x$clusters, nrow(terms))
+  jaccard <- matrix(0, length(x$clusters), resamples)
+  progress <- progress_line("clustering resamples", resamples, show_progress())
+  on.exit(progress$close(), add = TRUE)
+  for (r in seq_len(resamples)) {
+    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+    found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(collection, counts),
+                   x$parameters$kappaThreshold, threads, FALSE)
+    found <- split(rows, found$cluster)
     jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
     progress$update(r)
   }

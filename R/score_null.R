@@ -61,10 +61,14 @@ null_exceedances <- function(x, nullLists) {
   cluster_of <- factor(rep.int(seq_len(n_clusters), lengths(x$clusters)),
                        levels = seq_len(n_clusters))
   sizes <- lengths(x$clusters)
-  tests <- lapply(x$charts, null_test, ids = x$terms$id[clustered])
+  # Metascape's score is the best term's -log10 of Fisher's p, DAVID's the
+  # mean -log10 of the EASE score
+  metascape <- identical(x$parameters$method, "metascape")
+  tests <- lapply(x$charts, null_test, ids = x$terms$id[clustered], ease = !metascape)
   # the clusters' scores for one list per chart, each term at its best
   scores <- function(strengths) {
     best <- if (length(strengths) == 1L) strengths[[1L]] else do.call(pmax, unname(strengths))
+    if (metascape) return(unname(vapply(split(best[members], cluster_of), max, 0)))
     unname(vapply(split(best[members], cluster_of), sum, 0)) / sizes
   }
   # the observed scores computed as the null's, so that a random list with
@@ -84,9 +88,10 @@ null_exceedances <- function(x, nullLists) {
 # What the null needs of one chart for the terms `ids`: `list`, the chart's
 # list genes (as numbers of its universe), `draw()`, a random list of that
 # size drawn from its universe without replacement, and `strength(genes)`,
-# -log10 of the EASE score of each term for a list of genes (0 for a term
-# the collection lacks: it holds no gene of any list).
-null_test <- function(chart, ids) {
+# -log10 of the EASE score (with `ease = FALSE`, of Fisher's exact p) of
+# each term for a list of genes (0 for a term the collection lacks: it holds
+# no gene of any list).
+null_test <- function(chart, ids, ease = TRUE) {
   collection <- chart$collection
   n_genes <- length(collection$genes)
   list_genes <- match(chart$list, collection$genes)
@@ -110,10 +115,16 @@ null_test <- function(chart, ids) {
       k <- tabulate(cell_term[in_list[cell_gene]], length(rows))
       n <- tabulate(collection$pair_category[in_list[collection$pair_gene]], n_levels)[category]
       log_p <- numeric(length(rows))
-      several <- k > 1L
-      log_p[several] <- stats::phyper(k[several] - 2L, big_k[several],
-                                      big_n[several] - big_k[several], n[several] - 1L,
-                                      lower.tail = FALSE, log.p = TRUE)
+      if (ease) {
+        several <- k > 1L
+        log_p[several] <- stats::phyper(k[several] - 2L, big_k[several],
+                                        big_n[several] - big_k[several], n[several] - 1L,
+                                        lower.tail = FALSE, log.p = TRUE)
+      } else {
+        some <- k > 0L
+        log_p[some] <- stats::phyper(k[some] - 1L, big_k[some], big_n[some] - big_k[some],
+                                     n[some], lower.tail = FALSE, log.p = TRUE)
+      }
       strength <- numeric(length(ids))
       strength[present] <- -log_p / log(10)
       strength

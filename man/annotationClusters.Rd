@@ -10,7 +10,7 @@
 annotationClusters(
   x,
   minOverlap = 3,
-  kappaThreshold = 0.5,
+  kappaThreshold = NULL,
   minSeedSize = 3,
   finalGroupMembership = 3,
   mergeThreshold = 0.5,
@@ -23,6 +23,11 @@ annotationClusters(
   threads = NULL,
   route = c("auto", "dense", "links"),
   cl = NULL,
+  method = c("david", "metascape"),
+  maxTerms = 2000,
+  pValueCutoff = 0.01,
+  minCount = 3,
+  minEnrichment = 1.5,
   ...
 )
 
@@ -42,7 +47,8 @@ such results.}
 are not linked.}
 
 \item{kappaThreshold}{A single number: terms are linked when their kappa is
-at least this value.}
+at least this value; \code{NULL} (the default) for the method's own, 0.50
+for DAVID's and 0.3 for Metascape's.}
 
 \item{minSeedSize}{A single whole number >= 0: the least number of terms of
 a seed group, the proposing term included.}
@@ -82,6 +88,15 @@ caps any count. The result does not depend on it.}
 that finds the linked pairs, as in \code{\link[=clusterSets]{clusterSets()}}: with \code{route = "auto"} a result of more than 1,000 terms (or one given \code{cl}) takes the
 links route, which never holds the whole kappa matrix. The clusters do
 not depend on them.}
+
+\item{method}{\code{"david"} (the default) for DAVID's functional annotation
+clustering, or \code{"metascape"} for Metascape's (see the section
+Metascape's clustering).}
+
+\item{maxTerms, pValueCutoff, minCount, minEnrichment}{For \code{method = "metascape"}: at most how many terms are clustered (a whole number, or
+\code{Inf}), and the cuts that make a chart's terms enriched (hypergeometric
+p-value below \code{pValueCutoff}, at least \code{minCount} list genes, fold
+enrichment above \code{minEnrichment}).}
 
 \item{...}{Passed to \code{\link[=readEnrichment]{readEnrichment()}} for every result: \code{layout}, \code{id},
 \code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}, \code{split}, \code{sheet},
@@ -193,6 +208,61 @@ The terms are clustered in the order of their ids (C locale), whatever
 the order of the rows: the merges of the clustering follow the order of
 the terms, and the same result written by two tools must give the same
 clusters. The result keeps the terms in the order of the rows.
+}
+
+\section{Metascape's clustering}{
+
+With \code{method = "metascape"} the terms are clustered as Metascape clusters
+them (Zhou et al. 2019):
+\itemize{
+\item \strong{Terms.} From a chart of \code{\link[=functionalChart]{functionalChart()}}, the enriched terms are
+the tested terms with a hypergeometric p-value (Fisher's exact test,
+column \code{fisher}) below \code{pValueCutoff}, at least \code{minCount} list genes
+and a fold enrichment above \code{minEnrichment} (Metascape's defaults 0.01,
+3 and 1.5); their p-value is the hypergeometric one and their adjusted
+p-value its Benjamini-Hochberg adjustment over every tested term. From
+another tool's table, the terms are the rows given. At most the
+\code{maxTerms} most significant terms are clustered (\code{Inf} for all); the
+others stay in the result in no cluster, and their genes still count
+in the rows below.
+\item \strong{Similarity.} Cohen's kappa between terms over a binary gene x term
+matrix whose rows are the union of the list genes of all the terms
+(plus the genes of \code{universe}, when given), computed as Metascape
+computes it: \code{kappa = (O - A + 1e-10) / (n - A + 1e-10)}, with \code{n} the
+rows, \code{O} the rows on which the two terms agree and \verb{A = (Na Nb + (n - Na) (n - Nb)) / n} for terms of \code{Na} and \code{Nb} genes. Identical terms
+have kappa 1 and are not merged beforehand.
+\item \strong{Clustering.} Hierarchical clustering with average linkage on the
+distance \code{1 - kappa}, cut at \code{1 - kappaThreshold} (0.7 for the default
+0.3): each cluster is a largest subtree whose merges all lie at that
+distance or below. Every clustered term belongs to exactly one
+cluster, alone if need be.
+\item \strong{Ties.} The tree is built by the nearest-neighbour chain, as the
+fastcluster library that Metascape calls builds it, and where
+distances tie its choices decide the tree: the terms are taken in
+order of p-value, ties by id (C locale); a chain starts at the first
+remaining term; among equal distances the lowest index wins; the chain
+moves only to a strictly closer neighbour, keeping its previous term on
+a tie; a merged cluster takes the larger index of its pair; distances
+update by the size-weighted average.
+\item \strong{Several lists.} Each term keeps the row of the result in which it
+is most significant, with that row's genes (the first such result on a
+tie).
+\item \strong{Order, names and scores.} Clusters are numbered by their best
+(smallest) p-value, ties by their first term in the order above. A
+cluster's representative is its most significant term, ties by the
+higher fold enrichment (a column \code{foldEnrichment}, \verb{Fold Enrichment}
+or \code{Enrichment} of the result), then by id. Its \code{score} is \code{-log10} of
+its best p-value (not DAVID's mean), and its score per result the same
+over the p-values that result gives; within a cluster the terms stand
+by p-value, then decreasing fold enrichment, then id. \code{links} holds the
+pairs of clustered terms whose kappa is at least \code{kappaThreshold}.
+}
+
+The arguments that only DAVID's method reads (\code{minOverlap},
+\code{minSeedSize}, \code{finalGroupMembership}, \code{mergeThreshold}, \code{mergeRule},
+\code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route}, \code{cl})
+are refused with \code{method = "metascape"}, and Metascape's (\code{maxTerms},
+\code{pValueCutoff}, \code{minCount}, \code{minEnrichment}) with DAVID's.
 }
 
 \section{Scores, ranks and representatives}{
@@ -317,12 +387,22 @@ attr(sets, "description") <- setNames(goEnrichment$name, goEnrichment$id)
 genes <- unique(c(goGenes[["GO:0008203"]], goGenes[["GO:0009615"]][1:15]))
 chart <- functionalChart(genes, sets)
 print(annotationClusters(chart), clusters = 2, terms = 3)
+
+# Metascape's clusters of the same chart
+print(annotationClusters(chart, method = "metascape"), clusters = 2, terms = 3)
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
 Functional Classification Tool: a novel biological module-centric
 algorithm to functionally analyze large gene lists. Genome Biology
 8:R183.
+
+Zhou Y, Zhou B, Pache L, et al. (2019) Metascape provides a
+biologist-oriented resource for the analysis of systems-level datasets.
+Nature Communications 10:1523.
+
+Müllner D (2011) Modern hierarchical, agglomerative clustering
+algorithms. arXiv:1109.2378.
 }
 \seealso{
 \code{\link[=readEnrichment]{readEnrichment()}}; \code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}},

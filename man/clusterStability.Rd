@@ -92,7 +92,10 @@ clustering is redone with the parameters and rules of \code{x}
 \code{finalGroupMembership}, and \code{direction = "split"} clustering the up and
 the down terms apart), the terms in the order of their ids, on the route
 that \code{route = "auto"} of \code{\link[=annotationClusters]{annotationClusters()}} takes (the linked pairs
-for more than 1,000 terms).
+for more than 1,000 terms). Clusters of \code{method = "metascape"} are
+redone as Metascape makes them: the clustered terms in the order of their
+p-values and ids, kappa by agreement over the drawn copies, average
+linkage cut at \code{1 - kappaThreshold}.
 
 Why the bootstrap rather than subsampling: the list genes are the sample
 the clusters were drawn from, and the bootstrap resamples it at its own
@@ -137,7 +140,10 @@ universe, uniformly without replacement from the chart's universe. Every
 cluster's score is recomputed on them: the same terms, with their EASE
 scores for the random lists (the chart's populations and category totals,
 the random list's counts), their mean \code{-log10} p-value (for several
-charts, each term's best over the lists, as for the observed score).
+charts, each term's best over the lists, as for the observed score). For
+clusters of \code{method = "metascape"} the score is Metascape's: the best
+\code{-log10} of the terms' hypergeometric (Fisher) p-values for the random
+list.
 \itemize{
 \item \code{scoreP} is the empirical p-value of the observed score, \verb{(1 + the number of null scores at least as high) / (1 + nullLists)}: how often a
 random list of the same size scores these terms as high.

@@ -1,0 +1,183 @@
+# Metascape's clustering of enriched terms: kappa by agreement over the
+# union of the terms' list genes, average linkage on 1 - kappa, and flat
+# clusters cut at 1 - kappaThreshold (see the section "Metascape's
+# clustering" of annotationClusters()).
+
+# The arguments of annotationClusters() that only one method reads, with the
+# method that reads them.
+method_arguments <- list(
+  david = c("minOverlap", "minSeedSize", "finalGroupMembership", "mergeThreshold",
+            "mergeRule", "representative", "seedRule", "kappaDigits", "direction",
+            "route", "cl"),
+  metascape = c("maxTerms", "pValueCutoff", "minCount", "minEnrichment")
+)
+
+# The clustering method, checked, and an error for an argument given that
+# the method does not read (`given`: the names of the arguments the caller
+# gave).
+check_method <- function(method, given, env) {
+  if (is.character(method) && identical(sort(method), c("david", "metascape"))) method <- "david"
+  if (!is.character(method) || length(method) != 1L || is.na(method) ||
+      !(method %in% names(method_arguments))) {
+    abort("`method` must be \"david\" or \"metascape\", not %s.", describe(method), env = env)
+  }
+  other <- setdiff(names(method_arguments), method)
+  stray <- intersect(given, unlist(method_arguments[other], use.names = FALSE))
+  if (length(stray)) {
+    abort("`%s` applies to `method = \"%s\"` only, not to `method = \"%s\"`.", stray[[1L]],
+          other[[1L]], method, env = env)
+  }
+  method
+}
+
+# Metascape's cut of a chart's terms and the values it sets on them: every
+# tested term with a hypergeometric p-value below `pValueCutoff`, at least
+# `minCount` list genes and a fold enrichment above `minEnrichment` is
+# enriched; its p-value is the hypergeometric one (Fisher's exact test,
+# not DAVID's EASE score) and its adjusted p-value the Benjamini-Hochberg
+# adjustment of that over every tested term.
+metascape_chart_terms <- function(terms, cuts, what) {
+  terms$pAdjust <- stats::p.adjust(terms$fisher, "BH")
+  terms$pValue <- terms$fisher
+  enriched <- terms$fisher < cuts$pValueCutoff & terms$count >= cuts$minCount &
+    terms$foldEnrichment > cuts$minEnrichment
+  inform(paste("%s: %d of %d tested terms are enriched as Metascape counts them",
+               "(hypergeometric p < %s, >= %s list genes, fold enrichment > %s)."),
+         what, sum(enriched), nrow(terms), format(cuts$pValueCutoff), format(cuts$minCount),
+         format(cuts$minEnrichment))
+  terms <- terms[enriched, , drop = FALSE]
+  rownames(terms) <- NULL
+  terms
+}
+
+# The fold enrichment of every term of a result (a column named like
+# "foldEnrichment", "Fold Enrichment" or "Enrichment"), or NA where the
+# result has none: Metascape's representative ties go to the higher one.
+fold_enrichment <- function(result) {
+  keys <- tolower(gsub("[^[:alnum:]]", "", names(result)))
+  column <- match(c("foldenrichment", "enrichment", "foldchange"), keys)
+  column <- column[!is.na(column)]
+  if (!length(column)) return(rep(NA_real_, nrow(result)))
+  suppressWarnings(as.numeric(as.character(result[[column[[1L]]]])))
+}
+
+# The terms of several results as Metascape combines lists: each term keeps
+# the row of the result in which it is most significant (the first such
+# result on a tie), with that row's genes, and one column pValue.<result>
+# per result.
+combine_best_rows <- function(results) {
+  tables <- lapply(results, function(result) {
+    data.frame(id = result$id, description = result$description, pValue = result$pValue,
+               pAdjust = result$pAdjust, foldEnrichment = fold_enrichment(result),
+               stringsAsFactors = FALSE)
+  })
+  for (r in seq_along(tables)) tables[[r]]$genes <- results[[r]]$genes
+  if (is.null(names(results))) {
+    # one result keeps all its columns, as with DAVID's method
+    terms <- results[[1L]]
+    attr(terms, "layout") <- NULL
+    terms$foldEnrichment <- tables[[1L]]$foldEnrichment
+    return(list(terms = terms, pColumns = "pValue"))
+  }
+  stacked <- do.call(rbind, unname(tables))
+  from <- rep.int(seq_along(tables), vapply(tables, nrow, 0L))
+  best <- order(stacked$id, stacked$pValue, from, method = "radix")
+  best <- best[!duplicated(stacked$id[best])]
+  # in order of first appearance, as the terms of the other method
+  ids <- unique(stacked$id)
+  terms <- stacked[best[match(ids, stacked$id[best])], , drop = FALSE]
+  rownames(terms) <- NULL
+  p_columns <- paste0("pValue.", names(results))
+  for (r in seq_along(tables)) {
+    terms[[p_columns[[r]]]] <- tables[[r]]$pValue[match(terms$id, tables[[r]]$id)]
+  }
+  list(terms = terms, pColumns = p_columns)
+}
+
+# Metascape's clusters of the results `x` (see annotationClusters()).
+metascape_annotation <- function(x, kappaThreshold, universe, cuts, threads, options, env) {
+  charts <- chart_sources(x)
+  results <- read_results(x, options, env)
+  for (r in seq_along(results)) {
+    if (!is.null(charts[[r]])) {
+      what <- if (is.null(names(results))) "The chart" else sprintf("Chart \"%s\"", names(results)[[r]])
+      results[[r]] <- metascape_chart_terms(results[[r]], cuts, what)
+    }
+  }
+  combined <- combine_best_rows(results)
+  terms <- combined$terms
+  terms$nGenes <- lengths(terms$genes)
+  terms <- terms[c("id", "description", "pValue", "pAdjust", "nGenes", "genes",
+                   "foldEnrichment", setdiff(names(terms), c("id", "description", "pValue",
+                   "pAdjust", "nGenes", "genes", "foldEnrichment")))]
+  nes <- term_nes(results, terms)
+
+  # the terms in order of significance, ties by id (C locale): the order the
+  # tree's ties follow; the first maxTerms are clustered
+  ranked <- order(terms$pValue, terms$id, method = "radix")
+  clustered <- ranked[seq_len(min(length(ranked), cuts$maxTerms))]
+  if (length(clustered) < length(ranked)) {
+    inform(paste("%d of %d terms are clustered, the most significant (`maxTerms`); the",
+                 "others are in no cluster, and their genes still count in kappa."),
+           length(clustered), length(ranked))
+  }
+  genes <- unique(c(unlist(terms$genes, use.names = FALSE), universe))
+  collection <- sparse_sets(term_sets(terms, clustered), genes, env)
+  found <- .Call(`_velloria_agreementClusters`, collection, kappaThreshold, threads,
+                 show_progress())
+
+  fold <- terms$foldEnrichment
+  fold[is.na(fold)] <- -Inf
+  clusters <- unname(split(clustered, factor(found$cluster, levels = seq_len(max(c(0L, found$cluster))))))
+  clusters <- lapply(clusters, function(rows) {
+    rows[order(terms$pValue[rows], -fold[rows], terms$id[rows], method = "radix")]
+  })
+  best <- function(p, rows) {
+    p <- p[rows]
+    if (all(is.na(p))) NA_real_ else min(p, na.rm = TRUE)
+  }
+  strength <- resolve_zero_p(as.matrix(terms[combined$pColumns]), names(results), env)
+  overall <- resolve_zero_p(terms$pValue, NULL, env, quiet = TRUE)
+  score <- vapply(clusters, function(rows) -log10(best(overall, rows)), 0)
+  scores <- matrix(NA_real_, length(clusters), ncol(strength),
+                   dimnames = list(NULL, names(results) %||% "score"))
+  for (j in seq_len(ncol(strength))) {
+    scores[, j] <- vapply(clusters, function(rows) -log10(best(strength[, j], rows)), 0)
+  }
+  links <- rows_of_edges(data.frame(from = found$links$from, to = found$links$to,
+                                    kappa = found$links$kappa), clustered)
+  term_direction <- nes_direction(nes)
+
+  structure(list(
+    clusters = clusters,
+    representative = vapply(clusters, `[[`, 0L, 1L),
+    sharedRepresentative = rep(FALSE, length(clusters)),
+    score = score,
+    scores = scores,
+    direction = if (!is.null(nes)) vapply(clusters, cluster_direction, "", term_direction),
+    nes = nes,
+    terms = terms,
+    links = links,
+    universe = genes,
+    parameters = c(list(method = "metascape", kappaThreshold = kappaThreshold), cuts,
+                   list(representative = "significant", direction = "together")),
+    results = names(results),
+    charts = charts
+  ), class = "velloria_annotation")
+}
+
+# The line of print() that says how Metascape's clusters were made.
+metascape_report <- function(x) {
+  p <- x$parameters
+  chart <- if (is.null(x$charts)) "" else {
+    sprintf(paste0("(from %s: the terms with hypergeometric p < %s, >= %d list genes and ",
+                   "fold enrichment > %s)\n"),
+            if (sum(!vapply(x$charts, is.null, TRUE)) == 1L) "a functional annotation chart"
+            else "functional annotation charts",
+            format(p$pValueCutoff), p$minCount, format(p$minEnrichment))
+  }
+  paste0(sprintf(paste0("(Metascape's clustering: kappa by agreement over %d genes, average ",
+                        "linkage on 1 - kappa cut at %s (kappa >= %s); %s terms at most)\n"),
+                 length(x$universe), format(1 - p$kappaThreshold), format(p$kappaThreshold),
+                 format(p$maxTerms, big.mark = ",")), chart)
+}
