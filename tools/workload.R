@@ -121,6 +121,19 @@ calls <- list(
     gzip_not_raw = quote(.Call(ns$`_velloria_inflateGzip`, "x")),
     readGMT_gz = quote(readGMT(gz_file))
   ),
+  `_velloria_averageLinkage` = list(
+    linkage = quote(.Call(ns$`_velloria_averageLinkage`, as.vector(dist(inc)), 12L, 1.5, FALSE)),
+    linkage_one = quote(.Call(ns$`_velloria_averageLinkage`, numeric(0), 1L, 0.5, FALSE)),
+    linkage_nan = quote(.Call(ns$`_velloria_averageLinkage`, c(1, NaN, 2), 3L, 0.5, FALSE)),
+    linkage_length = quote(.Call(ns$`_velloria_averageLinkage`, c(1, 2), 3L, 0.5, FALSE)),
+    linkage_type = quote(.Call(ns$`_velloria_averageLinkage`, 1:3, 3L, 0.5, FALSE))
+  ),
+  `_velloria_agreementClusters` = list(
+    metascape = quote(annotationClusters(data.frame(id = names(gene_sets)[-4], description = "d",
+      pValue = c(0.01, 0.02, 0.03, 0.04), genes = c("g1/g2", "g2/g3", "g1/g2/g3", "g3/g4")),
+      method = "metascape", threads = 2)),
+    agreement_bad = quote(.Call(ns$`_velloria_agreementClusters`, list(0L, 1L, 1L), 0.3, 1L, FALSE))
+  ),
   `_velloria_clusterLinks` = list(
     cluster_links = quote(.Call(ns$`_velloria_clusterLinks`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE)),
     cluster_links_bad = quote(.Call(ns$`_velloria_clusterLinks`, 2L, 1L, 3L, 2, 0.5, 1L, "pairs", 1L, FALSE))

@@ -107,10 +107,10 @@ std::vector<LinkageMerge> average_linkage(CondensedDistances& distances, std::in
       first = chain[tip++];
     } while (second != chain[tip - 2]);
 
-    merges.push_back(LinkageMerge{static_cast<std::int32_t>(first),
-                                  static_cast<std::int32_t>(second), nearest});
     const std::int64_t low = std::min(first, second);
     const std::int64_t high = std::max(first, second);
+    merges.push_back(LinkageMerge{static_cast<std::int32_t>(low),
+                                  static_cast<std::int32_t>(high), nearest});
     const double size_low = static_cast<double>(sizes[low]);
     const double size_high = static_cast<double>(sizes[high]);
     sizes[high] += sizes[low];

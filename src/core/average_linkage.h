@@ -34,8 +34,8 @@ inline std::int64_t condensed_index(std::int64_t n, std::int64_t i, std::int64_t
 
 using CondensedDistances = std::vector<double, LargeAllocator<double>>;
 
-// One merge of the tree: the clusters that the items `a` and `b` stand for
-// (after the merge `b`, the larger, stands for their union) at `height`.
+// One merge of the tree: the clusters that the items `a` < `b` stand for
+// (after the merge `b` stands for their union) at `height`.
 struct LinkageMerge {
   std::int32_t a;
   std::int32_t b;
