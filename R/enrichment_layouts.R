@@ -127,7 +127,9 @@ enrichment_layouts <- list(
                  "of several gene lists holds, per list, columns `_LogP_<list>`",
                  "(log10 p-values) and `_MEMBER_<list>` (1 when the term is",
                  "enriched in that list): they are kept as they are, and `LogP`, the",
-                 "term's p-value over all the lists, is the `pValue`.")),
+                 "term's p-value over all the lists, is the `pValue`; `pValue =",
+                 "\"_LogP_<list>\"` reads one list's p-values instead (a column named",
+                 "in these layouts holds log10 p-values too).")),
   MetascapeXLSX = list(
     source = "the `Enrichment` sheet of Metascape's `metascape_result.xlsx`",
     columns = c(id = "Term", description = "Description", pValue = "LogP",

@@ -30,10 +30,11 @@
 #' of empty and `NA` entries, and a gene listed twice in one term counts
 #' once. Numeric gene ids (Entrez) are written as whole numbers, never in
 #' exponent form. Terms whose gene list is empty are left out, with a message
-#' that says how many and which; nothing else is dropped or changed. The
-#' columns that the layout maps are replaced by the standard ones; every
-#' other column follows them unchanged (renamed with a suffix `.1` if its
-#' name is one of the standard names).
+#' that says how many and which; nothing else is dropped or changed (but
+#' Metascape's cluster summaries, which are not terms). The columns that the
+#' layout maps are replaced by the standard ones (but log10 p-values, which
+#' are kept); every other column follows them unchanged (renamed with a
+#' suffix `.1` if its name is one of the standard names).
 #'
 #' A path is read as a table with a header line: tab-separated when its first
 #' line holds a tab, otherwise separated by commas or by semicolons,

@@ -500,6 +500,10 @@ test_that("a multi-list _FINAL_GO.csv keeps each list's columns; LogP is the p-v
                               `_MEMBER_down` = c(0L, 1L, 0L, 1L, 1L, 1L, 0L), check.names = FALSE))
   expect_identical(res$`_LogP_down`, c(0, -2.3, -0.4, -11.5, -9.8, -8.7, 0))
   expect_identical(res$`_LogP_up`[1:2], c(-8.5, -6.1))
+  # one list's p-values, from its column of log10 p-values
+  down <- readEnrichment(fixture("metascape_two_lists_FINAL_GO.csv"), pValue = "_LogP_down")
+  expect_equal(down$pValue, 10^res$`_LogP_down`, tolerance = 1e-14)
+  expect_identical(down$LogP, metascape_log_p)
 })
 
 test_that("LogP beyond the range of doubles gives the smallest normal double, not 0", {
