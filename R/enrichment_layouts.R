@@ -22,6 +22,13 @@
 # - hints: for a missing column of a role, what the error message adds;
 # - queries: columns that, in a table holding several results of the tool,
 #   tell the results apart (named in the error about repeated ids);
+# - log10: TRUE when the p-value columns hold log10 p-values (Metascape's
+#   `LogP`), read as 10^value; those columns are then kept beside the
+#   standard ones, since they hold what a double may not;
+# - not_terms: rows that are not terms and are left out: the `column` whose
+#   value matches `pattern`, described by `what` in the message;
+# - group: the tool's own clusters of the terms: the `column` whose leading
+#   whole number ("3", "3_Member") becomes the integer column `name`;
 # - note: the layout's item in the help page's details, or NULL.
 enrichment_layouts <- list(
   velloria = list(
@@ -103,6 +110,39 @@ enrichment_layouts <- list(
     note = paste("fgsea's `leadingEdge` is a list column; written to a file, it",
                  "becomes text, which is split at any run of spaces, commas,",
                  "semicolons, slashes or bars.")),
+  Metascape = list(
+    source = "Metascape's `Enrichment_GO/_FINAL_GO.csv`",
+    columns = c(id = "GO", description = "Description", pValue = "LogP",
+                pAdjust = "Log(q-value)", genes = "Hits"),
+    sep = "|", genes_note = "`\"|\"`, the symbols; `GeneID` keeps the Entrez ids",
+    log10 = TRUE, group = list(column = "GROUP_ID", name = "metascapeGroup"),
+    note = paste("Metascape gives log10 p-values (`LogP`, `Log(q-value)`): the",
+                 "p-value is `10^LogP`, the adjusted one `10^Log(q-value)`, and both",
+                 "columns are kept as they are. A `LogP` below -307.65, beyond the",
+                 "range of doubles, gives the smallest normal double (2.2e-308),",
+                 "with a message: such a term is as significant as a double can say,",
+                 "not a p-value of 0. Metascape's own cluster of each term",
+                 "(`GROUP_ID`, or the N of `GroupID` \"N_Member\") is kept as the",
+                 "integer column `metascapeGroup`. The `_FINAL_GO.csv` of an analysis",
+                 "of several gene lists holds, per list, columns `_LogP_<list>`",
+                 "(log10 p-values) and `_MEMBER_<list>` (1 when the term is",
+                 "enriched in that list): they are kept as they are, and `LogP`, the",
+                 "term's p-value over all the lists, is the `pValue`; `pValue =",
+                 "\"_LogP_<list>\"` reads one list's p-values instead (a column named",
+                 "in these layouts holds log10 p-values too).")),
+  MetascapeXLSX = list(
+    source = "the `Enrichment` sheet of Metascape's `metascape_result.xlsx`",
+    columns = c(id = "Term", description = "Description", pValue = "LogP",
+                pAdjust = "Log(q-value)", genes = "Symbols"),
+    sep = ",", genes_note = "`\",\"`, the symbols; `Genes` keeps the Entrez ids",
+    log10 = TRUE, group = list(column = "GroupID", name = "metascapeGroup"),
+    not_terms = list(column = "GroupID", pattern = "_Summary$",
+                     what = "Metascape's cluster summaries (GroupID \"N_Summary\")"),
+    note = paste("In `metascape_result.xlsx`, the rows whose `GroupID` ends in",
+                 "`_Summary` stand for Metascape's clusters (the best term of each",
+                 "with the genes of the whole cluster), not for terms: they are left",
+                 "out, with a message. Without `sheet`, a workbook that has a sheet",
+                 "`Enrichment`, as this one has, is read at that sheet.")),
   custom = list(source = "any other table", columns = character(0), sep = NULL)
 )
 

@@ -30,10 +30,11 @@
 #' of empty and `NA` entries, and a gene listed twice in one term counts
 #' once. Numeric gene ids (Entrez) are written as whole numbers, never in
 #' exponent form. Terms whose gene list is empty are left out, with a message
-#' that says how many and which; nothing else is dropped or changed. The
-#' columns that the layout maps are replaced by the standard ones; every
-#' other column follows them unchanged (renamed with a suffix `.1` if its
-#' name is one of the standard names).
+#' that says how many and which; nothing else is dropped or changed (but
+#' Metascape's cluster summaries, which are not terms). The columns that the
+#' layout maps are replaced by the standard ones (but log10 p-values, which
+#' are kept); every other column follows them unchanged (renamed with a
+#' suffix `.1` if its name is one of the standard names).
 #'
 #' A path is read as a table with a header line: tab-separated when its first
 #' line holds a tab, otherwise separated by commas or by semicolons,
@@ -41,8 +42,9 @@
 #' `write.csv2()` and European spreadsheets write it, has decimal commas:
 #' `"3,5e-06"` is read as 3.5e-06). Compressed files (`.gz`) are read as
 #' well. An Excel workbook (`.xlsx`, `.xls`) is read with the package
-#' \pkg{readxl}, which must then be installed: its first sheet, or the one
-#' that `sheet` names.
+#' \pkg{readxl}, which must then be installed: the sheet that `sheet` names,
+#' else its sheet `Enrichment` if it has one (as Metascape's
+#' `metascape_result.xlsx` has), else its first sheet.
 #'
 #' Every column of a file is read as text, so that ids stay as written (the
 #' KEGG pathway `"04110"` is not the number 4110); the p-values are then read
@@ -82,8 +84,9 @@
 #' @param split `NULL`, or the name of a column that tells apart several
 #'   results stacked in one table: they are read as one result whose ids are
 #'   made unique by that column (`"<value>:<id>"`).
-#' @param sheet `NULL` for the first sheet of an Excel workbook, or the name
-#'   or number of the sheet to read.
+#' @param sheet `NULL` for the sheet `Enrichment` of an Excel workbook that
+#'   has one and the first sheet of any other, or the name or number of the
+#'   sheet to read.
 #' @param encoding `NULL` to read text as UTF-8 where it is valid UTF-8 and
 #'   as Latin-1 (code page 1252) where it is not, or the name of the encoding
 #'   of the file or of the text of the table (such as `"latin1"`, see
@@ -185,6 +188,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   }
   table <- enrichment_table(x, what, env, sheet, encoding)
   chosen <- choose_layout(table, layout, columns, gene_list, what, env)
+  table <- layout_rows(table, chosen, what)
   source <- chosen$columns
   if (!is.null(split) && !(split %in% names(table))) {
     abort("%s has no column \"%s\" (named by `split`).", what, split, env = env)
@@ -205,16 +209,20 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   }
   check_ids(ids, table, source$id, chosen$queries, what, env)
   dec <- attr(table, "dec") %||% "."
-  p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env, dec)
+  p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env, dec,
+                             chosen$log10)
   p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
-    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env, dec)
+    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env, dec, chosen$log10)
   term_genes <- if (is.null(gene_list)) {
     parse_genes(table[[source$genes]], if (is.null(sep)) chosen$sep else sep)
   } else {
     match_gene_list(gene_list, ids, what, env)
   }
 
-  carried <- table[setdiff(names(table), unlist(source, use.names = FALSE))]
+  # log10 p-values stay beside the p-values, which may have lost their range
+  replaced <- source[if (chosen$log10) setdiff(names(source), c("pValue", "pAdjust"))
+                     else names(source)]
+  carried <- table[setdiff(names(table), unlist(replaced, use.names = FALSE))]
   if (isTRUE(attr(table, "text"))) {
     carried[] <- lapply(carried, text_to_numbers, dec = attr(table, "dec"))
   }
@@ -446,7 +454,9 @@ read_table_file <- function(path, sheet, encoding, env) {
 
 readxl_available <- function() requireNamespace("readxl", quietly = TRUE)
 
-# An Excel workbook through readxl, every column as text.
+# An Excel workbook through readxl, every column as text. Without `sheet`,
+# its sheet "Enrichment" if it has one (Metascape's metascape_result.xlsx,
+# whose first sheet annotates the genes), else its first sheet.
 read_excel_file <- function(path, sheet, env) {
   if (!readxl_available()) {
     abort(paste("File \"%s\" is an Excel workbook, and reading one needs the package",
@@ -455,7 +465,7 @@ read_excel_file <- function(path, sheet, env) {
           path, env = env)
   }
   table <- tryCatch(
-    readxl::read_excel(path, sheet = sheet %||% 1L, col_types = "text",
+    readxl::read_excel(path, sheet = sheet %||% default_sheet(path), col_types = "text",
                        .name_repair = "minimal"),
     error = function(e) {
       abort("File \"%s\" could not be read as an Excel workbook%s: %s", path,
@@ -463,6 +473,10 @@ read_excel_file <- function(path, sheet, env) {
             conditionMessage(e), env = env)
     })
   as.data.frame(table, stringsAsFactors = FALSE, optional = TRUE)
+}
+
+default_sheet <- function(path) {
+  if ("Enrichment" %in% readxl::excel_sheets(path)) "Enrichment" else 1L
 }
 
 check_column_name <- function(value, role, env) {
@@ -527,7 +541,39 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
   }
   id_rule <- if (is.null(columns$id) && is.null(columns$description)) chosen$id_rule
   list(name = layout, columns = source, sep = chosen$sep, id_rule = id_rule,
-       queries = chosen$queries)
+       queries = chosen$queries, log10 = isTRUE(chosen$log10),
+       not_terms = chosen$not_terms, group = chosen$group)
+}
+
+# The rows of `table` as the layout has them: rows that are not terms
+# (Metascape's cluster summaries) left out, with a message, and the tool's
+# own cluster number of each term as an integer column, placed first so that
+# it follows the standard columns. Attributes of the read file are kept.
+layout_rows <- function(table, chosen, what) {
+  find <- function(column) names(table)[match(column_key(column), column_key(names(table)))]
+  kept <- list(text = attr(table, "text"), dec = attr(table, "dec"))
+  rule <- chosen$not_terms
+  column <- if (!is.null(rule)) find(rule$column)
+  if (length(column) && !is.na(column)) {
+    drop <- grepl(rule$pattern, as.character(table[[column]]))
+    if (any(drop)) {
+      inform("%s: %d of %d rows are %s, not terms, and are left out.",
+             what, sum(drop), nrow(table), rule$what)
+      table <- table[!drop, , drop = FALSE]
+      rownames(table) <- NULL
+    }
+  }
+  group <- chosen$group
+  column <- if (!is.null(group)) find(group$column)
+  if (length(column) && !is.na(column)) {
+    values <- trimws(as.character(table[[column]]))
+    lead <- regmatches(values, regexpr("^[0-9]+", values))
+    number <- rep(NA_integer_, length(values))
+    number[grepl("^[0-9]+", values)] <- suppressWarnings(as.integer(lead))
+    table <- cbind(stats::setNames(data.frame(number), group$name), table)
+  }
+  for (name in names(kept)) attr(table, name) <- kept[[name]]
+  table
 }
 
 # The ids must be there and unique; repeated ids often mean a table of
@@ -557,8 +603,10 @@ check_ids <- function(ids, table, column, queries, what, env) {
 # p-values as numbers: numeric columns as they are, text ("1.2E-5") and
 # factors as the numbers they write; "<1e-300" (a bound that a tool
 # reports) as its bound. The error names the first bad row, and says so
-# when that row repeats the header (two tables one after another).
-check_p_values <- function(values, column, allow_na, what, env, dec = ".") {
+# when that row repeats the header (two tables one after another). With
+# `log10`, the values are log10 p-values (<= 0) and their p-values are
+# returned.
+check_p_values <- function(values, column, allow_na, what, env, dec = ".", log10 = FALSE) {
   if (is.factor(values)) values <- as.character(values)
   if (is.character(values) && dec != ".") values <- decimal_point(values, dec)
   numbers <- if (is.numeric(values) || is.logical(values) && all(is.na(values))) {
@@ -570,8 +618,9 @@ check_p_values <- function(values, column, allow_na, what, env, dec = ".") {
   } else {
     rep(NA_real_, length(values))
   }
-  bad <- if (allow_na) !is.na(values) & (is.na(numbers) | numbers < 0 | numbers > 1)
-         else is.na(numbers) | numbers < 0 | numbers > 1
+  outside <- if (log10) numbers > 0 else numbers < 0 | numbers > 1
+  bad <- if (allow_na) !is.na(values) & (is.na(numbers) | outside)
+         else is.na(numbers) | outside
   if (any(bad)) {
     first <- which(bad)[[1L]]
     if (is.character(values) && identical(values[[first]], column)) {
@@ -579,11 +628,30 @@ check_p_values <- function(values, column, allow_na, what, env, dec = ".") {
                   "the table holds several tables one after another; read each on its own."),
             what, first, column, column, env = env)
     }
-    abort("%s: column \"%s\" must hold p-values, numbers in [0, 1]%s; row %d holds %s.",
-          what, column, if (allow_na) " or NA" else "", first,
-          printable(deparse(values[[first]])), env = env)
+    abort("%s: column \"%s\" must hold %s%s; row %d holds %s.",
+          what, column, if (log10) "log10 p-values, numbers <= 0" else "p-values, numbers in [0, 1]",
+          if (allow_na) " or NA" else "", first, printable(deparse(values[[first]])), env = env)
   }
-  numbers
+  if (log10) p_of_log10(numbers, column, what) else numbers
+}
+
+# The p-values of log10 p-values. Below the smallest normal double (log10
+# -307.65) a p-value would lose its digits and, further on, become 0, which
+# annotationClusters() takes for the resolution of a permutation test: such
+# a p-value is read as the smallest normal double, with a message.
+p_of_log10 <- function(logs, column, what) {
+  p <- 10^logs
+  floor <- .Machine$double.xmin
+  tiny <- !is.na(p) & p < floor
+  if (any(tiny)) {
+    inform(paste("%s: %d term%s %s a value below %.2f in column \"%s\", beyond the range of",
+                 "doubles: %s read as the p-value %s (the column keeps the value)."),
+           what, sum(tiny), if (sum(tiny) > 1L) "s" else "", if (sum(tiny) > 1L) "have" else "has",
+           log10(floor), column, if (sum(tiny) > 1L) "they are" else "it is",
+           format(floor, digits = 3L))
+    p[tiny] <- floor
+  }
+  p
 }
 
 # The genes of every term from a column: a list column, or text split at `sep`

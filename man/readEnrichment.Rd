@@ -43,8 +43,9 @@ white space).}
 results stacked in one table: they are read as one result whose ids are
 made unique by that column (\code{"<value>:<id>"}).}
 
-\item{sheet}{\code{NULL} for the first sheet of an Excel workbook, or the name
-or number of the sheet to read.}
+\item{sheet}{\code{NULL} for the sheet \code{Enrichment} of an Excel workbook that
+has one and the first sheet of any other, or the name or number of the
+sheet to read.}
 
 \item{encoding}{\code{NULL} to read text as UTF-8 where it is valid UTF-8 and
 as Latin-1 (code page 1252) where it is not, or the name of the encoding
@@ -84,6 +85,8 @@ layout \tab id \tab description \tab p-value \tab adjusted \tab list genes \cr
 \code{"GOATOOLS"}: GOATOOLS' \code{find_enrichment.py} table (TSV or XLSX) \tab \code{# GO} \tab \code{name} \tab \code{p_uncorrected} \tab \code{p_fdr_bh} or \code{p_bonferroni} \tab \code{study_items} (\code{", "}) \cr
 \code{"gProfilerCSV"}: g:Profiler's web page, CSV download \tab \code{term_id} \tab \code{term_name} \tab \code{adjusted_p_value} \tab (none) \tab \code{intersections} (\code{","}) \cr
 \code{"fgsea"}: the \code{fgsea()} result \tab \code{pathway} \tab \code{pathway} \tab \code{pval} \tab \code{padj} \tab \code{leadingEdge} (list column) \cr
+\code{"Metascape"}: Metascape's \code{Enrichment_GO/_FINAL_GO.csv} \tab \code{GO} \tab \code{Description} \tab \code{LogP} \tab \code{Log(q-value)} \tab \code{Hits} (\code{"|"}, the symbols; \code{GeneID} keeps the Entrez ids) \cr
+\code{"MetascapeXLSX"}: the \code{Enrichment} sheet of Metascape's \code{metascape_result.xlsx} \tab \code{Term} \tab \code{Description} \tab \code{LogP} \tab \code{Log(q-value)} \tab \code{Symbols} (\code{","}, the symbols; \code{Genes} keeps the Entrez ids) \cr
 \code{"custom"}: any other table \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes}, split at \code{sep} \cr
 }
 
@@ -95,6 +98,8 @@ Details of the layouts:
 \item GOATOOLS heads its id column \code{# GO} in a TSV file and \code{GO} in an XLSX file: both are read. The adjusted p-value is \code{p_fdr_bh}, or \code{p_bonferroni} where the table has no \code{p_fdr_bh}.
 \item g:Profiler's web CSV holds only the adjusted p-values (\code{adjusted_p_value}): they are read as \code{pValue}, and \code{pAdjust} stays \code{NA}, as for \code{gost()}.
 \item fgsea's \code{leadingEdge} is a list column; written to a file, it becomes text, which is split at any run of spaces, commas, semicolons, slashes or bars.
+\item Metascape gives log10 p-values (\code{LogP}, \code{Log(q-value)}): the p-value is \code{10^LogP}, the adjusted one \code{10^Log(q-value)}, and both columns are kept as they are. A \code{LogP} below -307.65, beyond the range of doubles, gives the smallest normal double (2.2e-308), with a message: such a term is as significant as a double can say, not a p-value of 0. Metascape's own cluster of each term (\code{GROUP_ID}, or the N of \code{GroupID} "N_Member") is kept as the integer column \code{metascapeGroup}. The \code{_FINAL_GO.csv} of an analysis of several gene lists holds, per list, columns \code{_LogP_<list>} (log10 p-values) and \code{_MEMBER_<list>} (1 when the term is enriched in that list): they are kept as they are, and \code{LogP}, the term's p-value over all the lists, is the \code{pValue}; \code{pValue = "_LogP_<list>"} reads one list's p-values instead (a column named in these layouts holds log10 p-values too).
+\item In \code{metascape_result.xlsx}, the rows whose \code{GroupID} ends in \code{_Summary} stand for Metascape's clusters (the best term of each with the genes of the whole cluster), not for terms: they are left out, with a message. Without \code{sheet}, a workbook that has a sheet \code{Enrichment}, as this one has, is read at that sheet.
 \item The results of clusterProfiler, DOSE and other S4 classes are read
 through their \code{as.data.frame()} method, so those packages need not be
 attached here.
@@ -111,10 +116,11 @@ Gene lists are split at the separator, stripped of surrounding spaces and
 of empty and \code{NA} entries, and a gene listed twice in one term counts
 once. Numeric gene ids (Entrez) are written as whole numbers, never in
 exponent form. Terms whose gene list is empty are left out, with a message
-that says how many and which; nothing else is dropped or changed. The
-columns that the layout maps are replaced by the standard ones; every
-other column follows them unchanged (renamed with a suffix \code{.1} if its
-name is one of the standard names).
+that says how many and which; nothing else is dropped or changed (but
+Metascape's cluster summaries, which are not terms). The columns that the
+layout maps are replaced by the standard ones (but log10 p-values, which
+are kept); every other column follows them unchanged (renamed with a
+suffix \code{.1} if its name is one of the standard names).
 
 A path is read as a table with a header line: tab-separated when its first
 line holds a tab, otherwise separated by commas or by semicolons,
@@ -122,8 +128,9 @@ whichever the header line holds more of (a semicolon-separated file, as
 \code{write.csv2()} and European spreadsheets write it, has decimal commas:
 \code{"3,5e-06"} is read as 3.5e-06). Compressed files (\code{.gz}) are read as
 well. An Excel workbook (\code{.xlsx}, \code{.xls}) is read with the package
-\pkg{readxl}, which must then be installed: its first sheet, or the one
-that \code{sheet} names.
+\pkg{readxl}, which must then be installed: the sheet that \code{sheet} names,
+else its sheet \code{Enrichment} if it has one (as Metascape's
+\code{metascape_result.xlsx} has), else its first sheet.
 
 Every column of a file is read as text, so that ids stay as written (the
 KEGG pathway \code{"04110"} is not the number 4110); the p-values are then read

@@ -145,6 +145,8 @@ test_that("bad input stops with a message naming the column or argument", {
     list(list(transform(ora, pvalue = c(NA, hand_p[-1]))), "row 1 holds NA"),
     list(list(transform(ora, pvalue = c(hand_p[-7], 1.5))), "row 7 holds 1.5"),
     list(list(transform(ora, pvalue = c(-0.1, hand_p[-1]))), "row 1 holds -0.1"),
+    list(list(data.frame(GO = c("GO:1", "GO:2"), LogP = c(-3, 0.5), Hits = "A|B")),
+         "column \"LogP\" must hold log10 p-values, numbers <= 0; row 2 holds 0.5"),
     list(list(transform(ora, p.adjust = c(NA, 2, hand_p[-(1:2)]))),
          "column \"p.adjust\" must hold p-values, numbers in [0, 1] or NA; row 2 holds 2"),
     list(list(transform(ora, ID = c(NA, hand_ids[-1]))), "1 missing or empty term ids in column \"ID\" (rows 1)"),
@@ -178,13 +180,15 @@ test_that("each layout record is recognised from its own columns, and its errors
     table <- data.frame(row.names = 1:2)
     table[[cols[["id"]]]] <- ids
     if (!identical(cols[["description"]], cols[["id"]])) table[[cols[["description"]]]] <- c("one", "two")
-    table[[cols[["pValue"]]]] <- c(0.01, 0.02)
-    if ("pAdjust" %in% names(cols)) table[[cols[["pAdjust"]]]] <- c(0.02, 0.04)
+    scale <- if (isTRUE(layout$log10)) log10 else identity
+    table[[cols[["pValue"]]]] <- scale(c(0.01, 0.02))
+    if ("pAdjust" %in% names(cols)) table[[cols[["pAdjust"]]]] <- scale(c(0.02, 0.04))
     table[[cols[["genes"]]]] <- paste("A", "B", sep = layout$sep %||% " ")
     for (extra in layout$signature) table[[extra]] <- "x"
     res <- readEnrichment(table)
     expect_identical(attr(res, "layout"), name, info = name)
     expect_identical(res$id, ids, info = name)
+    expect_equal(res$pValue, c(0.01, 0.02), info = name)
     expect_identical(res$genes, list(c("A", "B"), c("A", "B")), info = name)
     e <- tryCatch(readEnrichment(table[names(table) != cols[["genes"]]], layout = name),
                   error = identity)
@@ -424,4 +428,114 @@ test_that("Latin-1 text is read as such, and DAVID's terms split where they shou
   e <- tryCatch(readEnrichment(path, encoding = "no-such-encoding"), error = identity)
   expect_s3_class(e, "velloria_error")
   expect_match(conditionMessage(e), "cannot be read as encoding \"no-such-encoding\"", fixed = TRUE)
+})
+
+# Metascape's files hold the terms of three of its clusters (GROUP_ID):
+# apoptosis (GO, KEGG, Reactome), translation (GO, Reactome) and glycolysis.
+metascape_ids <- c("GO:0006915", "hsa04210", "R-HSA-109581", "GO:0006412", "GO:0000184",
+                   "R-HSA-72695", "GO:0006096")
+metascape_log_p <- c(-8, -7.25, -6, -12, -10, -9, -4.5)
+metascape_log_q <- c(-5.5, -5, -4, -9.5, -7.75, -7, -2.25)
+metascape_genes <- list(c("CASP3", "CASP8", "CASP9", "BAX", "BCL2", "FAS"),
+                        c("CASP3", "CASP8", "CASP9", "BAX", "BCL2", "FAS", "TNF"),
+                        c("CASP3", "CASP8", "BAX", "FAS", "TNF"),
+                        c("RPL3", "RPL4", "RPS6", "RPS3", "EEF2"),
+                        c("RPL3", "RPL4", "RPS6", "RPS3", "UPF1"),
+                        c("RPS6", "RPS3", "EIF2S1", "RPL3"), c("HK1", "PFKM", "PKM"))
+
+test_that("Metascape's _FINAL_GO.csv and metascape_result.xlsx read by their columns", {
+  csv <- fixture("metascape_FINAL_GO.csv")
+  # as Metascape writes it: a byte-order mark, CRLF line ends, quoted commas
+  bytes <- readBin(csv, "raw", file.size(csv))
+  expect_identical(bytes[1:3], as.raw(c(0xef, 0xbb, 0xbf)))
+  expect_true(grepl("\r\nGO:0000184,\"nuclear-transcribed mRNA catabolic process, nonsense",
+                    rawToChar(bytes[-(1:3)]), fixed = TRUE))
+  cases <- list(
+    # file, layout, the column of Entrez ids and its first value
+    list(csv, "Metascape", "GeneID", "836|841|842|581|596|355"),
+    list(fixture("metascape_result.xlsx"), "MetascapeXLSX", "Genes", "836,841,842,581,596,355")
+  )
+  for (case in cases) {
+    info <- case[[2]]
+    if (info == "MetascapeXLSX") {
+      skip_if_not_installed("readxl")
+      # the workbook's first sheet annotates the genes: its sheet "Enrichment" is read
+      expect_message(res <- readEnrichment(case[[1]]), paste(
+        "`x`: 3 of 10 rows are Metascape's cluster summaries (GroupID \"N_Summary\"),",
+        "not terms, and are left out."), fixed = TRUE, class = "velloria_message")
+    } else {
+      res <- expect_silent(readEnrichment(case[[1]]))
+    }
+    expect_identical(attr(res, "layout"), case[[2]], info = info)
+    expect_identical(res$id, metascape_ids, info = info)
+    expect_identical(res$description[5:6], c(
+      "nuclear-transcribed mRNA catabolic process, nonsense-mediated decay",
+      "Formation of the ternary complex, and subsequently, the 43S complex"), info = info)
+    expect_equal(res$pValue, 10^metascape_log_p, tolerance = 1e-14, info = info)
+    expect_identical(res$pValue[c(1, 4)], c(1e-8, 1e-12), info = info)
+    expect_equal(res$pAdjust, 10^metascape_log_q, tolerance = 1e-14, info = info)
+    expect_identical(res$genes, metascape_genes, info = info)
+    expect_identical(res$metascapeGroup, c(1L, 1L, 1L, 2L, 2L, 2L, 3L), info = info)
+    expect_identical(names(res)[7], "metascapeGroup", info = info)
+    # the log10 p-values stay as written, the Entrez ids as a column of text
+    expect_identical(res$LogP, metascape_log_p, info = info)
+    expect_identical(res$`Log(q-value)`, metascape_log_q, info = info)
+    expect_identical(res[[case[[3]]]][[1]], case[[4]], info = info)
+  }
+  # another sheet when `sheet` names it: the gene annotation is no result
+  e <- tryCatch(readEnrichment(fixture("metascape_result.xlsx"), sheet = "Annotation"),
+                error = identity)
+  expect_s3_class(e, "velloria_error")
+  expect_match(conditionMessage(e), "is in no layout known from its columns (\"MyList\"",
+               fixed = TRUE)
+})
+
+test_that("a multi-list _FINAL_GO.csv keeps each list's columns; LogP is the p-value", {
+  res <- readEnrichment(fixture("metascape_two_lists_FINAL_GO.csv"))
+  expect_identical(attr(res, "layout"), "Metascape")
+  expect_equal(res$pValue, 10^metascape_log_p, tolerance = 1e-14)
+  expect_identical(res$genes, metascape_genes)
+  expect_identical(res[c("_MEMBER_up", "_MEMBER_down")],
+                   data.frame(`_MEMBER_up` = c(1L, 1L, 1L, 0L, 0L, 0L, 1L),
+                              `_MEMBER_down` = c(0L, 1L, 0L, 1L, 1L, 1L, 0L), check.names = FALSE))
+  expect_identical(res$`_LogP_down`, c(0, -2.3, -0.4, -11.5, -9.8, -8.7, 0))
+  expect_identical(res$`_LogP_up`[1:2], c(-8.5, -6.1))
+  # one list's p-values, from its column of log10 p-values
+  down <- readEnrichment(fixture("metascape_two_lists_FINAL_GO.csv"), pValue = "_LogP_down")
+  expect_equal(down$pValue, 10^res$`_LogP_down`, tolerance = 1e-14)
+  expect_identical(down$LogP, metascape_log_p)
+})
+
+test_that("LogP beyond the range of doubles gives the smallest normal double, not 0", {
+  table <- data.frame(GO = c("GO:0006915", "GO:0008219", "GO:0097190", "GO:0006412"),
+                      LogP = c(-300, -400, -Inf, -5), `Log(q-value)` = c(-298, NA, -330, -3),
+                      Hits = c("CASP3|CASP8|CASP9|BAX|FAS", "CASP3|CASP8|CASP9|BAX|FAS|TNF",
+                               "CASP3|CASP8|CASP9|BAX", "RPL3|RPL4|RPS6"), check.names = FALSE)
+  messages <- character(0)
+  res <- withCallingHandlers(readEnrichment(table), velloria_message = function(m) {
+    messages <<- c(messages, conditionMessage(m))
+    invokeRestart("muffleMessage")
+  })
+  tiny <- .Machine$double.xmin
+  expect_identical(res$pValue, c(1e-300, tiny, tiny, 1e-5))
+  expect_identical(res$pAdjust, c(1e-298, NA, tiny, 1e-3))
+  expect_identical(res$LogP, table$LogP)
+  expect_identical(messages, c(
+    paste("`x`: 2 terms have a value below -307.65 in column \"LogP\", beyond the range of",
+          "doubles: they are read as the p-value 2.23e-308 (the column keeps the value).\n"),
+    paste("`x`: 1 term has a value below -307.65 in column \"Log(q-value)\", beyond the range",
+          "of doubles: it is read as the p-value 2.23e-308 (the column keeps the value).\n")))
+  # no p-value of 0, so nothing is taken for a permutation test's resolution:
+  # the apoptosis cluster scores the mean of 300, 307.65 and 307.65
+  expect_no_message(ac <- annotationClusters(res), message = "p-value of 0")
+  expect_equal(ac$score, (300 - 2 * log10(tiny)) / 3)
+})
+
+test_that("velloria's clusters of a Metascape result fall within Metascape's own", {
+  res <- readEnrichment(fixture("metascape_FINAL_GO.csv"))
+  ac <- annotationClusters(res)
+  groups <- lapply(ac$clusters, function(members) unique(res$metascapeGroup[members]))
+  # translation (GROUP_ID 2) first, by its enrichment score, then apoptosis
+  expect_identical(groups, list(2L, 1L))
+  expect_identical(ac$terms$metascapeGroup, res$metascapeGroup)
 })
