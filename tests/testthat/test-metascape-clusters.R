@@ -188,3 +188,14 @@ test_that("each method refuses the other's arguments", {
   }
   expect_length(annotationClusters(res, method = "metascape", maxTerms = Inf)$clusters, 3L)
 })
+
+test_that("Metascape's own files recluster into their groups", {
+  for (file in c("metascape_FINAL_GO.csv", "metascape_result.xlsx")) {
+    if (grepl("xlsx$", file)) skip_if_not_installed("readxl")
+    x <- suppressMessages(readEnrichment(test_path("fixtures", file)))
+    ms <- annotationClusters(x, method = "metascape")
+    groups <- lapply(ms$clusters, function(rows) unique(x$metascapeGroup[rows]))
+    expect_true(all(lengths(groups) == 1L), info = file)
+    expect_setequal(unlist(groups), unique(x$metascapeGroup))
+  }
+})
