@@ -1,6 +1,7 @@
 #include "set_similarity.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 #include "kappa_finish.h"
@@ -25,7 +26,7 @@ template <typename Measure>
 class SimilarityTest {
 public:
   SimilarityTest(Measure measure, int min_overlap, double cutoff, std::int64_t n)
-      : cell_(measure, min_overlap), cutoff_(cutoff), n_(n) {
+      : cell_(measure, min_overlap), cutoff_(cutoff), screen_(cutoff - kMargin), n_(n) {
     const double ratio = measure.size_ratio(cutoff - kMargin);
     ratio_ = ratio > 0 ? ratio * (1 - kMargin) : 0;
   }
@@ -38,6 +39,9 @@ public:
   bool empty_pairs_link() const { return false; }
 
   bool linked(std::int64_t a, std::int64_t r_i, std::int64_t r_j, double* value) const {
+    // No measure exceeds a / min(r_i, r_j): most pairs are refused without
+    // a division.
+    if (static_cast<double>(a) < screen_ * static_cast<double>(std::min(r_i, r_j))) return false;
     const double v = cell_(static_cast<double>(a), static_cast<double>(r_i),
                            static_cast<double>(r_j));
     if (!(v >= cutoff_)) return false;  // NA never links
@@ -63,6 +67,7 @@ public:
 private:
   SimilarityCell<Measure> cell_;
   double cutoff_;
+  double screen_;
   std::int64_t n_;
   double ratio_;
 };
