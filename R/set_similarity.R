@@ -22,10 +22,6 @@
 #' @param combinedK A single number from 0 to 1: the weight of the overlap
 #'   in the `"combined"` measure (EnrichmentMap's default, 0.5). The other
 #'   measures ignore it.
-#' @param minOverlap A single whole number >= 0. When positive, pairs of sets
-#'   that share fewer than `minOverlap` genes get `NA`, and so does the
-#'   diagonal cell of a set with fewer than `minOverlap` genes. The default 0
-#'   keeps every value.
 #' @return A square, symmetric double matrix with one row and one column per
 #'   set, in the order of the sets, named by them (when they have names).
 #'   For the EnrichmentMap measures, cells lie between 0 and 1, and a set
