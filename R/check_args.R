@@ -50,3 +50,28 @@ check_max_terms <- function(x, env = parent.frame()) {
   }
   as.double(x)
 }
+
+# The measures of setSimilarity() and similarityLinks(), the first the
+# default.
+similarity_measures <- c("kappa", "jaccard", "overlap", "combined", "dice")
+
+# `measure` as match.arg() reads it without partial names: the whole vector
+# of choices (the default) is its first element.
+check_measure <- function(measure, env = parent.frame()) {
+  if (identical(measure, similarity_measures)) return(similarity_measures[[1L]])
+  if (!is.character(measure) || length(measure) != 1L || is.na(measure) ||
+      !(measure %in% similarity_measures)) {
+    abort("`measure` must be one of %s, not %s.",
+          paste0("\"", similarity_measures, "\"", collapse = ", "), describe(measure),
+          env = env)
+  }
+  measure
+}
+
+# A single number from 0 to 1.
+check_weight <- function(x, name, env = parent.frame()) {
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0 || x > 1) {
+    abort("`%s` must be a single number from 0 to 1, not %s.", name, describe(x), env = env)
+  }
+  as.double(x)
+}

@@ -75,10 +75,17 @@ kappaLinks <- function(sets, kappaThreshold = 0.35, minOverlap = 0L,
   check_cluster(cl)
   collection <- sparse_sets(sets, universe)
   set_names <- collection_names(collection)
-  links <- find_links(collection, kappaThreshold, minOverlap, threads, cl)
-  data.frame(from = set_names[links$from], to = set_names[links$to],
-             kappa = links$kappa, overlap = links$overlap,
-             stringsAsFactors = FALSE)
+  links_table(find_links(collection, kappaThreshold, minOverlap, threads, cl), set_names)
+}
+
+# The links list(from, to, <value>, overlap) as the data frame of the
+# exported functions: the sets by name, the value column keeping its name.
+links_table <- function(links, set_names) {
+  table <- data.frame(from = set_names[links$from], to = set_names[links$to],
+                      value = links[[3L]], overlap = links$overlap,
+                      stringsAsFactors = FALSE)
+  names(table)[[3L]] <- names(links)[[3L]]
+  table
 }
 
 # The linked pairs of a collection as list(from, to, kappa, overlap), set
@@ -90,7 +97,14 @@ find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NUL
     return(.Call(`_velloria_kappaLinks`, collection, NULL, 0L, 0L,
                  kappaThreshold, minOverlap, threads, show_progress()))
   }
-  links_on_cluster(collection, kappaThreshold, minOverlap, cl, env)
+  links_on_cluster(collection, link_query("kappa", kappaThreshold, 0.5, minOverlap), cl, env)
+}
+
+# What a block of the pairs is searched for: the measure ("kappa" or one of
+# similarity_measures), the cut-off at or above which pairs link, the
+# weight of the combined measure and minOverlap.
+link_query <- function(measure, cutoff, combinedK, minOverlap) {
+  list(measure = measure, cutoff = cutoff, combinedK = combinedK, minOverlap = minOverlap)
 }
 
 check_cluster <- function(cl, env = parent.frame()) {
@@ -127,8 +141,14 @@ block_starts <- function(collection, n_blocks) {
 
 # One task: the links between the sets of two blocks (or within one).
 links_block <- function(task) {
-  .Call(`_velloria_kappaLinks`, task$rows, task$cols, task$row_offset,
-        task$col_offset, task$kappaThreshold, task$minOverlap, 1L, FALSE)
+  query <- task$query
+  if (query$measure == "kappa") {
+    return(.Call(`_velloria_kappaLinks`, task$rows, task$cols, task$row_offset,
+                 task$col_offset, query$cutoff, query$minOverlap, 1L, FALSE))
+  }
+  .Call(`_velloria_similarityLinks`, task$rows, task$cols, task$row_offset,
+        task$col_offset, query$measure, query$cutoff, query$combinedK,
+        query$minOverlap, 1L, FALSE)
 }
 
 # What a worker runs for each task. Its environment is the base namespace,
@@ -222,12 +242,15 @@ drain <- function(cl, token, busy, node) {
   }
 }
 
-links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl,
-                             env = parent.frame()) {
+# The links of `query` (link_query()), their values named "kappa" for kappa
+# and "similarity" for the other measures.
+links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
   k <- n_sets_of(collection)
+  value_name <- if (query$measure == "kappa") "kappa" else "similarity"
+  columns <- stats::setNames(1:4, c("from", "to", value_name, "overlap"))
   if (k == 0L) {
-    return(list(from = integer(0), to = integer(0), kappa = double(0),
-                overlap = integer(0)))
+    return(stats::setNames(list(integer(0), integer(0), double(0), integer(0)),
+                           names(columns)))
   }
   # About three tasks per worker, so that uneven blocks even out.
   n_blocks <- min(k, max(1L, ceiling(sqrt(6 * length(cl)))))
@@ -242,8 +265,7 @@ links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl,
     b <- pairs[t, "col"]
     list(rows = slice_sets(collection, starts[[a]], ends[[a]]),
          cols = if (a == b) NULL else slice_sets(collection, starts[[b]], ends[[b]]),
-         row_offset = starts[[a]] - 1L, col_offset = starts[[b]] - 1L,
-         kappaThreshold = kappaThreshold, minOverlap = minOverlap)
+         row_offset = starts[[a]] - 1L, col_offset = starts[[b]] - 1L, query = query)
   }
   progress <- function(done) {
     if (show_progress()) {
@@ -251,7 +273,7 @@ links_on_cluster <- function(collection, kappaThreshold, minOverlap, cl,
     }
   }
   results <- run_on_cluster(cl, worker_links, nrow(pairs), task, progress, env)
-  gathered <- lapply(c(from = 1L, to = 2L, kappa = 3L, overlap = 4L), function(e) {
+  gathered <- lapply(columns, function(e) {
     unlist(lapply(results, `[[`, e), use.names = FALSE)
   })
   order <- order(gathered$from, gathered$to, method = "radix")

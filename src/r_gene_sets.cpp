@@ -67,6 +67,54 @@ int as_count(SEXP x, const char* argument) {
   return value;
 }
 
+RLinkBlock as_link_block(SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset) {
+  RLinkBlock block;
+  block.col_offset = as_count(colOffset, "col_offset");
+  block.row_offset = as_count(rowOffset, "row_offset");
+  block.diagonal = Rf_isNull(cols);
+  if (!block.diagonal) block.cols = as_sets(cols, "cols");
+  block.rows = as_sets(rows, "rows");
+  const std::int64_t row_end = block.row_offset + block.rows.view.n_sets;
+  if (!block.diagonal && (block.cols.view.universe != block.rows.view.universe ||
+                          block.col_offset < row_end)) {
+    throw Rcpp::not_compatible(
+        "cols must have the genes of rows and be numbered after them.");
+  }
+  if ((block.diagonal ? row_end : block.col_offset + block.cols.view.n_sets) > 2147483647LL) {
+    throw Rcpp::not_compatible("set numbers must stay below 2^31.");
+  }
+  return block;
+}
+
+SEXP links_as_list(const SetLinks& links, const char* value_name) {
+  return Rcpp::unwindProtect([&links, value_name] {
+    const R_xlen_t count = static_cast<R_xlen_t>(links.size());
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, 4));
+    SEXP from = Rf_allocVector(INTSXP, count);
+    SET_VECTOR_ELT(list, 0, from);
+    SEXP to = Rf_allocVector(INTSXP, count);
+    SET_VECTOR_ELT(list, 1, to);
+    SEXP value = Rf_allocVector(REALSXP, count);
+    SET_VECTOR_ELT(list, 2, value);
+    SEXP overlap = Rf_allocVector(INTSXP, count);
+    SET_VECTOR_ELT(list, 3, overlap);
+    for (R_xlen_t e = 0; e < count; ++e) {
+      INTEGER(from)[e] = links.from[static_cast<std::size_t>(e)] + 1;
+      INTEGER(to)[e] = links.to[static_cast<std::size_t>(e)] + 1;
+    }
+    std::copy(links.value.begin(), links.value.end(), REAL(value));
+    std::copy(links.overlap.begin(), links.overlap.end(), INTEGER(overlap));
+    SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
+    SET_STRING_ELT(names, 0, Rf_mkChar("from"));
+    SET_STRING_ELT(names, 1, Rf_mkChar("to"));
+    SET_STRING_ELT(names, 2, Rf_mkChar(value_name));
+    SET_STRING_ELT(names, 3, Rf_mkChar("overlap"));
+    Rf_setAttrib(list, R_NamesSymbol, names);
+    UNPROTECT(2);
+    return list;
+  });
+}
+
 std::vector<std::int32_t> zero_based(const int* numbers, R_xlen_t count,
                                      std::int64_t n) {
   std::vector<std::int32_t> result(static_cast<std::size_t>(count));

@@ -33,36 +33,6 @@ SEXP simple_kappa_cells(SEXP incidence, MatrixExtents extents, const T* cells,
   return result;
 }
 
-// The linked pairs as an R list of from, to (1-based), kappa and overlap.
-SEXP links_as_list(const KappaLinks& links) {
-  return Rcpp::unwindProtect([&links] {
-    const R_xlen_t count = static_cast<R_xlen_t>(links.size());
-    SEXP list = PROTECT(Rf_allocVector(VECSXP, 4));
-    SEXP from = Rf_allocVector(INTSXP, count);
-    SET_VECTOR_ELT(list, 0, from);
-    SEXP to = Rf_allocVector(INTSXP, count);
-    SET_VECTOR_ELT(list, 1, to);
-    SEXP kappa = Rf_allocVector(REALSXP, count);
-    SET_VECTOR_ELT(list, 2, kappa);
-    SEXP overlap = Rf_allocVector(INTSXP, count);
-    SET_VECTOR_ELT(list, 3, overlap);
-    for (R_xlen_t e = 0; e < count; ++e) {
-      INTEGER(from)[e] = links.from[static_cast<std::size_t>(e)] + 1;
-      INTEGER(to)[e] = links.to[static_cast<std::size_t>(e)] + 1;
-    }
-    std::copy(links.kappa.begin(), links.kappa.end(), REAL(kappa));
-    std::copy(links.overlap.begin(), links.overlap.end(), INTEGER(overlap));
-    SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
-    SET_STRING_ELT(names, 0, Rf_mkChar("from"));
-    SET_STRING_ELT(names, 1, Rf_mkChar("to"));
-    SET_STRING_ELT(names, 2, Rf_mkChar("kappa"));
-    SET_STRING_ELT(names, 3, Rf_mkChar("overlap"));
-    Rf_setAttrib(list, R_NamesSymbol, names);
-    UNPROTECT(2);
-    return list;
-  });
-}
-
 // colKappa (columns) or rowKappa (rows) of the numeric matrix `x`.
 SEXP kappa_of(const Rcpp::NumericMatrix& x, int min_overlap, CompareAxis axis,
               const Execution& exec) {
@@ -180,11 +150,9 @@ extern "C" SEXP _velloria_setKappa(SEXP sets, SEXP minOverlap, SEXP threads,
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     const velloria::RSets collection = velloria::as_sets(sets, "sets");
-    Rcpp::NumericMatrix result =
-        velloria::new_square_matrix(static_cast<int>(collection.view.n_sets));
-    velloria::set_kappa_matrix(collection.view, min_overlap, exec, REAL(result));
-    if (collection.named) velloria::set_names_both_ways(result, collection.names);
-    return result;
+    return velloria::sets_matrix(collection, [&](double* out) {
+      velloria::set_kappa_matrix(collection.view, min_overlap, exec, out);
+    });
   });
 }
 
@@ -197,23 +165,13 @@ extern "C" SEXP _velloria_kappaLinks(SEXP rows, SEXP cols, SEXP rowOffset,
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     const double threshold = velloria::as_double_scalar(kappaThreshold);
-    const int col_offset = velloria::as_count(colOffset, "col_offset");
-    const int row_offset = velloria::as_count(rowOffset, "row_offset");
-    const bool diagonal = Rf_isNull(cols);
-    const velloria::RSets col_sets = diagonal ? velloria::RSets() : velloria::as_sets(cols, "cols");
-    const velloria::RSets row_sets = velloria::as_sets(rows, "rows");
-    const std::int64_t row_end = row_offset + row_sets.view.n_sets;
-    if (!diagonal && (col_sets.view.universe != row_sets.view.universe || col_offset < row_end)) {
-      throw Rcpp::not_compatible(
-          "cols must have the genes of rows and be numbered after them.");
-    }
-    if ((diagonal ? row_end : col_offset + col_sets.view.n_sets) > 2147483647LL) {
-      throw Rcpp::not_compatible("set numbers must stay below 2^31.");
-    }
+    const velloria::RLinkBlock block = velloria::as_link_block(rows, cols, rowOffset, colOffset);
     const velloria::LinkQuery query{threshold, min_overlap, true};
     return velloria::links_as_list(
-        diagonal ? velloria::find_kappa_links(row_sets.view, row_offset, query, exec)
-                 : velloria::find_kappa_links(row_sets.view, row_offset, col_sets.view,
-                                              col_offset, query, exec));
+        block.diagonal
+            ? velloria::find_kappa_links(block.rows.view, block.row_offset, query, exec)
+            : velloria::find_kappa_links(block.rows.view, block.row_offset, block.cols.view,
+                                         block.col_offset, query, exec),
+        "kappa");
   });
 }

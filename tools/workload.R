@@ -109,6 +109,20 @@ calls <- list(
     kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
     kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300))
   ),
+  `_velloria_setSimilarity` = list(
+    setSimilarity = quote(setSimilarity(gene_sets, "combined", 0.3, 1L, threads = 2)),
+    setSimilarity_dense = quote(setSimilarity(inc, "jaccard")),
+    setSimilarity_measure = quote(.Call(ns$`_velloria_setSimilarity`, ns$sparse_sets(gene_sets), "cosine", 0.5, 0L, 1L, FALSE)),
+    setSimilarity_k = quote(.Call(ns$`_velloria_setSimilarity`, ns$sparse_sets(gene_sets), "combined", 2, 0L, 1L, FALSE)),
+    setSimilarity_bad = quote(.Call(ns$`_velloria_setSimilarity`, list(0L, 1L, 1L), "dice", 0.5, 0L, 1L, FALSE))
+  ),
+  `_velloria_similarityLinks` = list(
+    similarityLinks = quote(lapply(c("jaccard", "overlap", "combined", "dice"), function(m) similarityLinks(gene_sets, m, threads = 2))),
+    similarityLinks_all = quote(similarityLinks(gene_sets, "jaccard", cutoff = 0, minOverlap = 1L)),
+    similarityLinks_block = quote(.Call(ns$`_velloria_similarityLinks`, ns$slice_sets(ns$sparse_sets(gene_sets), 1L, 2L), ns$slice_sets(ns$sparse_sets(gene_sets), 3L, 5L), 0L, 2L, "dice", 0.1, 0.5, 0L, 1L, FALSE)),
+    similarityLinks_cols = quote(.Call(ns$`_velloria_similarityLinks`, ns$sparse_sets(gene_sets), ns$sparse_sets(gene_sets), 0L, 0L, "dice", 0.1, 0.5, 0L, 1L, FALSE)),
+    similarityLinks_measure = quote(.Call(ns$`_velloria_similarityLinks`, ns$sparse_sets(gene_sets), NULL, 0L, 0L, NA_character_, 0.1, 0.5, 0L, 1L, FALSE))
+  ),
   `_velloria_clusterSets` = list(
     clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
   ),

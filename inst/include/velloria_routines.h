@@ -38,6 +38,12 @@
   X(kappaLinks, (SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset,         \
                  SEXP kappaThreshold, SEXP minOverlap, SEXP threads,           \
                  SEXP progress))                                               \
+  /* internal: EnrichmentMap's set similarities on threads, with progress */   \
+  X(setSimilarity, (SEXP sets, SEXP measure, SEXP combinedK, SEXP minOverlap,  \
+                    SEXP threads, SEXP progress))                              \
+  X(similarityLinks, (SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset,    \
+                      SEXP measure, SEXP cutoff, SEXP combinedK,               \
+                      SEXP minOverlap, SEXP threads, SEXP progress))           \
   /* internal: the clustering on threads, with progress */                     \
   X(clusterKappa, (SEXP kappaMatrix, SEXP kappaThreshold, SEXP minSeedSize,    \
                    SEXP mergeThreshold, SEXP mergeRule, SEXP seedRule,         \

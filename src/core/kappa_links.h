@@ -18,7 +18,7 @@
 // kappa 1 (undefined, as the dense matrix has it), and thresholds so small
 // that rounding could lift a disjoint pair's kappa to them (<= 32 units of
 // rounding times n, which includes every threshold <= 0) look at every
-// pair.  A linked pair's kappa is the very double of the dense route: the
+// pair.  The traversal is link_search.h's.  A linked pair's kappa is the very double of the dense route: the
 // same expression (kappa_finish.h) on the same counts, and the pruning
 // keeps a margin far above that expression's rounding.  Memory grows with
 // the links.  Nothing here knows about R.
@@ -26,23 +26,15 @@
 #define VELLORIA_CORE_KAPPA_LINKS_H
 
 #include <cstdint>
-#include <vector>
 
 #include "compressed_sets.h"
+#include "link_search.h"
 #include "task_runner.h"
 
 namespace velloria {
 
-// Linked pairs (from, to), from < to, in increasing order of (from, to),
-// with their kappa and the number of members they share (when kept).
-struct KappaLinks {
-  std::vector<std::int32_t> from;
-  std::vector<std::int32_t> to;
-  std::vector<double> kappa;
-  std::vector<std::int32_t> overlap;
-
-  std::size_t size() const { return from.size(); }
-};
+// Linked pairs with their kappa as `value` (link_search.h).
+using KappaLinks = SetLinks;
 
 struct LinkQuery {
   double threshold;   // kappa >= threshold links; NaN links nothing

@@ -149,6 +149,11 @@ test_that("a two-worker cluster gives the same links and clusters", {
   sets <- random_gene_sets(700, 400, max_size = 30)
   expect_identical(kappaLinks(sets, cl = cl), kappaLinks(sets))
   expect_identical(kappaLinks(sets, 0.1, minOverlap = 2, cl = cl), kappaLinks(sets, 0.1, minOverlap = 2))
+  for (measure in c("jaccard", "overlap")) {
+    expect_identical(similarityLinks(sets, measure, cl = cl), similarityLinks(sets, measure))
+  }
+  expect_identical(similarityLinks(sets, "combined", 0.1, 0.3, minOverlap = 2, cl = cl),
+                   similarityLinks(sets, "combined", 0.1, 0.3, minOverlap = 2))
   expect_identical(clusterSets(sets, cl = cl), clusterSets(sets, route = "dense"))
   expect_identical(clusterSets(sets, seedRule = "members", cl = cl),
                    clusterSets(sets, seedRule = "members", route = "dense"))
