@@ -96,6 +96,20 @@
 #' are refused with `method = "metascape"`, and Metascape's (`maxTerms`,
 #' `pValueCutoff`, `minCount`, `minEnrichment`) with DAVID's.
 #'
+#' @section Other similarities:
+#' With `similarity = "jaccard"`, `"overlap"`, `"combined"` or `"dice"`
+#' terms are compared by that measure of their list genes instead of kappa,
+#' as EnrichmentMap compares gene sets (see [setSimilarity()] for the
+#' definitions): DAVID's method links terms whose similarity reaches
+#' `kappaThreshold` (pairs sharing fewer than `minOverlap` genes still never
+#' link) and builds its seeds and clusters on those links, unrounded unless
+#' `kappaDigits` is given; Metascape's method builds its tree on 1 -
+#' similarity and cuts it at 1 - `kappaThreshold`. The threshold defaults to
+#' EnrichmentMap's for the measure. The result's `links` then hold the
+#' measure's values in a column `similarity` (instead of `kappa`), and the
+#' enrichment map, [plotAnnotationHeatmap()], [cytoscapeTables()],
+#' [annotationReport()] and [clusterStability()] follow the measure.
+#'
 #' @section Scores, ranks and representatives:
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms
 #' (the negative log10 of the geometric mean of their p-values). A p-value of
@@ -169,9 +183,11 @@
 #'   such results.
 #' @param minOverlap A single whole number >= 0: terms sharing fewer list genes
 #'   are not linked.
-#' @param kappaThreshold A single number: terms are linked when their kappa is
-#'   at least this value; `NULL` (the default) for the method's own, 0.50
-#'   for DAVID's and 0.3 for Metascape's.
+#' @param kappaThreshold A single number: terms are linked when their kappa
+#'   (or their `similarity`) is at least this value; `NULL` (the default)
+#'   for the method's own, 0.50 for DAVID's and 0.3 for Metascape's, and
+#'   for EnrichmentMap's measures EnrichmentMap's defaults (Jaccard 0.25,
+#'   overlap 0.5, combined 0.375; Dice 0.4, the Dice value of Jaccard 0.25).
 #' @param minSeedSize A single whole number >= 0: the least number of terms of
 #'   a seed group, the proposing term included.
 #' @param finalGroupMembership A single whole number >= 0: the least number of
@@ -200,6 +216,14 @@
 #' @param method `"david"` (the default) for DAVID's functional annotation
 #'   clustering, or `"metascape"` for Metascape's (see the section
 #'   Metascape's clustering).
+#' @param similarity How terms are compared: `"kappa"` (the default, the
+#'   method's own kappa), or one of EnrichmentMap's similarities of their
+#'   list genes, `"jaccard"`, `"overlap"`, `"combined"` or `"dice"` (see
+#'   [setSimilarity()]). Either method clusters on any of them, with the
+#'   measure's threshold in `kappaThreshold`; see the section Other
+#'   similarities.
+#' @param combinedK A number from 0 to 1: the weight of the overlap
+#'   coefficient in the combined similarity (EnrichmentMap's default 0.5).
 #' @param maxTerms,pValueCutoff,minCount,minEnrichment For `method =
 #'   "metascape"`: at most how many terms are clustered (a whole number, or
 #'   `Inf`), and the cuts that make a chart's terms enriched (hypergeometric
@@ -229,7 +253,8 @@
 #'     then one column `pValue.<result>` per result);}
 #'   \item{links}{a data frame of the pairs of terms whose kappa reaches
 #'     `kappaThreshold` (rounded to `kappaDigits` decimals): rows of
-#'     `terms` `from` < `to`, and `kappa`;}
+#'     `terms` `from` < `to`, and `kappa` (`similarity` for EnrichmentMap's
+#'     measures);}
 #'   \item{universe}{the genes over which kappa was counted;}
 #'   \item{parameters}{the arguments of the clustering;}
 #'   \item{results}{the names of the results, or `NULL` for one result;}
@@ -311,22 +336,30 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                direction = c("together", "split"),
                                threads = NULL, route = c("auto", "dense", "links"),
                                cl = NULL, method = c("david", "metascape"),
-                               maxTerms = 2000, pValueCutoff = 0.01, minCount = 3,
-                               minEnrichment = 1.5, ...) {
+                               similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
+                               combinedK = 0.5, maxTerms = 2000, pValueCutoff = 0.01,
+                               minCount = 3, minEnrichment = 1.5, ...) {
   env <- environment()
   given <- names(match.call())[-1L]
   method <- check_method(method, given, env)
+  similarity <- check_measure(similarity, env, name = "similarity")
+  combinedK <- check_weight(combinedK, "combinedK", env)
+  # each method's threshold for kappa, EnrichmentMap's for its measures
+  kappaThreshold <- kappaThreshold %||%
+    if (similarity != "kappa") default_cutoff(similarity) else if (method == "metascape") 0.3 else 0.5
   if (method == "metascape") {
-    kappaThreshold <- check_number(kappaThreshold %||% 0.3, "kappaThreshold", env = env)
+    kappaThreshold <- check_number(kappaThreshold, "kappaThreshold", env = env)
     cuts <- list(maxTerms = check_max_terms(maxTerms, env),
                  pValueCutoff = check_number(pValueCutoff, "pValueCutoff", env = env),
                  minCount = check_count(minCount, "minCount", env = env),
                  minEnrichment = check_number(minEnrichment, "minEnrichment", env = env))
     if (!is.null(universe)) universe <- check_universe(universe, env)
-    return(metascape_annotation(x, kappaThreshold, universe, cuts, check_threads(threads),
-                                list(...), env))
+    return(metascape_annotation(x, kappaThreshold, similarity, combinedK, universe, cuts,
+                                check_threads(threads), list(...), env))
   }
-  kappaThreshold <- kappaThreshold %||% 0.5
+  # DAVID takes its kappa threshold in whole percent; EnrichmentMap compares
+  # its similarities unrounded
+  if (similarity != "kappa" && !("kappaDigits" %in% given)) kappaDigits <- NULL
   minOverlap <- check_count(minOverlap, "minOverlap")
   if (is.character(direction) && identical(sort(direction), c("split", "together"))) {
     direction <- "together"
@@ -338,7 +371,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   }
   rules <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                mergeRule, finalGroupMembership, seedRule,
-                               kappaDigits, env)
+                               kappaDigits, env, similarity, combinedK)
   plan <- clustering_plan(route, threads, cl, rules$linkThreshold, env)
   choices <- c("significant", "largest", "central")
   if (!is.character(representative) || length(representative) != 1L ||
@@ -375,7 +408,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   overall <- -log10(resolve_zero_p(terms$pValue, NULL, env, quiet = TRUE))
   score <- vapply(clusters, function(rows) mean(overall[rows]), 0)
   preferences <- lapply(clusters, rank_members, terms = terms, rule = representative,
-                        universe = found$universe)
+                        universe = found$universe, settings = rules)
   first_choice <- vapply(preferences, `[[`, 0L, 1L)
   rank <- order(-score, terms$id[first_choice], seq_along(score), method = "radix")
   clusters <- clusters[rank]
@@ -396,7 +429,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
     direction = if (!is.null(nes)) vapply(clusters, cluster_direction, "", term_direction),
     nes = nes,
     terms = terms,
-    links = found$edges,
+    links = name_link_values(found$edges, similarity),
     universe = found$universe,
     parameters = c(list(method = "david", minOverlap = minOverlap),
                    rules[names(rules) != "linkThreshold"],
@@ -592,10 +625,23 @@ rows_of_edges <- function(edges, rows) {
 
 # The rows of a cluster, which stand in significance order, in the order in
 # which `rule` prefers them as representative.
-rank_members <- function(rows, terms, rule, universe) {
+rank_members <- function(rows, terms, rule, universe, settings) {
   if (rule == "significant" || length(rows) == 1L) return(rows)
   if (rule == "largest") {
     return(rows[order(-terms$nGenes[rows], seq_along(rows), method = "radix")])
+  }
+  kappa <- term_similarity(terms, rows, universe, settings$similarity, settings$combinedK)
+  centrality <- (rowSums(kappa) - diag(kappa)) / (length(rows) - 1L)
+  rows[order(-centrality, seq_along(rows), method = "radix")]
+}
+
+# The similarity matrix of the terms `rows` over the genes `universe`
+# (every pair counted whatever its overlap): kappa as colKappa() gives it,
+# or one of EnrichmentMap's measures.
+term_similarity <- function(terms, rows, universe, similarity = "kappa", combinedK = 0.5) {
+  if (similarity != "kappa") {
+    collection <- sparse_sets(term_sets(terms, rows), universe)
+    return(similarity_matrix(collection, similarity, combinedK, 0L, 1L))
   }
   # the members' 0/1 columns over the universe, built directly: the genes
   # were checked when the terms were read
@@ -604,9 +650,26 @@ rank_members <- function(rows, terms, rule, universe) {
   member <- rep.int(seq_along(rows), lengths(genes))
   incidence <- matrix(0, length(universe), length(rows))
   incidence[cbind(gene_row, member)[!is.na(gene_row), , drop = FALSE]] <- 1
-  kappa <- colKappa(incidence)
-  centrality <- (rowSums(kappa) - diag(kappa)) / (length(rows) - 1L)
-  rows[order(-centrality, seq_along(rows), method = "radix")]
+  colKappa(incidence)
+}
+
+# The links of a result with their values named by the measure: `kappa`,
+# or `similarity` for EnrichmentMap's measures.
+name_link_values <- function(links, similarity) {
+  if (similarity != "kappa") names(links)[names(links) == "kappa"] <- "similarity"
+  links
+}
+
+# The values of the links of the result `x`, whatever the measure.
+link_values <- function(x) x$links$kappa %||% x$links$similarity
+
+# How the result `x` compared its terms, for labels: "kappa", "Jaccard",
+# "overlap", "combined" or "Dice".
+similarity_label <- function(x) {
+  p <- x$parameters
+  switch(p$similarity %||% "kappa", kappa = "kappa", jaccard = "Jaccard",
+         overlap = "overlap", dice = "Dice",
+         combined = sprintf("combined similarity (k = %s)", format(p$combinedK)))
 }
 
 #' @rdname annotationClusters
@@ -706,8 +769,9 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
   if (identical(p$method, "metascape")) {
     cat(metascape_report(x))
   } else {
-    cat(sprintf(paste0("(kappa%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
+    cat(sprintf(paste0("(%s%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
                        " by the %s rule; merge rule %d at %s; clusters of >= %d terms)\n"),
+                similarity_label(x),
                 if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
                 format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
                 p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))

@@ -54,11 +54,14 @@
 #' plotClusterScores(both, file = file.path(tempdir(), "go-scores.png"))
 #' @export
 plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
-                                  main = "Kappa between terms, by annotation cluster",
+                                  main = NULL,
                                   colour = c("cluster", "direction"),
                                   width = 2000, height = 1800, res = 150) {
   env <- environment()
   check_annotation(x, env)
+  # the title names what the cells show: kappa, or the result's similarity
+  main <- main %||% sprintf("%s between terms, by annotation cluster",
+                            upper_first(similarity_label(x)))
   colour <- check_colour(colour, x, env)
   device <- open_cluster_plot(x, clusters, file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
@@ -70,8 +73,13 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   owner <- owner[first]
   n <- length(rows)
   terms <- x$terms
-  kappa <- colKappa(incidenceMatrix(term_sets(terms, rows), x$universe),
-                    x$parameters$minOverlap %||% 0L)
+  p <- x$parameters
+  kappa <- if ((p$similarity %||% "kappa") == "kappa") {
+    colKappa(incidenceMatrix(term_sets(terms, rows), x$universe), p$minOverlap %||% 0L)
+  } else {
+    similarity_matrix(sparse_sets(term_sets(terms, rows), x$universe), p$similarity,
+                      p$combinedK, p$minOverlap %||% 0L, 1L)
+  }
   strip <- colour == "direction"
   label_text <- sprintf("%s (%d%s)%s", cluster_labels(x, shown, stability = FALSE),
                         lengths(x$clusters[shown]),
@@ -106,7 +114,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   if (n == 0L) no_cluster_note()
   box()
   side_labels(label_text, centres, left)
-  draw_kappa_key()
+  draw_kappa_key(label = similarity_label(x))
   invisible(terms$id[rows])
 }
 

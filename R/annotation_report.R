@@ -226,6 +226,7 @@ report_data <- function(x, title) {
     date = scalar(format(Sys.Date())),
     header = text(report_header(x)),
     kappaThreshold = scalar(x$parameters$kappaThreshold),
+    similarity = scalar(similarity_label(x)),
     results = if (!is.null(results)) text(results),
     genes = text(genes),
     terms = list(
@@ -241,7 +242,7 @@ report_data <- function(x, title) {
         unname(lapply(paste0("pValue.", results), function(column) terms[[column]]))
       }),
     nesTop = if (!is.null(x$nes)) scalar(nes_colours(x$nes)$top),
-    links = list(from = x$links$from - 1L, to = x$links$to - 1L, kappa = x$links$kappa),
+    links = list(from = x$links$from - 1L, to = x$links$to - 1L, kappa = link_values(x)),
     clusters = list(
       terms = lapply(x$clusters, function(rows) rows - 1L),
       representative = x$representative - 1L,

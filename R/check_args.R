@@ -57,11 +57,11 @@ similarity_measures <- c("kappa", "jaccard", "overlap", "combined", "dice")
 
 # `measure` as match.arg() reads it without partial names: the whole vector
 # of choices (the default) is its first element.
-check_measure <- function(measure, env = parent.frame()) {
+check_measure <- function(measure, env = parent.frame(), name = "measure") {
   if (identical(measure, similarity_measures)) return(similarity_measures[[1L]])
   if (!is.character(measure) || length(measure) != 1L || is.na(measure) ||
       !(measure %in% similarity_measures)) {
-    abort("`measure` must be one of %s, not %s.",
+    abort("`%s` must be one of %s, not %s.", name,
           paste0("\"", similarity_measures, "\"", collapse = ", "), describe(measure),
           env = env)
   }

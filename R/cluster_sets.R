@@ -247,7 +247,7 @@ clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
 # threshold that rounding kappa to that many decimals amounts to.
 clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
                                 mergeRule, finalGroupMembership, seedRule,
-                                kappaDigits, env) {
+                                kappaDigits, env, similarity = "kappa", combinedK = 0.5) {
   settings <- list(
     kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
     minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
@@ -258,6 +258,9 @@ clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
     seedRule = check_seed_rule(seedRule, env = env),
     kappaDigits = check_kappa_digits(kappaDigits, env = env))
   settings$linkThreshold <- link_threshold(settings$kappaThreshold, settings$kappaDigits)
+  # how the sets are compared: kappa, or one of EnrichmentMap's similarities
+  settings$similarity <- similarity
+  settings$combinedK <- combinedK
   settings
 }
 
@@ -303,8 +306,8 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, plan,
 # Both routes return list(items, edges): the clusters as item numbers of
 # `collection`, the small ones dropped, and the edges (NULL unless wanted).
 cluster_dense <- function(collection, minOverlap, settings, plan, want_edges) {
-  kappa <- .Call(`_velloria_setKappa`, collection, minOverlap, plan$threads,
-                 show_progress())
+  kappa <- similarity_matrix(collection, settings$similarity %||% "kappa",
+                             settings$combinedK %||% 0.5, minOverlap, plan$threads)
   list(items = kappa_clusters(kappa, settings, plan$threads),
        edges = if (want_edges) kappa_edges(kappa, settings$linkThreshold))
 }
@@ -314,15 +317,17 @@ cluster_dense <- function(collection, minOverlap, settings, plan, want_edges) {
 # of `plan$cl`, found first and then clustered.
 cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
   threshold <- settings$linkThreshold
-  if (!want_edges && is.null(plan$cl)) {
+  similarity <- settings$similarity %||% "kappa"
+  if (!want_edges && is.null(plan$cl) && similarity == "kappa") {
     items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
                    settings$seedRule, plan$threads, show_progress())
     return(list(items = items[lengths(items) >= settings$finalGroupMembership],
                 edges = NULL))
   }
-  found <- find_links(collection, threshold, minOverlap, plan$threads, plan$cl,
-                      plan$env)
+  found <- find_similarity_links(collection, similarity, threshold,
+                                 settings$combinedK %||% 0.5, minOverlap, plan$threads,
+                                 plan$cl, plan$env)
   items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
                  found$to, settings$minSeedSize, settings$mergeThreshold,
                  settings$mergeRule, settings$seedRule, plan$threads, show_progress())
@@ -332,7 +337,7 @@ cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
     # and the pictures drawn from it do not depend on the route
     order <- order(found$to, found$from, method = "radix")
     edges <- data.frame(from = found$from[order], to = found$to[order],
-                        kappa = found$kappa[order])
+                        kappa = found$similarity[order])
   }
   list(items = items[lengths(items) >= settings$finalGroupMembership], edges = edges)
 }

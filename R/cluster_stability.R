@@ -239,7 +239,8 @@ resample_jaccard <- function(x, resamples, threads, env) {
   p <- x$parameters
   settings <- clustering_settings(p$kappaThreshold, p$minSeedSize, p$mergeThreshold,
                                   p$mergeRule, p$finalGroupMembership,
-                                  p$seedRule %||% "pairs", p$kappaDigits, env)
+                                  p$seedRule %||% "pairs", p$kappaDigits, env,
+                                  p$similarity %||% "kappa", p$combinedK %||% 0.5)
   plan <- clustering_plan("auto", threads, NULL, settings$linkThreshold, env)
   groups <- term_groups(nes_direction(x$nes), nrow(terms), p$direction %||% "together")
   canonical <- lapply(groups, function(group) group[order(terms$id[group], method = "radix")])
@@ -285,6 +286,7 @@ resample_jaccard_metascape <- function(x, resamples, threads, env) {
   for (r in seq_len(resamples)) {
     counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
     found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(collection, counts),
+                   x$parameters$similarity %||% "kappa", x$parameters$combinedK %||% 0.5,
                    x$parameters$kappaThreshold, threads, FALSE)
     found <- split(rows, found$cluster)
     jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)

@@ -20,7 +20,9 @@
 #'     represents some cluster), then the p-values per result for several
 #'     results.}
 #'   \item{edges}{one row per linked pair: `source` and `target` (term ids),
-#'     `interaction` (`"kappa"`) and `kappa`.}
+#'     `interaction` (`"kappa"`) and `kappa`; for a result clustered on
+#'     another `similarity`, `interaction` and the value's column are named
+#'     by the measure (`"jaccard"`, `"overlap"`, `"combined"` or `"dice"`).}
 #' }
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is not a result of
@@ -61,9 +63,11 @@ cytoscapeTables <- function(x, sep = "/") {
     p_columns <- paste0("pValue.", x$results)
     nodes[p_columns] <- terms[p_columns]
   }
+  # the edges' values named by the measure the terms were compared by
+  measure <- x$parameters$similarity %||% "kappa"
   edges <- data.frame(source = terms$id[x$links$from], target = terms$id[x$links$to],
-                      interaction = rep("kappa", nrow(x$links)), kappa = x$links$kappa,
-                      stringsAsFactors = FALSE)
+                      interaction = rep(measure, nrow(x$links)), stringsAsFactors = FALSE)
+  edges[[measure]] <- link_values(x)
   list(nodes = nodes, edges = edges)
 }
 

@@ -81,15 +81,15 @@ frame_block <- function(span, n, lwd = 1.2) {
 }
 
 # The colour key of the kappa heatmaps, in the second panel of kappa_layout();
-# `top` is the top margin in lines.
-draw_kappa_key <- function(top = 1) {
+# `top` is the top margin in lines, `label` names what the colours show.
+draw_kappa_key <- function(top = 1, label = "kappa") {
   scale <- kappa_palette()
   par(mar = c(1, 0.5, top, 3))
   key <- seq(-1, 1, length.out = 101)
   image(1, key, matrix(key, 1), col = scale$colours, breaks = scale$breaks,
         axes = FALSE, xlab = "", ylab = "")
   axis(4, at = c(-1, -0.5, 0, 0.5, 1), las = 1, cex.axis = 0.8)
-  mtext("kappa", side = 3, line = 0.5, cex = 0.8)
+  mtext(label, side = 3, line = 0.5, cex = 0.8)
   box()
 }
 

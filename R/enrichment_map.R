@@ -86,19 +86,19 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   on.exit(dev_close(device), add = TRUE)
   if (colour == "cluster") {
     caption <- sprintf(paste0("%d terms, %d clusters%s; node area: list genes; colour: cluster ",
-                              "(grey: %s); edges: kappa >= %s"),
+                              "(grey: %s); edges: %s >= %s"),
                        length(nodes), length(x$clusters),
                        if (length(shown) < length(x$clusters))
                          sprintf(" (the first %d coloured and labelled)", length(shown)) else "",
                        if (length(shown) < length(x$clusters)) "lower-ranked or none" else "none",
-                       format(x$parameters$kappaThreshold))
+                       similarity_label(x), format(x$parameters$kappaThreshold))
   } else {
     caption <- sprintf(paste0("%d terms, %d clusters (the first %d labelled); node area: ",
                               "list genes; colour: NES from blue (%s) to red (%s); ",
-                              "edges: kappa >= %s"),
+                              "edges: %s >= %s"),
                        length(nodes), length(x$clusters), length(shown),
                        format(-model$nesTop, digits = 2), format(model$nesTop, digits = 2),
-                       format(x$parameters$kappaThreshold))
+                       similarity_label(x), format(x$parameters$kappaThreshold))
   }
   size <- model$size
 
@@ -112,7 +112,7 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
     mtext(caption[[i]], side = 1, line = 0.2 + 0.9 * (i - 1L), cex = 0.8)
   }
   if (length(from)) {
-    strength <- pmin(pmax(links$kappa, 0), 1)
+    strength <- pmin(pmax(links[[3L]], 0), 1)
     graphics::segments(xy[from, 1L], xy[from, 2L], xy[to, 1L], xy[to, 2L],
                        col = grDevices::rgb(0.25, 0.25, 0.25, 0.2 + 0.4 * strength),
                        lwd = 0.5 + 1.5 * strength)
@@ -166,7 +166,7 @@ map_model <- function(x, labels, colour, unclustered, seed) {
   links <- x$links[x$links$from %in% nodes & x$links$to %in% nodes, , drop = FALSE]
   from <- match(links$from, nodes)
   to <- match(links$to, nodes)
-  xy <- map_layout(length(nodes), from, to, links$kappa, seed)
+  xy <- map_layout(length(nodes), from, to, links[[3L]], seed)
   # Clusters get colours that stay apart, and each coloured cluster gets its
   # label: the first `labels` clusters, at most as many as the palette holds.
   # In the direction colouring only the labels are limited by `labels`.

@@ -95,7 +95,8 @@ combine_best_rows <- function(results) {
 }
 
 # Metascape's clusters of the results `x` (see annotationClusters()).
-metascape_annotation <- function(x, kappaThreshold, universe, cuts, threads, options, env) {
+metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, universe, cuts,
+                                 threads, options, env) {
   charts <- chart_sources(x)
   results <- read_results(x, options, env)
   for (r in seq_along(results)) {
@@ -123,8 +124,8 @@ metascape_annotation <- function(x, kappaThreshold, universe, cuts, threads, opt
   }
   genes <- unique(c(unlist(terms$genes, use.names = FALSE), universe))
   collection <- sparse_sets(term_sets(terms, clustered), genes, env)
-  found <- .Call(`_velloria_agreementClusters`, collection, kappaThreshold, threads,
-                 show_progress())
+  found <- .Call(`_velloria_agreementClusters`, collection, similarity, combinedK,
+                 kappaThreshold, threads, show_progress())
 
   fold <- terms$foldEnrichment
   fold[is.na(fold)] <- -Inf
@@ -145,7 +146,7 @@ metascape_annotation <- function(x, kappaThreshold, universe, cuts, threads, opt
     scores[, j] <- vapply(clusters, function(rows) -log10(best(strength[, j], rows)), 0)
   }
   links <- rows_of_edges(data.frame(from = found$links$from, to = found$links$to,
-                                    kappa = found$links$kappa), clustered)
+                                    kappa = found$links$value), clustered)
   term_direction <- nes_direction(nes)
 
   structure(list(
@@ -157,9 +158,10 @@ metascape_annotation <- function(x, kappaThreshold, universe, cuts, threads, opt
     direction = if (!is.null(nes)) vapply(clusters, cluster_direction, "", term_direction),
     nes = nes,
     terms = terms,
-    links = links,
+    links = name_link_values(links, similarity),
     universe = genes,
-    parameters = c(list(method = "metascape", kappaThreshold = kappaThreshold), cuts,
+    parameters = c(list(method = "metascape", kappaThreshold = kappaThreshold,
+                        similarity = similarity, combinedK = combinedK), cuts,
                    list(representative = "significant", direction = "together")),
     results = names(results),
     charts = charts
@@ -176,8 +178,11 @@ metascape_report <- function(x) {
             else "functional annotation charts",
             format(p$pValueCutoff), p$minCount, format(p$minEnrichment))
   }
-  paste0(sprintf(paste0("(Metascape's clustering: kappa by agreement over %d genes, average ",
-                        "linkage on 1 - kappa cut at %s (kappa >= %s); %s terms at most)\n"),
-                 length(x$universe), format(1 - p$kappaThreshold), format(p$kappaThreshold),
-                 format(p$maxTerms, big.mark = ",")), chart)
+  measure <- if ((p$similarity %||% "kappa") == "kappa") "kappa by agreement" else
+    similarity_label(x)
+  name <- if ((p$similarity %||% "kappa") == "kappa") "kappa" else "similarity"
+  paste0(sprintf(paste0("(Metascape's clustering: %s over %d genes, average linkage on ",
+                        "1 - %s cut at %s (%s >= %s); %s terms at most)\n"),
+                 measure, length(x$universe), name, format(1 - p$kappaThreshold), name,
+                 format(p$kappaThreshold), format(p$maxTerms, big.mark = ",")), chart)
 }

@@ -26,3 +26,6 @@ shorten <- function(text, room) {
 
 # `a`, or `b` when `a` is NULL.
 `%||%` <- function(a, b) if (is.null(a)) b else a
+
+# `x` with its first letter in upper case.
+upper_first <- function(x) paste0(toupper(substr(x, 1L, 1L)), substring(x, 2L))

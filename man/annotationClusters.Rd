@@ -24,6 +24,8 @@ annotationClusters(
   route = c("auto", "dense", "links"),
   cl = NULL,
   method = c("david", "metascape"),
+  similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
+  combinedK = 0.5,
   maxTerms = 2000,
   pValueCutoff = 0.01,
   minCount = 3,
@@ -46,9 +48,11 @@ such results.}
 \item{minOverlap}{A single whole number >= 0: terms sharing fewer list genes
 are not linked.}
 
-\item{kappaThreshold}{A single number: terms are linked when their kappa is
-at least this value; \code{NULL} (the default) for the method's own, 0.50
-for DAVID's and 0.3 for Metascape's.}
+\item{kappaThreshold}{A single number: terms are linked when their kappa
+(or their \code{similarity}) is at least this value; \code{NULL} (the default)
+for the method's own, 0.50 for DAVID's and 0.3 for Metascape's, and
+for EnrichmentMap's measures EnrichmentMap's defaults (Jaccard 0.25,
+overlap 0.5, combined 0.375; Dice 0.4, the Dice value of Jaccard 0.25).}
 
 \item{minSeedSize}{A single whole number >= 0: the least number of terms of
 a seed group, the proposing term included.}
@@ -92,6 +96,16 @@ not depend on them.}
 \item{method}{\code{"david"} (the default) for DAVID's functional annotation
 clustering, or \code{"metascape"} for Metascape's (see the section
 Metascape's clustering).}
+
+\item{similarity}{How terms are compared: \code{"kappa"} (the default, the
+method's own kappa), or one of EnrichmentMap's similarities of their
+list genes, \code{"jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"} (see
+\code{\link[=setSimilarity]{setSimilarity()}}). Either method clusters on any of them, with the
+measure's threshold in \code{kappaThreshold}; see the section Other
+similarities.}
+
+\item{combinedK}{A number from 0 to 1: the weight of the overlap
+coefficient in the combined similarity (EnrichmentMap's default 0.5).}
 
 \item{maxTerms, pValueCutoff, minCount, minEnrichment}{For \code{method = "metascape"}: at most how many terms are clustered (a whole number, or
 \code{Inf}), and the cuts that make a chart's terms enriched (hypergeometric
@@ -137,7 +151,8 @@ results: \code{id}, \code{description}, \code{pValue}, \code{pAdjust}, \code{nGe
 then one column \verb{pValue.<result>} per result);}
 \item{links}{a data frame of the pairs of terms whose kappa reaches
 \code{kappaThreshold} (rounded to \code{kappaDigits} decimals): rows of
-\code{terms} \code{from} < \code{to}, and \code{kappa};}
+\code{terms} \code{from} < \code{to}, and \code{kappa} (\code{similarity} for EnrichmentMap's
+measures);}
 \item{universe}{the genes over which kappa was counted;}
 \item{parameters}{the arguments of the clustering;}
 \item{results}{the names of the results, or \code{NULL} for one result;}
@@ -263,6 +278,22 @@ The arguments that only DAVID's method reads (\code{minOverlap},
 \code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route}, \code{cl})
 are refused with \code{method = "metascape"}, and Metascape's (\code{maxTerms},
 \code{pValueCutoff}, \code{minCount}, \code{minEnrichment}) with DAVID's.
+}
+
+\section{Other similarities}{
+
+With \code{similarity = "jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"}
+terms are compared by that measure of their list genes instead of kappa,
+as EnrichmentMap compares gene sets (see \code{\link[=setSimilarity]{setSimilarity()}} for the
+definitions): DAVID's method links terms whose similarity reaches
+\code{kappaThreshold} (pairs sharing fewer than \code{minOverlap} genes still never
+link) and builds its seeds and clusters on those links, unrounded unless
+\code{kappaDigits} is given; Metascape's method builds its tree on 1 -
+similarity and cuts it at 1 - \code{kappaThreshold}. The threshold defaults to
+EnrichmentMap's for the measure. The result's \code{links} then hold the
+measure's values in a column \code{similarity} (instead of \code{kappa}), and the
+enrichment map, \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}, \code{\link[=cytoscapeTables]{cytoscapeTables()}},
+\code{\link[=annotationReport]{annotationReport()}} and \code{\link[=clusterStability]{clusterStability()}} follow the measure.
 }
 
 \section{Scores, ranks and representatives}{

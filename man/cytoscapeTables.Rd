@@ -22,7 +22,9 @@ the cluster \code{cluster}) and \code{representative} (whether the term
 represents some cluster), then the p-values per result for several
 results.}
 \item{edges}{one row per linked pair: \code{source} and \code{target} (term ids),
-\code{interaction} (\code{"kappa"}) and \code{kappa}.}
+\code{interaction} (\code{"kappa"}) and \code{kappa}; for a result clustered on
+another \code{similarity}, \code{interaction} and the value's column are named
+by the measure (\code{"jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"}).}
 }
 }
 \description{

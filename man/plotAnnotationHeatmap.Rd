@@ -9,7 +9,7 @@ plotAnnotationHeatmap(
   x,
   file = NULL,
   clusters = 20,
-  main = "Kappa between terms, by annotation cluster",
+  main = NULL,
   colour = c("cluster", "direction"),
   width = 2000,
   height = 1800,

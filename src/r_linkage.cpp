@@ -2,14 +2,16 @@
 // vector (the layout of R's "dist"), or from gene sets compared by their
 // agreement kappa.  Both return the merges of the tree (items 1-based, in
 // the order they were made), each item's flat cluster at the cut (1-based),
-// and from gene sets also the pairs whose kappa reaches the threshold.
+// and from gene sets also the pairs whose similarity reaches the threshold.
 #include <cmath>
+#include <string>
 
-#include "core/agreement_kappa.h"
+#include "core/linkage_distances.h"
 #include "core/average_linkage.h"
 #include "r_conversions.h"
 #include "r_gene_sets.h"
 #include "r_routines.h"
+#include "r_similarity.h"
 
 namespace velloria {
 
@@ -35,11 +37,11 @@ SEXP new_doubles(const std::vector<double>& values) {
   return result;
 }
 
-// list(merges = list(a, b, height), cluster, links = list(from, to, kappa)
+// list(merges = list(a, b, height), cluster, links = list(from, to, value)
 // or NULL), all numbers 1-based.
 SEXP linkage_result(const std::vector<LinkageMerge>& merges,
                     const std::vector<std::int32_t>& cluster,
-                    const AgreementDistances* links) {
+                    const LinkageDistances* links) {
   std::vector<std::int32_t> a(merges.size());
   std::vector<std::int32_t> b(merges.size());
   std::vector<double> height(merges.size());
@@ -62,8 +64,8 @@ SEXP linkage_result(const std::vector<LinkageMerge>& merges,
       SET_VECTOR_ELT(result, 2, pairs);
       SET_VECTOR_ELT(pairs, 0, new_integers(links->link_from, 1));
       SET_VECTOR_ELT(pairs, 1, new_integers(links->link_to, 1));
-      SET_VECTOR_ELT(pairs, 2, new_doubles(links->link_kappa));
-      set_list_names(pairs, {"from", "to", "kappa"});
+      SET_VECTOR_ELT(pairs, 2, new_doubles(links->link_value));
+      set_list_names(pairs, {"from", "to", "value"});
     }
     set_list_names(result, {"merges", "cluster", "links"});
     UNPROTECT(1);
@@ -103,21 +105,31 @@ extern "C" SEXP _velloria_averageLinkage(SEXP distances, SEXP nItems, SEXP heigh
   });
 }
 
-// The gene sets `sets` compared by their agreement kappa over the genes of
-// the collection, clustered with average linkage on 1 - kappa and cut at
-// 1 - kappaThreshold; the pairs with kappa >= kappaThreshold come back too.
-extern "C" SEXP _velloria_agreementClusters(SEXP sets, SEXP kappaThreshold, SEXP threads,
-                                            SEXP progress) {
+// The gene sets `sets` compared by their agreement kappa (measure "kappa")
+// or one of EnrichmentMap's similarities over the genes of the collection,
+// clustered with average linkage on 1 - similarity and cut at 1 -
+// threshold; the pairs whose similarity reaches the threshold come back
+// too.
+extern "C" SEXP _velloria_agreementClusters(SEXP sets, SEXP measure, SEXP combinedK,
+                                            SEXP threshold, SEXP threads, SEXP progress) {
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
-    const double threshold = velloria::as_double_scalar(kappaThreshold);
+    const double cut = velloria::as_double_scalar(threshold);
+    const bool kappa = TYPEOF(measure) == STRSXP && Rf_xlength(measure) == 1 &&
+                       STRING_ELT(measure, 0) != NA_STRING &&
+                       std::string(CHAR(STRING_ELT(measure, 0))) == "kappa";
+    const Rcpp::IntegerVector no_min_overlap(1);  // every pair has a value
+    const velloria::SimilarityQuery query =
+        kappa ? velloria::SimilarityQuery{}
+              : velloria::as_similarity_query(measure, combinedK, no_min_overlap);
     const velloria::RSets collection = velloria::as_sets(sets, "sets");
     const std::int64_t n = collection.view.n_sets;
-    velloria::AgreementDistances found =
-        velloria::agreement_distances(collection.view, threshold, exec);
+    velloria::LinkageDistances found =
+        kappa ? velloria::agreement_distances(collection.view, cut, exec)
+              : velloria::similarity_distances(collection.view, query, cut, exec);
     const std::vector<velloria::LinkageMerge> merges =
         velloria::average_linkage(found.distances, n, exec.control());
     velloria::CondensedDistances().swap(found.distances);  // freed before R allocates
-    return velloria::linkage_result(merges, velloria::flat_clusters(merges, n, 1.0 - threshold),
+    return velloria::linkage_result(merges, velloria::flat_clusters(merges, n, 1.0 - cut),
                                     &found);
   });
 }

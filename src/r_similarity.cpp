@@ -7,13 +7,10 @@
 #include "r_gene_sets.h"
 #include "r_result.h"
 #include "r_routines.h"
+#include "r_similarity.h"
 
 namespace velloria {
 
-namespace {
-
-// The measure, its weight and minOverlap, converted from the last to the
-// first.
 SimilarityQuery as_similarity_query(SEXP measure, SEXP combinedK, SEXP minOverlap) {
   SimilarityQuery query{};
   query.min_overlap = as_int_scalar(minOverlap);
@@ -32,8 +29,6 @@ SimilarityQuery as_similarity_query(SEXP measure, SEXP combinedK, SEXP minOverla
   else throw Rcpp::not_compatible("measure must be \"jaccard\", \"overlap\", \"combined\" or \"dice\".");
   return query;
 }
-
-}  // namespace
 
 }  // namespace velloria
 

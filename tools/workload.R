@@ -146,7 +146,13 @@ calls <- list(
     metascape = quote(annotationClusters(data.frame(id = names(gene_sets)[-4], description = "d",
       pValue = c(0.01, 0.02, 0.03, 0.04), genes = c("g1/g2", "g2/g3", "g1/g2/g3", "g3/g4")),
       method = "metascape", threads = 2)),
-    agreement_bad = quote(.Call(ns$`_velloria_agreementClusters`, list(0L, 1L, 1L), 0.3, 1L, FALSE))
+    metascape_jaccard = quote(annotationClusters(data.frame(id = c("a", "b", "c"), description = "d",
+      pValue = c(0.01, 0.02, 0.03), genes = c("g1/g2", "g2/g3", "g1/g2/g3")),
+      method = "metascape", similarity = "jaccard")),
+    agreement_bad = quote(.Call(ns$`_velloria_agreementClusters`, list(0L, 1L, 1L), "kappa", 0.5,
+                                0.3, 1L, FALSE)),
+    agreement_measure = quote(.Call(ns$`_velloria_agreementClusters`,
+                                    ns$sparse_sets(gene_sets[-4]), "cosine", 0.5, 0.3, 1L, FALSE))
   ),
   `_velloria_clusterLinks` = list(
     cluster_links = quote(.Call(ns$`_velloria_clusterLinks`, 4L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE)),

@@ -59,8 +59,8 @@
   X(compressList, (SEXP sets, SEXP universe))                                  \
   /* internal: average-linkage trees and their flat clusters */                \
   X(averageLinkage, (SEXP distances, SEXP nItems, SEXP height, SEXP progress)) \
-  X(agreementClusters, (SEXP sets, SEXP kappaThreshold, SEXP threads,          \
-                        SEXP progress))                                        \
+  X(agreementClusters, (SEXP sets, SEXP measure, SEXP combinedK,              \
+                        SEXP threshold, SEXP threads, SEXP progress))          \
   /* internal: gzip files read whole and checked */                            \
   X(inflateGzip, (SEXP bytes))
 

@@ -186,6 +186,8 @@
     this.n = n;
     this.terms = terms;
     this.genes = data.genes;
+    // what the links measure: kappa, or one of EnrichmentMap's similarities
+    this.similarity = data.similarity || 'kappa';
     this.table = {};
     for (var c = 0; c < data.clusterTable.names.length; c++) {
       this.table[data.clusterTable.names[c]] = data.clusterTable.columns[c];
@@ -356,7 +358,7 @@
     this.state.kappaCutoff = kappaMin;
     this.kappaSlider = h('input', {
       type: 'range', min: kappaMin, max: 1, step: 0.01, value: kappaMin,
-      'aria-label': 'Hide links under this kappa'
+      'aria-label': 'Hide links under this ' + this.model.similarity
     });
     this.kappaValue = h('span', { class: 'vr-value' });
     this.kappaSlider.addEventListener('input', function () {
@@ -419,7 +421,8 @@
 
     root.appendChild(h('div', { class: 'vr-controls' }, [
       h('span', { class: 'vr-group' }, [this.searchInput, searchButton]),
-      h('label', { class: 'vr-group' }, ['kappa \u2265 ', this.kappaSlider, this.kappaValue]),
+      h('label', { class: 'vr-group' }, [this.model.similarity + ' \u2265 ', this.kappaSlider,
+                                         this.kappaValue]),
       h('label', { class: 'vr-group' }, ['p \u2264 ', this.pSlider, this.pValue]),
       colourChoice ? h('span', { class: 'vr-group' }, [colourChoice]) : null,
       h('button', { type: 'button', text: 'Clear selection', onclick: function () { self.select(null); } }),
@@ -957,7 +960,7 @@
         'lower-ranked or none' : 'none') + ')');
     }
     if (data.clusters.colour.length) parts.push('shaded: the terms of each coloured cluster');
-    parts.push('edges: kappa \u2265 ' + data.kappaThreshold);
+    parts.push('edges: ' + this.model.similarity + ' \u2265 ' + data.kappaThreshold);
     var text = parts.join('; ') + '.';
     if (model.drawnLinks.length < model.nLinks) {
       text += ' The map draws the ' + model.drawnLinks.length.toLocaleString('en') +
@@ -1142,7 +1145,8 @@
       this.geneChips(terms.genes[t]),
       h('h4', { text: 'Linked terms (' + linked.length + ')' }),
       linked.length ? h('table', { class: 'vr-small-table' }, [
-        h('thead', null, [h('tr', null, [h('th', { text: 'Term' }), h('th', { text: 'kappa' })])]),
+        h('thead', null, [h('tr', null, [h('th', { text: 'Term' }),
+                                         h('th', { text: this.model.similarity })])]),
         h('tbody', null, linkRows)]) : h('p', { class: 'vr-note', text: 'No link reaches the threshold.' })
     ]);
   };

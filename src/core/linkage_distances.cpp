@@ -1,6 +1,9 @@
-#include "agreement_kappa.h"
+#include "linkage_distances.h"
+
+#include "similarity_cell.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velloria {
 
@@ -26,12 +29,12 @@ std::vector<std::int64_t> row_blocks(std::int64_t n, std::int64_t n_tasks) {
   return bounds;
 }
 
-}  // namespace
-
-AgreementDistances agreement_distances(const CompressedSetsView& sets, double link_threshold,
-                                       const Execution& exec) {
+// The distances 1 - value(shared, r_i, r_j) of every pair of `sets`.
+template <typename Value>
+LinkageDistances linkage_distances(const CompressedSetsView& sets, double link_threshold,
+                                   const Execution& exec, const Value& value) {
   const std::int64_t n = sets.n_sets;
-  AgreementDistances result;
+  LinkageDistances result;
   if (n < 2) return result;
   result.distances.resize(static_cast<std::size_t>(n * (n - 1) / 2));
   const CompressedSets index = transpose(sets, exec);
@@ -49,11 +52,10 @@ AgreementDistances agreement_distances(const CompressedSetsView& sets, double li
   struct Links {
     std::vector<std::int32_t> from;
     std::vector<std::int32_t> to;
-    std::vector<double> kappa;
+    std::vector<double> value;
   };
   std::vector<Links> links(static_cast<std::size_t>(n_tasks));
   double* distances = result.distances.data();
-  const std::int64_t universe = sets.universe;
 
   run_tasks(run, "comparing the terms", n_tasks, [&](std::int64_t t, TaskContext& context) {
     std::vector<std::uint32_t>& shared = scratch[static_cast<std::size_t>(context.slot())].shared;
@@ -70,13 +72,13 @@ AgreementDistances agreement_distances(const CompressedSetsView& sets, double li
       const std::int64_t r_i = sets.size(i);
       double* row = distances + condensed_index(n, i, i + 1);
       for (std::int64_t j = i + 1; j < n; ++j) {
-        const double kappa = agreement_kappa(shared[j], r_i, sets.size(j), universe);
+        const double s = value(shared[j], r_i, sets.size(j));
         shared[j] = 0;
-        row[j - i - 1] = 1.0 - kappa;
-        if (kappa >= link_threshold) {
+        row[j - i - 1] = 1.0 - s;
+        if (s >= link_threshold) {
           found.from.push_back(static_cast<std::int32_t>(i));
           found.to.push_back(static_cast<std::int32_t>(j));
-          found.kappa.push_back(kappa);
+          found.value.push_back(s);
         }
       }
       if (context.stopping(steps + n - i)) return;
@@ -87,14 +89,40 @@ AgreementDistances agreement_distances(const CompressedSetsView& sets, double li
   for (const Links& found : links) total += found.from.size();
   result.link_from.reserve(total);
   result.link_to.reserve(total);
-  result.link_kappa.reserve(total);
+  result.link_value.reserve(total);
   for (Links& found : links) {
     result.link_from.insert(result.link_from.end(), found.from.begin(), found.from.end());
     result.link_to.insert(result.link_to.end(), found.to.begin(), found.to.end());
-    result.link_kappa.insert(result.link_kappa.end(), found.kappa.begin(), found.kappa.end());
+    result.link_value.insert(result.link_value.end(), found.value.begin(), found.value.end());
     found = Links();  // freed as it goes
   }
   return result;
+}
+
+}  // namespace
+
+LinkageDistances agreement_distances(const CompressedSetsView& sets, double link_threshold,
+                                     const Execution& exec) {
+  const std::int64_t universe = sets.universe;
+  return linkage_distances(sets, link_threshold, exec,
+                           [universe](std::int64_t shared, std::int64_t r_i, std::int64_t r_j) {
+                             return agreement_kappa(shared, r_i, r_j, universe);
+                           });
+}
+
+LinkageDistances similarity_distances(const CompressedSetsView& sets,
+                                      const SimilarityQuery& query, double link_threshold,
+                                      const Execution& exec) {
+  return with_measure(query, [&](auto measure) {
+    const SimilarityCell<decltype(measure)> cell(measure, 0);
+    return linkage_distances(sets, link_threshold, exec,
+                             [&cell](std::int64_t shared, std::int64_t r_i, std::int64_t r_j) {
+                               const double s = cell(static_cast<double>(shared),
+                                                     static_cast<double>(r_i),
+                                                     static_cast<double>(r_j));
+                               return std::isnan(s) ? 0.0 : s;  // undefined: no similarity
+                             });
+  });
 }
 
 }  // namespace velloria

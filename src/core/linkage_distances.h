@@ -1,6 +1,6 @@
-// Cohen's kappa between gene sets as Metascape computes it for its term
-// clustering, with the distances 1 - kappa that its average-linkage tree
-// is built on.
+// The distances 1 - s between gene sets that an average-linkage tree of
+// them is built on, for s Cohen's kappa as Metascape computes it for its
+// term clustering, or one of EnrichmentMap's similarities.
 //
 // Each set is a binary vector over the n genes of the universe (for
 // Metascape, the union of the list genes of the enriched terms).  For sets
@@ -10,14 +10,15 @@
 // in that order of operations.  The small constant makes two sets that
 // cover the universe, or none of it, agree with kappa 1 rather than 0 / 0.
 // Over an empty universe every kappa is 1.  Nothing here knows about R.
-#ifndef VELLORIA_CORE_AGREEMENT_KAPPA_H
-#define VELLORIA_CORE_AGREEMENT_KAPPA_H
+#ifndef VELLORIA_CORE_LINKAGE_DISTANCES_H
+#define VELLORIA_CORE_LINKAGE_DISTANCES_H
 
 #include <cstdint>
 #include <vector>
 
 #include "average_linkage.h"
 #include "compressed_sets.h"
+#include "set_similarity.h"
 #include "task_runner.h"
 
 namespace velloria {
@@ -34,18 +35,25 @@ inline double agreement_kappa(std::int64_t shared, std::int64_t r_a, std::int64_
   return (agree - chance + 1e-10) / (nn - chance + 1e-10);
 }
 
-// The distances 1 - kappa between every pair of sets, condensed, and the
-// pairs whose kappa is at least `link_threshold` (from < to, in increasing
-// order of (from, to), 0-based) with their kappa.
-struct AgreementDistances {
+// The distances 1 - s between every pair of sets, condensed, and the pairs
+// whose s is at least `link_threshold` (from < to, in increasing order of
+// (from, to), 0-based) with their s.
+struct LinkageDistances {
   CondensedDistances distances;
   std::vector<std::int32_t> link_from;
   std::vector<std::int32_t> link_to;
-  std::vector<double> link_kappa;
+  std::vector<double> link_value;
 };
 
-AgreementDistances agreement_distances(const CompressedSetsView& sets, double link_threshold,
-                                       const Execution& exec);
+// s = the agreement kappa above, over the universe of `sets`.
+LinkageDistances agreement_distances(const CompressedSetsView& sets, double link_threshold,
+                                     const Execution& exec);
+
+// s = the similarity of `query` (its min_overlap is not read: every pair
+// has a value); pairs with a set without members have s = 0.
+LinkageDistances similarity_distances(const CompressedSetsView& sets,
+                                      const SimilarityQuery& query, double link_threshold,
+                                      const Execution& exec);
 
 }  // namespace velloria
 
