@@ -335,10 +335,10 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                seedRule = c("members", "pairs"), kappaDigits = 2,
                                direction = c("together", "split"),
                                threads = NULL, route = c("auto", "dense", "links"),
-                               cl = NULL, method = c("david", "metascape"),
+                               cl = NULL, ..., method = c("david", "metascape"),
                                similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
                                combinedK = 0.5, maxTerms = 2000, pValueCutoff = 0.01,
-                               minCount = 3, minEnrichment = 1.5, ...) {
+                               minCount = 3, minEnrichment = 1.5) {
   env <- environment()
   given <- names(match.call())[-1L]
   method <- check_method(method, given, env)

@@ -168,6 +168,16 @@ metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, unive
   ), class = "velloria_annotation")
 }
 
+# The average-linkage tree of the distances `d` (a "dist" object, or its
+# values in that order) and each item's flat cluster at `height`, as
+# metascape_annotation() builds them from terms: list(merges = list(a, b,
+# height), cluster), items numbered from 1. For checking the tree on
+# distances chosen by hand.
+average_linkage <- function(d, height) {
+  n <- attr(d, "Size") %||% ((1 + sqrt(1 + 8 * length(d))) / 2)
+  .Call(`_velloria_averageLinkage`, as.double(d), as.integer(n), height, FALSE)[1:2]
+}
+
 # The line of print() that says how Metascape's clusters were made.
 metascape_report <- function(x) {
   p <- x$parameters

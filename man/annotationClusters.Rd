@@ -23,14 +23,14 @@ annotationClusters(
   threads = NULL,
   route = c("auto", "dense", "links"),
   cl = NULL,
+  ...,
   method = c("david", "metascape"),
   similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
   combinedK = 0.5,
   maxTerms = 2000,
   pValueCutoff = 0.01,
   minCount = 3,
-  minEnrichment = 1.5,
-  ...
+  minEnrichment = 1.5
 )
 
 \method{summary}{velloria_annotation}(object, ...)
@@ -93,6 +93,10 @@ that finds the linked pairs, as in \code{\link[=clusterSets]{clusterSets()}}: wi
 links route, which never holds the whole kappa matrix. The clusters do
 not depend on them.}
 
+\item{...}{Passed to \code{\link[=readEnrichment]{readEnrichment()}} for every result: \code{layout}, \code{id},
+\code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}, \code{split}, \code{sheet},
+\code{encoding}.}
+
 \item{method}{\code{"david"} (the default) for DAVID's functional annotation
 clustering, or \code{"metascape"} for Metascape's (see the section
 Metascape's clustering).}
@@ -111,10 +115,6 @@ coefficient in the combined similarity (EnrichmentMap's default 0.5).}
 \code{Inf}), and the cuts that make a chart's terms enriched (hypergeometric
 p-value below \code{pValueCutoff}, at least \code{minCount} list genes, fold
 enrichment above \code{minEnrichment}).}
-
-\item{...}{Passed to \code{\link[=readEnrichment]{readEnrichment()}} for every result: \code{layout}, \code{id},
-\code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}, \code{split}, \code{sheet},
-\code{encoding}.}
 
 \item{object}{An object returned by \code{annotationClusters()}.}
 

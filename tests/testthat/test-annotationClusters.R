@@ -61,10 +61,12 @@ test_that("each representative rule picks the hand-computed term, ties broken as
 })
 
 test_that("the defaults are DAVID's; clusterSets keeps its own and agrees on the same settings", {
-  expect_identical(as.list(formals(annotationClusters))[c("minOverlap", "kappaThreshold", "minSeedSize",
+  expect_identical(as.list(formals(annotationClusters))[c("minOverlap", "minSeedSize",
                                                  "finalGroupMembership", "mergeThreshold", "mergeRule")],
-                   list(minOverlap = 3, kappaThreshold = 0.5, minSeedSize = 3,
+                   list(minOverlap = 3, minSeedSize = 3,
                                     finalGroupMembership = 3, mergeThreshold = 0.5, mergeRule = 1))
+  # the kappa threshold is the method's: DAVID's 0.50 unless asked otherwise
+  expect_identical(annotationClusters(hand_result())$parameters$kappaThreshold, 0.5)
   expect_identical(formals(clusterSets)$kappaThreshold, 0.35)
   # the default final group membership drops nothing
   expect_identical(clusterSets(goGenes), clusterSets(goGenes, finalGroupMembership = 0))

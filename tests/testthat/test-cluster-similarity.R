@@ -46,8 +46,7 @@ test_that("Metascape's method builds its tree on 1 - the measure", {
     ms <- annotationClusters(res, method = "metascape", similarity = measure, combinedK = 0.3)
     cutoff <- c(jaccard = 0.25, combined = 0.375)[[measure]]
     s <- setSimilarity(sets, measure, combinedK = 0.3, universe = genes)
-    tree <- .Call(asNamespace("velloria")$`_velloria_averageLinkage`,
-                  as.vector(stats::as.dist(1 - s)), length(sets), 1 - cutoff, FALSE)
+    tree <- asNamespace("velloria")$average_linkage(stats::as.dist(1 - s), 1 - cutoff)
     expect_identical(lapply(ms$clusters, function(rows) sort(rows)),
                      unname(lapply(split(ranked, tree$cluster), sort)))
     expect_true(all(ms$links$similarity >= cutoff))

@@ -41,7 +41,9 @@ valid_arguments <- list(
   `_velloria_inflateGzip` = list(as.raw(c(0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
                                           0x4b, 0xe4, 0x4c, 0xe2, 0x02, 0x00, 0xce, 0x94, 0x11, 0x1a,
                                           0x04, 0x00, 0x00, 0x00))),
-  `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, "members", 2L, FALSE)
+  `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, "members", 2L, FALSE),
+  `_velloria_averageLinkage` = list(c(0.3, 0.5, 0.4), 3L, 0.45, FALSE),
+  `_velloria_agreementClusters` = list(compressed_sets, "kappa", 0.5, 0.3, 2L, FALSE)
 )
 
 # The valid arguments of a registered routine; a routine missing from the

@@ -3,7 +3,7 @@
 # choices on ties.
 
 linkage <- function(d, n, height) {
-  .Call(asNamespace("velloria")$`_velloria_averageLinkage`, as.double(d), n, height, FALSE)
+  asNamespace("velloria")$average_linkage(structure(d, Size = n), height)
 }
 
 # A condensed vector (the order of R's "dist") from the pairs named "i-j".
