@@ -635,43 +635,6 @@ rank_members <- function(rows, terms, rule, universe, settings) {
   rows[order(-centrality, seq_along(rows), method = "radix")]
 }
 
-# The similarity matrix of the terms `rows` over the genes `universe`
-# (every pair counted whatever its overlap): kappa as colKappa() gives it,
-# or one of EnrichmentMap's measures.
-term_similarity <- function(terms, rows, universe, similarity = "kappa", combinedK = 0.5) {
-  if (similarity != "kappa") {
-    collection <- sparse_sets(term_sets(terms, rows), universe)
-    return(similarity_matrix(collection, similarity, combinedK, 0L, 1L))
-  }
-  # the members' 0/1 columns over the universe, built directly: the genes
-  # were checked when the terms were read
-  genes <- terms$genes[rows]
-  gene_row <- match(unlist(genes, use.names = FALSE), universe)
-  member <- rep.int(seq_along(rows), lengths(genes))
-  incidence <- matrix(0, length(universe), length(rows))
-  incidence[cbind(gene_row, member)[!is.na(gene_row), , drop = FALSE]] <- 1
-  colKappa(incidence)
-}
-
-# The links of a result with their values named by the measure: `kappa`,
-# or `similarity` for EnrichmentMap's measures.
-name_link_values <- function(links, similarity) {
-  if (similarity != "kappa") names(links)[names(links) == "kappa"] <- "similarity"
-  links
-}
-
-# The values of the links of the result `x`, whatever the measure.
-link_values <- function(x) x$links$kappa %||% x$links$similarity
-
-# How the result `x` compared its terms, for labels: "kappa", "Jaccard",
-# "overlap", "combined" or "Dice".
-similarity_label <- function(x) {
-  p <- x$parameters
-  switch(p$similarity %||% "kappa", kappa = "kappa", jaccard = "Jaccard",
-         overlap = "overlap", dice = "Dice",
-         combined = sprintf("combined similarity (k = %s)", format(p$combinedK)))
-}
-
 #' @rdname annotationClusters
 #' @param object An object returned by `annotationClusters()`.
 #' @return `summary()`: a data frame with one row per cluster: `cluster` (the

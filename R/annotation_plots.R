@@ -74,12 +74,8 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   n <- length(rows)
   terms <- x$terms
   p <- x$parameters
-  kappa <- if ((p$similarity %||% "kappa") == "kappa") {
-    colKappa(incidenceMatrix(term_sets(terms, rows), x$universe), p$minOverlap %||% 0L)
-  } else {
-    similarity_matrix(sparse_sets(term_sets(terms, rows), x$universe), p$similarity,
-                      p$combinedK, p$minOverlap %||% 0L, 1L)
-  }
+  kappa <- term_similarity(terms, rows, x$universe, p$similarity %||% "kappa",
+                           p$combinedK %||% 0.5, p$minOverlap %||% 0L)
   strip <- colour == "direction"
   label_text <- sprintf("%s (%d%s)%s", cluster_labels(x, shown, stability = FALSE),
                         lengths(x$clusters[shown]),
