@@ -110,7 +110,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   if (n == 0L) no_cluster_note()
   box()
   side_labels(label_text, centres, left)
-  draw_kappa_key(label = similarity_label(x))
+  draw_kappa_key(label = similarity_label(x, short = TRUE))
   invisible(terms$id[rows])
 }
 

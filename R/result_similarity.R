@@ -32,10 +32,12 @@ name_link_values <- function(links, similarity) {
 link_values <- function(x) x$links$kappa %||% x$links$similarity
 
 # How the result `x` compared its terms, for labels: "kappa", "Jaccard",
-# "overlap", "combined" or "Dice".
-similarity_label <- function(x) {
+# "overlap", "combined similarity (k = 0.5)" or "Dice"; `short` drops the
+# combined similarity's weight (for a colour key).
+similarity_label <- function(x, short = FALSE) {
   p <- x$parameters
   switch(p$similarity %||% "kappa", kappa = "kappa", jaccard = "Jaccard",
          overlap = "overlap", dice = "Dice",
-         combined = sprintf("combined similarity (k = %s)", format(p$combinedK)))
+         combined = if (short) "combined" else
+           sprintf("combined similarity (k = %s)", format(p$combinedK)))
 }

@@ -1301,7 +1301,11 @@
   // ---- sliders -------------------------------------------------------------------
 
   View.prototype.updateSliderLabels = function () {
-    this.kappaValue.textContent = Number(this.state.kappaCutoff).toFixed(2);
+    // two decimals, or three where a threshold has them (combined 0.375)
+    var cutoff = Number(this.state.kappaCutoff);
+    var shown = cutoff.toFixed(2);
+    if (Number(shown) !== cutoff) shown = String(Math.round(1000 * cutoff) / 1000);
+    this.kappaValue.textContent = shown;
     this.pValue.textContent = this.state.pCutoff === Infinity ? 'all' : formatP(this.state.pCutoff);
   };
 
