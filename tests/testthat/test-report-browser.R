@@ -480,3 +480,17 @@ test_that("the report works in Firefox too, where it is installed", {
   expect_equal(utils::read.csv(text = r$clusters, check.names = FALSE, stringsAsFactors = FALSE),
                summary(ac), tolerance = 1e-12)
 })
+
+test_that("a result clustered on another similarity names it on the page", {
+  skip_without_browser()
+  ac <- go_clusters(similarity = "combined")
+  page <- report_file(ac)
+  seen <- in_browser(page, '
+    const labels = Array.from(document.querySelectorAll("label.vr-group")).map((l) => l.textContent);
+    return { counts: window.velloriaReport.counts(), labels,
+             caption: document.querySelector(".vr-caption").textContent };')
+  expect_clean_page(seen)
+  expect_identical(seen$result$counts$edges, nrow(ac$links))
+  expect_true(any(grepl("^combined similarity \\(k = 0.5\\) \u2265 0.375$", seen$result$labels)))
+  expect_match(seen$result$caption, "edges: combined similarity (k = 0.5) \u2265 0.375", fixed = TRUE)
+})
