@@ -87,6 +87,16 @@ overview <- summary(clusters)
 print_clusters(overview[c("cluster", "score", "stability", "recovered", "size", "genes",
                           "representative", "description")])
 
+# The same terms clustered as Metascape clusters them (average linkage on 1 -
+# kappa, every term in one cluster), and on EnrichmentMap's Jaccard.
+metascape <- annotationClusters(result, method = "metascape")
+jaccard <- annotationClusters(result, similarity = "jaccard")
+cat(sprintf(paste0("\nMetascape's clustering: %d clusters, %d of 3 terms or more; DAVID's on ",
+                   "EnrichmentMap's Jaccard (>= 0.25): %d clusters\n"),
+            length(metascape$clusters), sum(lengths(metascape$clusters) >= 3),
+            length(jaccard$clusters)))
+print_clusters(summary(metascape)[1:6, c("cluster", "score", "size", "genes", "description")])
+
 # 3. Pictures.
 plotAnnotationHeatmap(clusters, file = picture("heatmap"),
                       main = "GO example: kappa between terms, by annotation cluster")
