@@ -317,7 +317,7 @@ cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
   if (!want_edges && is.null(plan$cl)) {
     items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
-                   settings$seedRule, plan$threads, show_progress())
+                   settings$seedRule, link_search_choice(), plan$threads, show_progress())
     return(list(items = items[lengths(items) >= settings$finalGroupMembership],
                 edges = NULL))
   }

@@ -1,0 +1,281 @@
+// The search for linked pairs by a prefix filter (the set-similarity joins
+// AllPairs and PPJoin), beside link_search.h's scan of whole sets, for
+// measures under which a linked pair must share at least a known number of
+// members.  Genes are ordered by rarity (fewest holders first) and each set
+// lists its members in that order.  If two sets share at least `need`
+// members, the first member they share lies among the first
+// size - need + 1 members of each (its prefix): so each set is indexed by
+// the prefix that its partners of its own size or larger allow, and it
+// probes that index with the prefix that its smallest partner allows.
+// The popular genes, which make the scan's work grow with the square of
+// their holders, come last and mostly fall outside the prefixes.
+//
+// A pair met through a probe stays a candidate only while the members left
+// after the shared one can still bring it to `need` (the positional
+// filter); the surviving candidates are verified by a merge of their two
+// member lists, which stops as soon as `need` is out of reach, and the
+// measure's own test then decides on the exact overlap.  The links and their
+// values are therefore those of the scan.
+//
+// Which search runs: the scan when told to, off the diagonal (blocks of a
+// collection spread over workers), or when every pair is to be tested; the
+// prefix filter when told to; otherwise (automatic) by an estimate of the
+// work, see choose_prefix_search().  Nothing here knows about R.
+#ifndef VELLORIA_CORE_PREFIX_SEARCH_H
+#define VELLORIA_CORE_PREFIX_SEARCH_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "compressed_sets.h"
+#include "link_search.h"
+#include "page_advice.h"
+#include "task_runner.h"
+
+namespace velloria {
+
+// How the linked pairs are searched for.
+enum class LinkSearch { automatic, scan, prefix };
+
+// The least overlap of a linked pair of sizes r_i (fixed) and r_j: a lower
+// bound linear in r_j, never below `floor` (the overlap that every link
+// needs: at least one shared member, and minOverlap).  Kept below the exact
+// bound by a margin far above the rounding of its doubles.
+struct LeastOverlap {
+  double base;
+  double slope;
+  double floor;
+
+  double operator()(std::int64_t r_j) const {
+    return std::max(floor, (base + slope * static_cast<double>(r_j)) * (1 - 1e-9));
+  }
+  // The least whole overlap.
+  std::int64_t whole(std::int64_t r_j) const {
+    return static_cast<std::int64_t>(std::ceil((*this)(r_j)));
+  }
+};
+
+namespace link_search {
+
+// The sets by size, in rarity order, with the index of their prefixes.
+// Ranks are as in RankedSets (by size, then number); `members` holds the
+// sets of each rank, renumbered by rarity and ascending; the index lists,
+// for each renumbered member, the ranks whose index prefix holds it
+// (ascending) and its place in that set.
+struct PrefixIndex {
+  template <typename T>
+  using Large = std::vector<T, LargeAllocator<T>>;
+
+  std::vector<std::int32_t> by_rank;       // rank -> set
+  std::vector<std::int64_t> size_at_rank;  // nondecreasing
+  std::vector<std::int64_t> starts;        // rank -> its run of `members`
+  Large<std::int32_t> members;             // renumbered, ascending per rank
+  std::vector<std::int64_t> entry_starts;  // renumbered member -> its run of entries
+  Large<std::int32_t> entry_rank;
+  Large<std::int32_t> entry_place;
+  std::vector<std::int32_t> probe_length;  // per rank
+  std::vector<std::int32_t> window_start;  // per rank: lowest partner rank
+
+  // Builds everything but the index (`index_length(rank)`, then
+  // build_index()), so that the probe lengths and the work they imply are
+  // known first.
+  PrefixIndex(const CompressedSetsView& sets, const std::vector<std::int64_t>& holders,
+              const Execution& exec);
+  void build_index(const std::vector<std::int32_t>& index_length, Poll& poll);
+
+  // The index entries that the probes of rank q may meet.
+  double probe_work(std::int64_t q) const;
+
+  std::int32_t first_rank(std::int64_t size) const {
+    return static_cast<std::int32_t>(
+        std::lower_bound(size_at_rank.begin(), size_at_rank.end(), size) - size_at_rank.begin());
+  }
+};
+
+// The number of sets holding each member.
+std::vector<std::int64_t> member_holders(const CompressedSetsView& sets);
+
+// Whether the prefix search should run, from the work each search is
+// expected to do: the scan's pairs of memberships that share a member,
+// sum over members of holders^2 / 2, against the prefix search's pairs of
+// a probed membership and an indexed one of the same member, plus a fixed
+// cost per membership for renumbering and indexing (the candidates'
+// verification is a fraction of the probing).  Both ignore the size
+// windows, which spare either search alike.  `probe_pairs` is negative
+// when not counted yet: then only whether the scan's work is large enough
+// for the prefix search to pay off at all.
+bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t memberships);
+
+// The overlap of the ascending x[0, nx) and y[0, ny) when it reaches
+// `need`; otherwise some count below `need`, returned as soon as the
+// members left cannot reach it.
+inline std::int64_t overlap_reaching(const std::int32_t* x, std::int64_t nx,
+                                     const std::int32_t* y, std::int64_t ny,
+                                     std::int64_t need) {
+  std::int64_t i = 0;
+  std::int64_t j = 0;
+  std::int64_t shared = 0;
+  while (i < nx && j < ny) {
+    if (shared + std::min(nx - i, ny - j) < need) return shared;
+    const std::int32_t a = x[i];
+    const std::int32_t b = y[j];
+    shared += a == b ? 1 : 0;
+    i += a <= b ? 1 : 0;
+    j += b <= a ? 1 : 0;
+  }
+  return shared;
+}
+
+// The pairs of the collection `sets` (numbered from `offset`) that link
+// under `test`, by the prefix filter on `index`.
+template <typename Test>
+SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
+                      const PrefixIndex& index, bool keep_values, const Test& test,
+                      const Execution& exec) {
+  constexpr std::uint32_t kDropped = 0x80000000u;
+  const std::int64_t n_sets = sets.n_sets;
+  // Tasks of about equal work: the index entries a rank's probes may meet.
+  std::vector<double> cumulative(static_cast<std::size_t>(n_sets) + 1, 0.0);
+  for (std::int64_t q = 0; q < n_sets; ++q) {
+    cumulative[static_cast<std::size_t>(q) + 1] =
+        cumulative[static_cast<std::size_t>(q)] + 1.0 + index.probe_work(q);
+  }
+  const Execution run = exec.for_work(cumulative.back());
+  const std::vector<std::int64_t> task_start = task_starts(cumulative, n_sets, run);
+  const std::int64_t n_tasks = static_cast<std::int64_t>(task_start.size()) - 1;
+  cumulative = std::vector<double>();
+  std::vector<SetLinks> pieces(static_cast<std::size_t>(n_tasks));
+  std::vector<Scratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  const bool empty_pairs_link = test.empty_pairs_link();
+
+  run_tasks(run, "finding linked pairs", n_tasks, [&](std::int64_t t, TaskContext& context) {
+    Scratch& own = scratch[static_cast<std::size_t>(context.slot())];
+    if (own.shared.empty()) {
+      own.shared.assign(static_cast<std::size_t>(n_sets), 0);
+      own.touched.assign(static_cast<std::size_t>(n_sets) + 1, 0);
+    }
+    std::uint32_t* shared = own.shared.data();
+    std::int32_t* touched = own.touched.data();
+    SetLinks& piece = pieces[static_cast<std::size_t>(t)];
+    const std::int64_t last = task_start[static_cast<std::size_t>(t) + 1];
+    double value = 0;
+    for (std::int64_t q = task_start[static_cast<std::size_t>(t)]; q < last; ++q) {
+      // Rank q meets its partners of lower rank: those of its size or
+      // smaller, down to the window's lower end.
+      const std::int64_t r_x = index.size_at_rank[static_cast<std::size_t>(q)];
+      const std::int32_t lo = index.window_start[static_cast<std::size_t>(q)];
+      const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
+      std::int64_t units = 1;
+      own.found.clear();
+      if (r_x == 0) {
+        // The empty sets are the lowest ranks.
+        if (empty_pairs_link) {
+          for (std::int32_t c = 0; c < q; ++c) {
+            if (test.linked(0, 0, 0, &value)) own.found.push_back(Found{c, 0, value});
+          }
+          units += q;
+        }
+      } else if (lo < q) {
+        const LeastOverlap least = test.least_overlap(r_x);
+        std::int64_t n_touched = 0;
+        const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
+        for (std::int32_t p = 0; p < probes; ++p) {
+          const std::int32_t g = x[p];
+          const std::int32_t* first = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g)];
+          const std::int32_t* stop = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g) + 1];
+          const std::int32_t* c = first_at_least(first, stop, lo);
+          const std::int32_t* place = index.entry_place.data() + (c - index.entry_rank.data());
+          const std::int64_t left_x = r_x - p - 1;
+          const std::int32_t* begin = c;
+          for (; c < stop && *c < q; ++c, ++place) {
+            const std::int32_t rank = *c;
+            const std::uint32_t before = shared[rank];
+            if (before & kDropped) continue;
+            if (before == 0) touched[n_touched++] = rank;
+            const std::int64_t r_y = index.size_at_rank[static_cast<std::size_t>(rank)];
+            const std::int64_t bound = before + 1 + std::min(left_x, r_y - *place - 1);
+            shared[rank] = static_cast<double>(bound) < least(r_y) ? kDropped : before + 1;
+          }
+          units += 1 + (c - begin);
+        }
+        for (std::int64_t e = 0; e < n_touched; ++e) {
+          const std::int32_t c = touched[e];
+          if (!(shared[c] & kDropped)) {
+            const std::int64_t r_y = index.size_at_rank[static_cast<std::size_t>(c)];
+            const std::int64_t a = overlap_reaching(
+                x, r_x, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
+                least.whole(r_y));
+            units += r_x + r_y;
+            if (test.linked(a, r_x, r_y, &value)) {
+              own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
+            }
+          }
+          shared[c] = 0;
+        }
+      }
+      append_links(piece, offset + index.by_rank[static_cast<std::size_t>(q)], own.found,
+                   index.by_rank.data(), offset, keep_values);
+      if (context.stopping(units)) return;
+    }
+  });
+  return sorted_links(pieces, offset, n_sets, keep_values);
+}
+
+}  // namespace link_search
+
+// The linked pairs as search_links() finds them (same pairs, same values),
+// by the search `how` chooses (see the top of this file).  The test offers,
+// besides what search_links() needs, least_overlap(r_i): the LeastOverlap
+// of a set of size r_i.
+template <typename Test>
+SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
+                    const CompressedSetsView& cols, std::int64_t col_offset,
+                    bool diagonal, bool keep_values, const Test& test,
+                    LinkSearch how, const Execution& exec) {
+  using namespace link_search;
+  const bool scan = how == LinkSearch::scan || !diagonal || test.never_links() ||
+                    test.every_pair() || rows.n_sets == 0;
+  if (!scan) {
+    const std::vector<std::int64_t> holders = member_holders(rows);
+    double scan_pairs = 0;
+    for (const std::int64_t d : holders) scan_pairs += 0.5 * static_cast<double>(d) * static_cast<double>(d);
+    if (how == LinkSearch::prefix || choose_prefix_search(scan_pairs, -1, rows.total())) {
+      PrefixIndex index(rows, holders, exec);
+      // Each rank's index prefix: what its partners of its size or larger
+      // allow, the least of which is one of its own size.
+      std::vector<std::int32_t> index_length(static_cast<std::size_t>(rows.n_sets), 0);
+      for (std::int64_t q = 0; q < rows.n_sets; ++q) {
+        const std::int64_t r = index.size_at_rank[static_cast<std::size_t>(q)];
+        std::int64_t window_lo = 0;
+        std::int64_t window_hi = 0;
+        test.size_window(r, &window_lo, &window_hi);
+        const std::int32_t lo = index.first_rank(window_lo);
+        index.window_start[static_cast<std::size_t>(q)] = lo;
+        if (r == 0) continue;
+        const LeastOverlap least = test.least_overlap(r);
+        index_length[static_cast<std::size_t>(q)] =
+            static_cast<std::int32_t>(std::max<std::int64_t>(0, r - least.whole(r) + 1));
+        // Its probes: what its smallest partner allows.
+        if (lo < q) {
+          const std::int64_t smallest = index.size_at_rank[static_cast<std::size_t>(lo)];
+          index.probe_length[static_cast<std::size_t>(q)] =
+              static_cast<std::int32_t>(std::max<std::int64_t>(0, r - least.whole(smallest) + 1));
+        }
+      }
+      Poll poll(exec.control(), "indexing the prefixes", 0);
+      index.build_index(index_length, poll);
+      double probe_pairs = 0;
+      for (std::int64_t q = 0; q < rows.n_sets; ++q) probe_pairs += index.probe_work(q);
+      if (how == LinkSearch::prefix || choose_prefix_search(scan_pairs, probe_pairs, rows.total())) {
+        return prefix_links(rows, row_offset, index, keep_values, test, exec);
+      }
+    }
+  }
+  return search_links(rows, row_offset, cols, col_offset, diagonal, keep_values, test, exec);
+}
+
+}  // namespace velloria
+
+#endif
