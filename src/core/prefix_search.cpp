@@ -81,14 +81,12 @@ void PrefixIndex::build_index(const std::vector<std::int32_t>& index_length, Pol
   }
   for (std::size_t g = 1; g < entry_starts.size(); ++g) entry_starts[g] += entry_starts[g - 1];
   entry_rank.resize(static_cast<std::size_t>(entry_starts.back()));
-  entry_place.resize(static_cast<std::size_t>(entry_starts.back()));
   std::vector<std::int64_t> fill(entry_starts.begin(), entry_starts.end() - 1);
   for (std::size_t q = 0; q < n_sets; ++q) {
     const std::int32_t* x = members.data() + starts[q];
     for (std::int32_t p = 0; p < index_length[q]; ++p) {
       const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(x[p])]++);
       entry_rank[at] = static_cast<std::int32_t>(q);
-      entry_place[at] = p;
     }
     poll.work(1 + index_length[q]);
   }

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include <atomic>
+#include <cstdio>
 
 #include "compressed_sets.h"
 #include "link_search.h"
@@ -62,8 +64,8 @@ namespace link_search {
 // The sets by size, in rarity order, with the index of their prefixes.
 // Ranks are as in RankedSets (by size, then number); `members` holds the
 // sets of each rank, renumbered by rarity and ascending; the index lists,
-// for each renumbered member, the ranks whose index prefix holds it
-// (ascending) and its place in that set.
+// for each renumbered member, the ranks whose index prefix holds it,
+// ascending.
 struct PrefixIndex {
   template <typename T>
   using Large = std::vector<T, LargeAllocator<T>>;
@@ -74,7 +76,6 @@ struct PrefixIndex {
   Large<std::int32_t> members;             // renumbered, ascending per rank
   std::vector<std::int64_t> entry_starts;  // renumbered member -> its run of entries
   Large<std::int32_t> entry_rank;
-  Large<std::int32_t> entry_place;
   std::vector<std::int32_t> probe_length;  // per rank
   std::vector<std::int32_t> window_start;  // per rank: lowest partner rank
 
@@ -108,22 +109,33 @@ std::vector<std::int64_t> member_holders(const CompressedSetsView& sets);
 // for the prefix search to pay off at all.
 bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t memberships);
 
-// The overlap of the ascending x[0, nx) and y[0, ny) when it reaches
-// `need`; otherwise some count below `need`, returned as soon as the
-// members left cannot reach it.
-inline std::int64_t overlap_reaching(const std::int32_t* x, std::int64_t nx,
-                                     const std::int32_t* y, std::int64_t ny,
-                                     std::int64_t need) {
-  std::int64_t i = 0;
-  std::int64_t j = 0;
+// Common members that the prefixes hold for every link: a pair sharing
+// a >= need members shares min(a, kCounted) of them among the first
+// size - need + kCounted members of each set, so a candidate met fewer
+// times than that (or than its `need`) is dropped without verification.
+// Longer prefixes cost a little more probing, and spare the verification of
+// the many pairs that share one rare member by chance.
+constexpr std::int64_t kCounted = 3;
+
+// Scratch of one worker of the prefix search: the common members counted
+// per rank, the ranks touched, the members of the probing set flagged, and
+// its links.
+struct PrefixScratch {
+  std::vector<std::uint32_t> shared;
+  std::vector<std::int32_t> touched;
+  std::vector<std::uint8_t> marked;
+  std::vector<Found> found;
+};
+
+// The members of y[0, ny) flagged in `marked` when they reach `need`;
+// otherwise some count below `need`, returned as soon as the members left
+// cannot reach it (the positional filter of the verification).
+inline std::int64_t overlap_reaching(const std::uint8_t* marked, const std::int32_t* y,
+                                     std::int64_t ny, std::int64_t need) {
   std::int64_t shared = 0;
-  while (i < nx && j < ny) {
-    if (shared + std::min(nx - i, ny - j) < need) return shared;
-    const std::int32_t a = x[i];
-    const std::int32_t b = y[j];
-    shared += a == b ? 1 : 0;
-    i += a <= b ? 1 : 0;
-    j += b <= a ? 1 : 0;
+  for (std::int64_t j = 0; j < ny; ++j) {
+    if (shared + (ny - j) < need) return shared;
+    shared += marked[y[j]];
   }
   return shared;
 }
@@ -134,7 +146,6 @@ template <typename Test>
 SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
                       const PrefixIndex& index, bool keep_values, const Test& test,
                       const Execution& exec) {
-  constexpr std::uint32_t kDropped = 0x80000000u;
   const std::int64_t n_sets = sets.n_sets;
   // Tasks of about equal work: the index entries a rank's probes may meet.
   std::vector<double> cumulative(static_cast<std::size_t>(n_sets) + 1, 0.0);
@@ -147,24 +158,27 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
   const std::int64_t n_tasks = static_cast<std::int64_t>(task_start.size()) - 1;
   cumulative = std::vector<double>();
   std::vector<SetLinks> pieces(static_cast<std::size_t>(n_tasks));
-  std::vector<Scratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  std::vector<PrefixScratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
   const bool empty_pairs_link = test.empty_pairs_link();
+  const std::int64_t* size_at_rank = index.size_at_rank.data();
 
   run_tasks(run, "finding linked pairs", n_tasks, [&](std::int64_t t, TaskContext& context) {
-    Scratch& own = scratch[static_cast<std::size_t>(context.slot())];
+    PrefixScratch& own = scratch[static_cast<std::size_t>(context.slot())];
     if (own.shared.empty()) {
       own.shared.assign(static_cast<std::size_t>(n_sets), 0);
       own.touched.assign(static_cast<std::size_t>(n_sets) + 1, 0);
+      own.marked.assign(static_cast<std::size_t>(sets.universe), 0);
     }
     std::uint32_t* shared = own.shared.data();
     std::int32_t* touched = own.touched.data();
+    std::uint8_t* marked = own.marked.data();
     SetLinks& piece = pieces[static_cast<std::size_t>(t)];
     const std::int64_t last = task_start[static_cast<std::size_t>(t) + 1];
     double value = 0;
     for (std::int64_t q = task_start[static_cast<std::size_t>(t)]; q < last; ++q) {
       // Rank q meets its partners of lower rank: those of its size or
       // smaller, down to the window's lower end.
-      const std::int64_t r_x = index.size_at_rank[static_cast<std::size_t>(q)];
+      const std::int64_t r_x = size_at_rank[q];
       const std::int32_t lo = index.window_start[static_cast<std::size_t>(q)];
       const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
       std::int64_t units = 1;
@@ -181,39 +195,51 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
         const LeastOverlap least = test.least_overlap(r_x);
         std::int64_t n_touched = 0;
         const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
+        std::int32_t hi = static_cast<std::int32_t>(q);
         for (std::int32_t p = 0; p < probes; ++p) {
+          // The partners whose prefix reaches place p of this set: those
+          // needing at most r_x - p + kCounted - 1 common members, the
+          // smaller ones (the need grows with the partner's size).
+          const double most = static_cast<double>(r_x - p + kCounted - 1);
+          if (hi > lo && least(size_at_rank[hi - 1]) > most) {
+            hi = static_cast<std::int32_t>(
+                std::partition_point(size_at_rank + lo, size_at_rank + hi,
+                                     [&](std::int64_t r) { return least(r) <= most; }) -
+                size_at_rank);
+          }
+          if (hi <= lo) break;
           const std::int32_t g = x[p];
           const std::int32_t* first = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g)];
           const std::int32_t* stop = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g) + 1];
-          const std::int32_t* c = first_at_least(first, stop, lo);
-          const std::int32_t* place = index.entry_place.data() + (c - index.entry_rank.data());
-          const std::int64_t left_x = r_x - p - 1;
-          const std::int32_t* begin = c;
-          for (; c < stop && *c < q; ++c, ++place) {
-            const std::int32_t rank = *c;
-            const std::uint32_t before = shared[rank];
-            if (before & kDropped) continue;
-            if (before == 0) touched[n_touched++] = rank;
-            const std::int64_t r_y = index.size_at_rank[static_cast<std::size_t>(rank)];
-            const std::int64_t bound = before + 1 + std::min(left_x, r_y - *place - 1);
-            shared[rank] = static_cast<double>(bound) < least(r_y) ? kDropped : before + 1;
-          }
-          units += 1 + (c - begin);
+          units += 1 + count_holders(first_at_least(first, stop, lo), stop, hi, shared,
+                                     touched, n_touched);
+        }
+        for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
+        // The candidates met fewer times than the prefixes promise are
+        // dropped; the others verified.  Below rank few[k] a partner needs
+        // at most k common members.
+        std::int32_t few[kCounted] = {};
+        for (std::int64_t k = 1; k < kCounted; ++k) {
+          few[k] = static_cast<std::int32_t>(
+              std::partition_point(size_at_rank + lo, size_at_rank + q,
+                                   [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
+              size_at_rank);
         }
         for (std::int64_t e = 0; e < n_touched; ++e) {
           const std::int32_t c = touched[e];
-          if (!(shared[c] & kDropped)) {
-            const std::int64_t r_y = index.size_at_rank[static_cast<std::size_t>(c)];
-            const std::int64_t a = overlap_reaching(
-                x, r_x, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
-                least.whole(r_y));
-            units += r_x + r_y;
-            if (test.linked(a, r_x, r_y, &value)) {
-              own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
-            }
-          }
+          const std::int64_t counted = shared[c];
           shared[c] = 0;
+          if (counted < kCounted && c >= few[counted]) continue;
+          const std::int64_t r_y = size_at_rank[c];
+          const std::int64_t a = overlap_reaching(
+              marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
+              least.whole(r_y));
+          units += r_y;
+          if (test.linked(a, r_x, r_y, &value)) {
+            own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
+          }
         }
+        for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 0;
       }
       append_links(piece, offset + index.by_rank[static_cast<std::size_t>(q)], own.found,
                    index.by_rank.data(), offset, keep_values);
@@ -255,13 +281,13 @@ SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
         index.window_start[static_cast<std::size_t>(q)] = lo;
         if (r == 0) continue;
         const LeastOverlap least = test.least_overlap(r);
-        index_length[static_cast<std::size_t>(q)] =
-            static_cast<std::int32_t>(std::max<std::int64_t>(0, r - least.whole(r) + 1));
+        index_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
+            std::max<std::int64_t>(0, std::min(r, r - least.whole(r) + kCounted)));
         // Its probes: what its smallest partner allows.
         if (lo < q) {
           const std::int64_t smallest = index.size_at_rank[static_cast<std::size_t>(lo)];
-          index.probe_length[static_cast<std::size_t>(q)] =
-              static_cast<std::int32_t>(std::max<std::int64_t>(0, r - least.whole(smallest) + 1));
+          index.probe_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
+              std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + kCounted)));
         }
       }
       Poll poll(exec.control(), "indexing the prefixes", 0);
