@@ -11,10 +11,13 @@ namespace {
 // Fixed cost of the prefix search per membership, in the units of the
 // pairs of memberships: renumbering, sorting and indexing each set.
 constexpr double kPrefixCostPerMembership = 20;
-// The prefix search's probing pair costs more than the scan's (a positional
-// test, then the candidates' verification): it runs only when it is
-// expected to do this many times less.
-constexpr double kPrefixPairCost = 3;
+// A probing pair of the prefix search costs more than one of the scan's
+// (measured on GO-like and skewed collections: the binary search into each
+// list, the candidates' verification, a sparser use of the cache): it runs
+// only when it is expected to meet this many times fewer pairs.  At kappa
+// 0.35 on GO-like collections the prefixes hold two thirds to four fifths of
+// each set and the scan stays; from about 0.7 up the prefix search wins.
+constexpr double kPrefixPairCost = 5;
 // Below this much of the scan's work (about a tenth of a second), the scan
 // runs without further ado.
 constexpr double kLeastScanPairs = 5e7;

@@ -115,7 +115,7 @@ bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t me
 // times than that (or than its `need`) is dropped without verification.
 // Longer prefixes cost a little more probing, and spare the verification of
 // the many pairs that share one rare member by chance.
-constexpr std::int64_t kCounted = 3;
+constexpr std::int64_t kCounted = 5;
 
 // Scratch of one worker of the prefix search: the common members counted
 // per rank, the ranks touched, the members of the probing set flagged, and
