@@ -68,7 +68,10 @@
 #' `kappaThreshold` is positive and there are more than 1,000 sets (the
 #' dense matrix would exceed 8 MB), or when `cl` is given; the dense route
 #' otherwise, and always for `kappaThreshold <= 0`, where sets that share no
-#' gene can link. Both give identical clusters.
+#' gene can link. Both give identical clusters. The links route searches the
+#' pairs set by set through all their genes, or, where its estimate of the
+#' work says so (large collections at high thresholds), by a prefix filter
+#' on their rarest genes (see [kappaLinks()]); the links are the same.
 #'
 #' @inheritParams setKappa
 #' @inheritParams kappaLinks

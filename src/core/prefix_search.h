@@ -1,19 +1,21 @@
 // The search for linked pairs by a prefix filter (the set-similarity joins
 // AllPairs and PPJoin), beside link_search.h's scan of whole sets, for
 // measures under which a linked pair must share at least a known number of
-// members.  Genes are ordered by rarity (fewest holders first) and each set
-// lists its members in that order.  If two sets share at least `need`
-// members, the first member they share lies among the first
-// size - need + 1 members of each (its prefix): so each set is indexed by
-// the prefix that its partners of its own size or larger allow, and it
-// probes that index with the prefix that its smallest partner allows.
+// members (`need`, from the two sizes: LeastOverlap).  Genes are ordered by
+// rarity (fewest holders first) and each set lists its members in that
+// order.  If two sets share a >= need members, their first k common members
+// (k = min(a, kCounted)) lie among the first size - need + k members of
+// each (its prefix): so each set is indexed by the prefix that partners of
+// its own size or larger allow, and probes that index with the prefix that
+// its smallest partner allows; at each place of its prefix it meets only the
+// partners whose own need leaves that place in the prefix (the length
+// filter: larger partners need more common members and shorter prefixes).
 // The popular genes, which make the scan's work grow with the square of
 // their holders, come last and mostly fall outside the prefixes.
 //
-// A pair met through a probe stays a candidate only while the members left
-// after the shared one can still bring it to `need` (the positional
-// filter); the surviving candidates are verified by a merge of their two
-// member lists, which stops as soon as `need` is out of reach, and the
+// A candidate met fewer than min(need, kCounted) times is dropped; the
+// others are verified by counting their common members, which stops as soon
+// as the members left cannot reach `need` (the positional filter), and the
 // measure's own test then decides on the exact overlap.  The links and their
 // values are therefore those of the scan.
 //
