@@ -8,14 +8,15 @@
 # and 4 GB; time growing at most 20x for 10x more sets; no slowdown on all
 # GO.
 #
-#   Rscript tools/bench-prefix.R [--quick] [--large] [--limit=SECONDS] [--threshold=T]
+#   Rscript tools/bench-prefix.R [--quick] [--large] [--only=NAME,...] [--limit=SECONDS] [--threshold=T]
 #
 # Default: all GO and the two generators of tools/make-collections.R at 10^5
 # sets (synthetic_100k: GO-like; skewed_100k: stronger gene skew and
 # families of nested sets). --large adds them at 10^6 sets (the collections
 # take minutes to build and about 1 GB each in build/collections/; each
 # case runs once, and a search still running after --limit seconds,
-# default 600, is reported "over N s"). --quick runs all GO alone. Every
+# default 600, is reported "over N s"). --quick runs all GO alone; --only
+# the collections named (for instance --only=skewed_1m). Every
 # case runs in a fresh process, one at a time; the load average is printed
 # before and after each.
 
@@ -74,6 +75,8 @@ limit <- as.numeric(option_value("limit", "600"))
 threshold <- as.numeric(option_value("threshold", "0.35"))
 collections <- if (quick) "go_all" else
   c("go_all", "synthetic_100k", "skewed_100k", if (large) c("synthetic_1m", "skewed_1m"))
+only <- option_value("only", "")
+if (nzchar(only)) collections <- strsplit(only, ",")[[1]]
 heavy <- function(name) grepl("_1m$", name)
 
 load_now <- function() {
