@@ -4,7 +4,7 @@
 // members (`need`, from the two sizes: LeastOverlap).  Genes are ordered by
 // rarity (fewest holders first) and each set lists its members in that
 // order.  If two sets share a >= need members, their first k common members
-// (k = min(a, kCounted)) lie among the first size - need + k members of
+// (k = min(a, counted_part())) lie among the first size - need + k members of
 // each (its prefix): so each set is indexed by the prefix that partners of
 // its own size or larger allow, and probes that index with the prefix that
 // its smallest partner allows; at each place of its prefix it meets only the
@@ -13,7 +13,7 @@
 // The popular genes, which make the scan's work grow with the square of
 // their holders, come last and mostly fall outside the prefixes.
 //
-// A candidate met fewer than min(need, kCounted) times is dropped; the
+// A candidate met fewer than min(need, k) times is dropped; the
 // others are verified by counting their common members, which stops as soon
 // as the members left cannot reach `need` (the positional filter), and the
 // measure's own test then decides on the exact overlap.  The links and their
@@ -112,20 +112,32 @@ std::vector<std::int64_t> member_holders(const CompressedSetsView& sets);
 bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t memberships);
 
 // Common members that the prefixes hold for every link: a pair sharing
-// a >= need members shares min(a, kCounted) of them among the first
-// size - need + kCounted members of each set, so a candidate met fewer
-// times than that (or than its `need`) is dropped without verification.
-// Longer prefixes cost a little more probing, and spare the verification of
-// the many pairs that share one rare member by chance.
+// a >= need members shares min(a, k) of them among the first size - need + k
+// members of each set, so a candidate met fewer times than that is dropped
+// without verification.  Longer prefixes cost a little more probing, and
+// spare the verification of the many pairs that share a few rare members by
+// chance; k grows with the set's size (large sets need many common members
+// and are the dearest to verify), and a pair counts to the k of its smaller
+// set, the lesser.
 constexpr std::int64_t kCounted = 5;
+constexpr std::int64_t kCountedShare = 16;
+inline std::int64_t counted_part(std::int64_t size) {
+  return std::max(kCounted, size / kCountedShare);
+}
 
 // Scratch of one worker of the prefix search: the common members counted
 // per rank, the ranks touched, the members of the probing set flagged, and
-// its links.
+// its links; and per member the entry of its list where the current task's
+// window starts, with the task that set it (the windows' lower ends never
+// decrease along a task, so each list's start moves forward a few entries
+// at a time instead of a binary search per probe, whose every step would
+// miss the cache).
 struct PrefixScratch {
   std::vector<std::uint32_t> shared;
   std::vector<std::int32_t> touched;
   std::vector<std::uint8_t> marked;
+  std::vector<std::int64_t> window_entry;
+  std::vector<std::int64_t> window_task;
   std::vector<Found> found;
 };
 
@@ -170,7 +182,11 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
       own.shared.assign(static_cast<std::size_t>(n_sets), 0);
       own.touched.assign(static_cast<std::size_t>(n_sets) + 1, 0);
       own.marked.assign(static_cast<std::size_t>(sets.universe), 0);
+      own.window_entry.assign(static_cast<std::size_t>(sets.universe), 0);
+      own.window_task.assign(static_cast<std::size_t>(sets.universe), -1);
     }
+    std::int64_t* window_entry = own.window_entry.data();
+    std::int64_t* window_task = own.window_task.data();
     std::uint32_t* shared = own.shared.data();
     std::int32_t* touched = own.touched.data();
     std::uint8_t* marked = own.marked.data();
@@ -200,9 +216,9 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
         std::int32_t hi = static_cast<std::int32_t>(q);
         for (std::int32_t p = 0; p < probes; ++p) {
           // The partners whose prefix reaches place p of this set: those
-          // needing at most r_x - p + kCounted - 1 common members, the
-          // smaller ones (the need grows with the partner's size).
-          const double most = static_cast<double>(r_x - p + kCounted - 1);
+          // needing at most r_x - p + k - 1 common members, the smaller ones
+          // (the need grows with the partner's size).
+          const double most = static_cast<double>(r_x - p + counted_part(r_x) - 1);
           if (hi > lo && least(size_at_rank[hi - 1]) > most) {
             hi = static_cast<std::int32_t>(
                 std::partition_point(size_at_rank + lo, size_at_rank + hi,
@@ -213,7 +229,16 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
           const std::int32_t g = x[p];
           const std::int32_t* first = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g)];
           const std::int32_t* stop = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g) + 1];
-          units += 1 + count_holders(first_at_least(first, stop, lo), stop, hi, shared,
+          const std::int32_t* from;
+          if (window_task[g] != t) {
+            from = first_at_least(first, stop, lo);
+            window_task[g] = t;
+          } else {
+            from = index.entry_rank.data() + window_entry[g];
+            while (from < stop && *from < lo) ++from;
+          }
+          window_entry[g] = from - index.entry_rank.data();
+          units += 1 + count_holders(from, stop, hi, shared,
                                      touched, n_touched);
         }
         for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
@@ -233,6 +258,7 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
           shared[c] = 0;
           if (counted < kCounted && c >= few[counted]) continue;
           const std::int64_t r_y = size_at_rank[c];
+          if (counted < counted_part(r_y) && counted < least.whole(r_y)) continue;
           const std::int64_t a = overlap_reaching(
               marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
               least.whole(r_y));
@@ -284,12 +310,12 @@ SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
         if (r == 0) continue;
         const LeastOverlap least = test.least_overlap(r);
         index_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
-            std::max<std::int64_t>(0, std::min(r, r - least.whole(r) + kCounted)));
+            std::max<std::int64_t>(0, std::min(r, r - least.whole(r) + counted_part(r))));
         // Its probes: what its smallest partner allows.
         if (lo < q) {
           const std::int64_t smallest = index.size_at_rank[static_cast<std::size_t>(lo)];
           index.probe_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
-              std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + kCounted)));
+              std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + counted_part(r))));
         }
       }
       Poll poll(exec.control(), "indexing the prefixes", 0);
