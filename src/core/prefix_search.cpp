@@ -12,15 +12,18 @@ namespace {
 // pairs of memberships: renumbering, sorting and indexing each set.
 constexpr double kPrefixCostPerMembership = 20;
 // A probing pair of the prefix search costs more than one of the scan's
-// (measured on GO-like and skewed collections: the binary search into each
-// list, the candidates' verification, a sparser use of the cache): it runs
-// only when it is expected to meet this many times fewer pairs.  At kappa
-// 0.35 on GO-like collections the prefixes hold two thirds to four fifths of
-// each set and the scan stays; from about 0.7 up the prefix search wins.
-constexpr double kPrefixPairCost = 5;
-// Below this much of the scan's work (about a tenth of a second), the scan
-// runs without further ado.
-constexpr double kLeastScanPairs = 5e7;
+// (the candidates' verification, a sparser use of the cache), and the
+// scan's size windows spare it more of its pairs: the prefix search runs
+// only when it is expected to meet this many times fewer pairs.  Measured
+// at 10^5 sets: at kappa 0.35 the GO-like collection of
+// tools/make-collections.R (ratio 1.57) runs as fast either way, the skewed
+// one (1.68) twice as fast by prefixes; all GO (1.54, and its fixed cost)
+// stays with the scan.
+constexpr double kPrefixPairCost = 1.5;
+// Below this much of the scan's work (about half a second on all GO,
+// 2 x 10^8), the scan runs without further ado: the prefix search's ordering
+// and indexing would eat most of what it could gain.
+constexpr double kLeastScanPairs = 5e8;
 
 }  // namespace
 
