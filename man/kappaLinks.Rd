@@ -87,9 +87,10 @@ and the popular genes, which make the work grow with the square of their
 sets, are mostly left out; the candidates are then verified on their
 exact overlap. The search is chosen by an estimate of the work of each
 (pairs of memberships sharing a gene against pairs of prefix
-memberships): the whole-set search stays for small collections and low
-thresholds (at 0.35 on GO-like collections), the prefix filter takes
-over at high ones (0.7 and up). Both give the same links and values.
+memberships): the whole-set search stays for small collections (such as
+all GO) and where the prefixes hold most genes; the prefix filter takes
+over for large collections with popular genes or at high thresholds.
+Both give the same links and values.
 }
 \section{Beyond one machine}{
 
