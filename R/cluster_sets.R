@@ -68,7 +68,11 @@
 #' `kappaThreshold` is positive and there are more than 1,000 sets (the
 #' dense matrix would exceed 8 MB), or when `cl` is given; the dense route
 #' otherwise, and always for `kappaThreshold <= 0`, where sets that share no
-#' gene can link. Both give identical clusters.
+#' gene can link. Both give identical clusters. The links route searches the
+#' pairs set by set through all their genes, or, where its estimate of the
+#' work says so (large collections with popular genes, or high thresholds),
+#' by a prefix filter
+#' on their rarest genes (see [kappaLinks()]); the links are the same.
 #'
 #' @inheritParams setKappa
 #' @inheritParams kappaLinks
@@ -321,7 +325,7 @@ cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
   if (!want_edges && is.null(plan$cl) && similarity == "kappa") {
     items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
-                   settings$seedRule, plan$threads, show_progress())
+                   settings$seedRule, link_search_choice(), plan$threads, show_progress())
     return(list(items = items[lengths(items) >= settings$finalGroupMembership],
                 edges = NULL))
   }

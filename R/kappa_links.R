@@ -14,6 +14,19 @@
 #' Every `kappa` is the very value of the corresponding cell of
 #' [setKappa()]; a threshold of 0 or less lists (nearly) every pair.
 #'
+#' Large collections may be searched by a prefix filter instead: a pair
+#' linking at threshold t shares at least t(|A| + |B|)/2 + (1 - t)|A||B|/n
+#' genes (n the universe), so with the genes ordered from the rarest, two
+#' sets can link only if they share a gene among the first genes of each,
+#' and the popular genes, which make the work grow with the square of their
+#' sets, are mostly left out; the candidates are then verified on their
+#' exact overlap. The search is chosen by an estimate of the work of each
+#' (pairs of memberships sharing a gene against pairs of prefix
+#' memberships): the whole-set search stays for small collections (such as
+#' all GO) and where the prefixes hold most genes; the prefix filter takes
+#' over for large collections with popular genes or at high thresholds.
+#' Both give the same links and values.
+#'
 #' @inheritParams setKappa
 #' @param kappaThreshold A single number: two sets are linked when their
 #'   kappa is at least this value. The default, 0.35, is that of
@@ -95,16 +108,28 @@ find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NUL
                        env = parent.frame()) {
   if (is.null(cl)) {
     return(.Call(`_velloria_kappaLinks`, collection, NULL, 0L, 0L,
-                 kappaThreshold, minOverlap, threads, show_progress()))
+                 kappaThreshold, minOverlap, link_search_choice(), threads,
+                 show_progress()))
   }
   links_on_cluster(collection, link_query("kappa", kappaThreshold, 0.5, minOverlap), cl, env)
 }
 
+# How the core searches for kappa's links: the option velloria.linkSearch,
+# "auto" (the default: the core picks the scan or the prefix filter by an
+# estimate of their work), or "scan" or "prefix" to force one, so that tests
+# and benchmarks can set the two against each other. Not a public setting:
+# both give the same links.
+link_search_choice <- function() {
+  how <- getOption("velloria.linkSearch", "auto")
+  if (is.character(how) && length(how) == 1L && how %in% c("auto", "scan", "prefix")) how else "auto"
+}
+
 # What a block of the pairs is searched for: the measure ("kappa" or one of
 # similarity_measures), the cut-off at or above which pairs link, the
-# weight of the combined measure and minOverlap.
+# weight of the combined measure, minOverlap and kappa's search.
 link_query <- function(measure, cutoff, combinedK, minOverlap) {
-  list(measure = measure, cutoff = cutoff, combinedK = combinedK, minOverlap = minOverlap)
+  list(measure = measure, cutoff = cutoff, combinedK = combinedK, minOverlap = minOverlap,
+       search = link_search_choice())
 }
 
 check_cluster <- function(cl, env = parent.frame()) {
@@ -144,7 +169,7 @@ links_block <- function(task) {
   query <- task$query
   if (query$measure == "kappa") {
     return(.Call(`_velloria_kappaLinks`, task$rows, task$cols, task$row_offset,
-                 task$col_offset, query$cutoff, query$minOverlap, 1L, FALSE))
+                 task$col_offset, query$cutoff, query$minOverlap, query$search, 1L, FALSE))
   }
   .Call(`_velloria_similarityLinks`, task$rows, task$cols, task$row_offset,
         task$col_offset, query$measure, query$cutoff, query$combinedK,

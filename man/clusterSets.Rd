@@ -197,7 +197,11 @@ sets fit in a few GB. With \code{route = "auto"} the links route is taken when
 \code{kappaThreshold} is positive and there are more than 1,000 sets (the
 dense matrix would exceed 8 MB), or when \code{cl} is given; the dense route
 otherwise, and always for \code{kappaThreshold <= 0}, where sets that share no
-gene can link. Both give identical clusters.
+gene can link. Both give identical clusters. The links route searches the
+pairs set by set through all their genes, or, where its estimate of the
+work says so (large collections with popular genes, or high thresholds),
+by a prefix filter
+on their rarest genes (see \code{\link[=kappaLinks]{kappaLinks()}}); the links are the same.
 }
 
 \section{Errors}{

@@ -78,6 +78,19 @@ of sets that share a gene and the memory with the links. Two sets without
 any gene (in the universe) have kappa 1, as in \code{\link[=setKappa]{setKappa()}}, and link.
 Every \code{kappa} is the very value of the corresponding cell of
 \code{\link[=setKappa]{setKappa()}}; a threshold of 0 or less lists (nearly) every pair.
+
+Large collections may be searched by a prefix filter instead: a pair
+linking at threshold t shares at least t(|A| + |B|)/2 + (1 - t)|A||B|/n
+genes (n the universe), so with the genes ordered from the rarest, two
+sets can link only if they share a gene among the first genes of each,
+and the popular genes, which make the work grow with the square of their
+sets, are mostly left out; the candidates are then verified on their
+exact overlap. The search is chosen by an estimate of the work of each
+(pairs of memberships sharing a gene against pairs of prefix
+memberships): the whole-set search stays for small collections (such as
+all GO) and where the prefixes hold most genes; the prefix filter takes
+over for large collections with popular genes or at high thresholds.
+Both give the same links and values.
 }
 \section{Beyond one machine}{
 

@@ -196,12 +196,14 @@ extern "C" SEXP _velloria_clusterKappa(SEXP kappaMatrix, SEXP kappaThreshold,
 }
 
 // The clusters of a collection of compressed sets, from the linked pairs
-// of its sets (no kappa matrix).
+// of its sets (no kappa matrix), found by the search `search`.
 extern "C" SEXP _velloria_clusterSets(SEXP sets, SEXP kappaThreshold,
                                       SEXP minOverlap, SEXP minSeedSize,
                                       SEXP mergeThreshold, SEXP mergeRule,
-                                      SEXP seedRule, SEXP threads, SEXP progress) {
+                                      SEXP seedRule, SEXP search, SEXP threads,
+                                      SEXP progress) {
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+    const velloria::LinkSearch how = velloria::as_link_search(search);
     const velloria::ClusterSettings settings =
         velloria::as_cluster_settings(minSeedSize, mergeThreshold, mergeRule, seedRule);
     const int min_overlap = velloria::as_int_scalar(minOverlap);
@@ -210,7 +212,7 @@ extern "C" SEXP _velloria_clusterSets(SEXP sets, SEXP kappaThreshold,
     const velloria::LinkGraph graph(
         collection.view.n_sets,
         velloria::find_kappa_links(collection.view, 0,
-                                   velloria::LinkQuery{threshold, min_overlap, false},
+                                   velloria::LinkQuery{threshold, min_overlap, false, how},
                                    exec));
     return velloria::clusters_of(velloria::link_seeds(graph, settings.min_seed_size, settings.seed_rule, exec),
                                  settings, exec.control());

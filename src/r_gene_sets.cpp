@@ -67,6 +67,16 @@ int as_count(SEXP x, const char* argument) {
   return value;
 }
 
+LinkSearch as_link_search(SEXP x) {
+  if (TYPEOF(x) == STRSXP && Rf_xlength(x) == 1 && STRING_ELT(x, 0) != NA_STRING) {
+    const std::string how = CHAR(STRING_ELT(x, 0));
+    if (how == "auto") return LinkSearch::automatic;
+    if (how == "scan") return LinkSearch::scan;
+    if (how == "prefix") return LinkSearch::prefix;
+  }
+  throw Rcpp::not_compatible("search must be \"auto\", \"scan\" or \"prefix\".");
+}
+
 RLinkBlock as_link_block(SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset) {
   RLinkBlock block;
   block.col_offset = as_count(colOffset, "col_offset");

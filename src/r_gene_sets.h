@@ -16,6 +16,7 @@
 
 #include "core/compressed_sets.h"
 #include "core/link_search.h"
+#include "core/prefix_search.h"
 #include "r_result.h"
 
 namespace velloria {
@@ -47,6 +48,10 @@ struct RLinkBlock {
 // The block of R's rows, cols (a collection or NULL), rowOffset and
 // colOffset, converted from the last to the first and checked.
 RLinkBlock as_link_block(SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset);
+
+// The search for links, "auto", "scan" or "prefix" (the option
+// velloria.linkSearch, read in R).
+LinkSearch as_link_search(SEXP x);
 
 // The linked pairs as an R list of from, to (1-based), the values (named
 // `value_name`) and overlap.

@@ -158,15 +158,17 @@ extern "C" SEXP _velloria_setKappa(SEXP sets, SEXP minOverlap, SEXP threads,
 
 // The linked pairs among the sets `rows` (numbered from rowOffset; cols
 // NULL), or between them and the sets `cols` (numbered from colOffset, at
-// or after the end of the rows), 1-based.
+// or after the end of the rows), 1-based, by the search `search`.
 extern "C" SEXP _velloria_kappaLinks(SEXP rows, SEXP cols, SEXP rowOffset,
                                      SEXP colOffset, SEXP kappaThreshold,
-                                     SEXP minOverlap, SEXP threads, SEXP progress) {
+                                     SEXP minOverlap, SEXP search, SEXP threads,
+                                     SEXP progress) {
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
+    const velloria::LinkSearch how = velloria::as_link_search(search);
     const int min_overlap = velloria::as_int_scalar(minOverlap);
     const double threshold = velloria::as_double_scalar(kappaThreshold);
     const velloria::RLinkBlock block = velloria::as_link_block(rows, cols, rowOffset, colOffset);
-    const velloria::LinkQuery query{threshold, min_overlap, true};
+    const velloria::LinkQuery query{threshold, min_overlap, true, how};
     return velloria::links_as_list(
         block.diagonal
             ? velloria::find_kappa_links(block.rows.view, block.row_offset, query, exec)

@@ -65,7 +65,7 @@ kappa_counting <- function(x, threads) {
 }
 link_search <- function(x, threads) {
   .Call(get("_velloria_kappaLinks", asNamespace("velloria")), x, NULL, 0L, 0L,
-        0.35, 0L, threads, FALSE)
+        0.35, 0L, "auto", threads, FALSE)
 }
 counting_alone <- features$links_threads &&
   exists("_velloria_kappaLinks", asNamespace("velloria"))

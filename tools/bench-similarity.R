@@ -54,7 +54,7 @@ target <- links$links[links$measure == "overlap"]
 collection <- get("sparse_sets", asNamespace("velloria"))(sets)
 count_at <- function(t) {
   length(.Call(get("_velloria_kappaLinks", asNamespace("velloria")), collection, NULL, 0L, 0L,
-               t, 0L, 2L, FALSE)$from)
+               t, 0L, "auto", 2L, FALSE)$from)
 }
 bounds <- c(0.001, 0.35)
 for (step in 1:12) {

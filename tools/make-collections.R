@@ -5,9 +5,13 @@
 #   go_bp      human GO Biological Process, 6,482 sets of 10 to 500 genes;
 #   go_all     every human GO term (BP, MF, CC), 22,963 sets of any size;
 #   synthetic  200,000 sets over 20,000 genes with GO-like sizes, gene
-#              popularity and nesting (fixed seed).
+#              popularity and nesting (fixed seed);
+#   synthetic_100k, synthetic_1m   the same generator at 10^5 and 10^6 sets;
+#   skewed_100k, skewed_1m   10^5 and 10^6 sets over 20,000 genes from
+#              skewed_sets(): stronger gene skew (the most popular genes in
+#              5-18% of the sets) and families of nested sets.
 #
-#   Rscript tools/make-collections.R [--quiet] [--data=DIR] [name ...]   (default: all three)
+#   Rscript tools/make-collections.R [--quiet] [--data=DIR] [name ...]   (default: the first three)
 #
 # Each collection is described after it is ready (sizes, genes, and the
 # co-occurrence work sum(d^2) over genes held by d sets), unless --quiet.
@@ -16,6 +20,7 @@
 # reads the data folder.
 
 collection_names <- c("go_bp", "go_all", "synthetic")
+large_collection_names <- c("synthetic_100k", "synthetic_1m", "skewed_100k", "skewed_1m")
 
 # The repository root: the folder above tools/, wherever this file is run or
 # sourced from (found once, while source() still has the file's name).
@@ -77,6 +82,11 @@ synthetic_sets <- function(n_sets = 200000L, n_genes = 20000L, skew = 1.5, seed 
   pool <- sample.int(n_genes, 4e7, replace = TRUE, prob = weight)
   pool_at <- 0
   fresh <- function(size) {
+    if (size <= 2000 && pool_at + 4 * size > length(pool)) {
+      # a new pool once one is used up (only past about 200,000 sets)
+      pool <<- sample.int(n_genes, 4e7, replace = TRUE, prob = weight)
+      pool_at <<- 0
+    }
     if (size <= 2000 && pool_at + 4 * size <= length(pool)) {
       genes <- unique(pool[pool_at + seq_len(4 * size)])
       pool_at <<- pool_at + 4 * size
@@ -113,13 +123,75 @@ synthetic_sets <- function(n_sets = 200000L, n_genes = 20000L, skew = 1.5, seed 
   sets
 }
 
+# A collection with the popularity of genes skewed harder than GO's and with
+# families of nested sets, the kind whose pairs sharing a gene grow fastest:
+# * gene weights fall as 1 / rank^zipf over the genes, so that a few genes
+#   are in thousands of sets (with 0.5 the most popular in about 18% of the
+#   sets, the tenth in about 6%);
+# * set sizes are log-normal with mean about 53 (median 32), capped at
+#   n_genes / 10;
+# * sets come in families: each family draws a parent, a weighted sample of
+#   genes half as large again as its largest member, and each member takes a
+#   random subset of the parent with a tenth of its genes replaced by fresh
+#   ones; families have about `family_size` members (Poisson), and a third of
+#   the sets are drawn afresh, alone.
+skewed_sets <- function(n_sets = 1000000L, n_genes = 20000L, zipf = 0.5, family_size = 8,
+                        seed = 20261217L) {
+  set.seed(seed)
+  weight <- 1 / seq_len(n_genes)^zipf
+  sizes <- pmin(n_genes %/% 10L,
+                pmax(1L, as.integer(round(stats::rlnorm(n_sets, log(53) - 0.5, 1)))))
+  pool <- sample.int(n_genes, 5e7, replace = TRUE, prob = weight)
+  pool_at <- 0
+  fresh <- function(size) {
+    if (pool_at + 4 * size > length(pool)) {
+      pool <<- sample.int(n_genes, 5e7, replace = TRUE, prob = weight)
+      pool_at <<- 0
+    }
+    genes <- unique(pool[pool_at + seq_len(4 * size)])
+    pool_at <<- pool_at + 4 * size
+    if (length(genes) >= size) return(genes[seq_len(size)])
+    order(stats::rexp(n_genes) / weight)[seq_len(size)]
+  }
+  alone <- stats::runif(n_sets) < 1 / 3
+  n_families <- max(1L, as.integer(round(sum(!alone) / family_size)))
+  family <- rep(NA_integer_, n_sets)
+  family[!alone] <- sample.int(n_families, sum(!alone), replace = TRUE)
+  sets <- vector("list", n_sets)
+  for (i in which(alone)) sets[[i]] <- fresh(sizes[[i]])
+  members <- split(which(!alone), family[!alone])
+  for (m in members) {
+    parent <- fresh(min(n_genes, ceiling(1.5 * max(sizes[m]))))
+    for (i in m) {
+      size <- sizes[[i]]
+      swapped <- size %/% 10L
+      kept <- parent[sample.int(length(parent), size - swapped)]
+      if (swapped > 0) {
+        extra <- setdiff(fresh(2L * swapped + 5L), kept)
+        kept <- c(kept, extra[seq_len(min(swapped, length(extra)))])
+      }
+      sets[[i]] <- kept
+    }
+  }
+  # genes named in a random order, so that popularity does not follow names
+  gene_names <- sprintf("G%05d", sample.int(n_genes))
+  sets <- lapply(sets, function(g) gene_names[sort(g)])
+  names(sets) <- sprintf("K%07d", seq_len(n_sets))
+  sets
+}
+
 build_collection <- function(name) {
   switch(name,
     go_bp = go_sets(read_go("go_bp_human.tsv.gz")),
     go_all = go_sets(read_go("go_all_human.tsv.gz")),
     synthetic = synthetic_sets(),
+    synthetic_100k = synthetic_sets(100000L),
+    synthetic_1m = synthetic_sets(1000000L),
+    skewed_100k = skewed_sets(100000L),
+    skewed_1m = skewed_sets(1000000L),
     stop(sprintf("unknown collection '%s'; one of %s", name,
-                 paste(collection_names, collapse = ", ")), call. = FALSE))
+                 paste(c(collection_names, large_collection_names), collapse = ", ")),
+         call. = FALSE))
 }
 
 # Path of the cached collection, built first when missing or older than this

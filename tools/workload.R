@@ -107,7 +107,10 @@ calls <- list(
   ),
   `_velloria_kappaLinks` = list(
     kappaLinks = quote(kappaLinks(gene_sets, 0.1, threads = 2)),
-    kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300))
+    kappaLinks_tiny = quote(kappaLinks(gene_sets, 1e-300)),
+    kappaLinks_prefix = quote(.Call(ns$`_velloria_kappaLinks`, ns$sparse_sets(gene_sets), NULL, 0L, 0L, 0.35, 1L, "prefix", 2L, FALSE)),
+    kappaLinks_scan = quote(.Call(ns$`_velloria_kappaLinks`, ns$sparse_sets(gene_sets), NULL, 0L, 0L, 0.35, 0L, "scan", 1L, FALSE)),
+    kappaLinks_search_bad = quote(.Call(ns$`_velloria_kappaLinks`, ns$sparse_sets(gene_sets), NULL, 0L, 0L, 0.35, 0L, "fast", 1L, FALSE))
   ),
   `_velloria_setSimilarity` = list(
     setSimilarity = quote(setSimilarity(gene_sets, "combined", 0.3, 1L, threads = 2)),
@@ -124,7 +127,8 @@ calls <- list(
     similarityLinks_measure = quote(.Call(ns$`_velloria_similarityLinks`, ns$sparse_sets(gene_sets), NULL, 0L, 0L, NA_character_, 0.1, 0.5, 0L, 1L, FALSE))
   ),
   `_velloria_clusterSets` = list(
-    clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2))
+    clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2)),
+    clusterSets_prefix = quote(.Call(ns$`_velloria_clusterSets`, ns$sparse_sets(gene_sets), 0.35, 0L, 2, 0.5, 1L, "pairs", "prefix", 2L, FALSE))
   ),
   `_velloria_inflateGzip` = list(
     gzip_whole = quote(.Call(ns$`_velloria_inflateGzip`, gz_bytes)),

@@ -36,8 +36,8 @@
                         SEXP progress))                                        \
   X(setKappa, (SEXP sets, SEXP minOverlap, SEXP threads, SEXP progress))       \
   X(kappaLinks, (SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset,         \
-                 SEXP kappaThreshold, SEXP minOverlap, SEXP threads,           \
-                 SEXP progress))                                               \
+                 SEXP kappaThreshold, SEXP minOverlap, SEXP search,            \
+                 SEXP threads, SEXP progress))                                 \
   /* internal: EnrichmentMap's set similarities on threads, with progress */   \
   X(setSimilarity, (SEXP sets, SEXP measure, SEXP combinedK, SEXP minOverlap,  \
                     SEXP threads, SEXP progress))                              \
@@ -50,7 +50,7 @@
                    SEXP threads, SEXP progress))                               \
   X(clusterSets, (SEXP sets, SEXP kappaThreshold, SEXP minOverlap,             \
                   SEXP minSeedSize, SEXP mergeThreshold, SEXP mergeRule,       \
-                  SEXP seedRule, SEXP threads, SEXP progress))                 \
+                  SEXP seedRule, SEXP search, SEXP threads, SEXP progress))    \
   X(clusterLinks, (SEXP nItems, SEXP from, SEXP to, SEXP minSeedSize,          \
                    SEXP mergeThreshold, SEXP mergeRule, SEXP seedRule,         \
                    SEXP threads, SEXP progress))                               \

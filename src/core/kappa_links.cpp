@@ -63,6 +63,19 @@ public:
     return true;
   }
 
+  // The least overlap of a linked pair with a set of size r_i: with t the
+  // threshold less the margin, kappa >= t is, for den > 0,
+  //   2 (a n - r_i r_j) >= t (n (r_i + r_j) - 2 r_i r_j),
+  //   a >= t (r_i + r_j) / 2 + (1 - t) r_i r_j / n,
+  // which also holds for den = 0 (two sets equal to the universe, a = n).
+  // Every link shares a member (disjoint pairs are below any threshold
+  // that does not test every pair), and minOverlap of them.
+  LeastOverlap least_overlap(std::int64_t r_i) const {
+    const double r = static_cast<double>(r_i);
+    return LeastOverlap{low_ * r / 2, low_ / 2 + (1 - low_) * r / static_cast<double>(n_),
+                        std::max(1.0, static_cast<double>(min_overlap_))};
+  }
+
   // The sizes r_j that a set of size r_i can link with: kappa is at most
   // its value at a = min(r_i, r_j), which falls as r_j moves away from r_i
   // either way.  Solved for the threshold less the margin and widened by a
@@ -102,8 +115,8 @@ private:
 KappaLinks find_kappa_links(const CompressedSetsView& rows,
                             std::int64_t row_offset, const LinkQuery& query,
                             const Execution& exec) {
-  return search_links(rows, row_offset, rows, row_offset, true, query.keep_values,
-                      LinkTest(rows.universe, query), exec);
+  return find_links(rows, row_offset, rows, row_offset, true, query.keep_values,
+                    LinkTest(rows.universe, query), query.search, exec);
 }
 
 KappaLinks find_kappa_links(const CompressedSetsView& rows,
@@ -111,8 +124,8 @@ KappaLinks find_kappa_links(const CompressedSetsView& rows,
                             const CompressedSetsView& cols,
                             std::int64_t col_offset, const LinkQuery& query,
                             const Execution& exec) {
-  return search_links(rows, row_offset, cols, col_offset, false, query.keep_values,
-                      LinkTest(rows.universe, query), exec);
+  return find_links(rows, row_offset, cols, col_offset, false, query.keep_values,
+                    LinkTest(rows.universe, query), query.search, exec);
 }
 
 }  // namespace velloria

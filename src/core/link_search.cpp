@@ -11,16 +11,21 @@ constexpr std::int64_t kBlocksPerThread = 32;
 
 }  // namespace
 
+std::vector<std::int32_t> ranks_by_size(const CompressedSetsView& sets) {
+  std::vector<std::int32_t> by_rank(static_cast<std::size_t>(sets.n_sets));
+  std::iota(by_rank.begin(), by_rank.end(), 0);
+  std::stable_sort(by_rank.begin(), by_rank.end(), [&sets](std::int32_t x, std::int32_t y) {
+    return sets.size(x) < sets.size(y);
+  });
+  return by_rank;
+}
+
 RankedSets::RankedSets(const CompressedSetsView& sets_, Poll& poll)
     : sets(sets_),
-      by_rank(static_cast<std::size_t>(sets.n_sets)),
+      by_rank(ranks_by_size(sets)),
       size_at_rank(static_cast<std::size_t>(sets.n_sets)),
       holder_starts(static_cast<std::size_t>(sets.universe) + 1, 0),
       later_holders(static_cast<std::size_t>(sets.n_sets)) {
-  std::iota(by_rank.begin(), by_rank.end(), 0);
-  std::stable_sort(by_rank.begin(), by_rank.end(), [this](std::int32_t x, std::int32_t y) {
-    return sets.size(x) < sets.size(y);
-  });
   const std::int64_t total = sets.total();
   for (std::int64_t k = 0; k < total; ++k) ++holder_starts[static_cast<std::size_t>(sets.members[k]) + 1];
   for (std::size_t g = 1; g < holder_starts.size(); ++g) holder_starts[g] += holder_starts[g - 1];

@@ -33,6 +33,9 @@ struct SetLinks {
 
 namespace link_search {
 
+// The sets' numbers by size, then number: rank -> set.
+std::vector<std::int32_t> ranks_by_size(const CompressedSetsView& sets);
+
 // The column sets ordered by size (then number), and the index of the sets
 // holding each member as those ranks, ascending, so that a window of sizes
 // is a run of each list.  For each membership of a set the place of that
@@ -117,6 +120,21 @@ inline std::int64_t count_holders(const std::int32_t* c, const std::int32_t* sto
     n_touched += before == 0 ? 1 : 0;
   }
   return c - first;
+}
+
+// Appends to `piece` the links of set `i` with the sets of the ranks
+// `found` (rank -> set: `by_rank`, numbered from `offset`).
+inline void append_links(SetLinks& piece, std::int64_t i, const std::vector<Found>& found,
+                         const std::int32_t* by_rank, std::int64_t offset, bool keep_values) {
+  for (const Found& f : found) {
+    const std::int64_t j = offset + by_rank[f.rank];
+    piece.from.push_back(static_cast<std::int32_t>(std::min(i, j)));
+    piece.to.push_back(static_cast<std::int32_t>(std::max(i, j)));
+    if (keep_values) {
+      piece.value.push_back(f.value);
+      piece.overlap.push_back(f.overlap);
+    }
+  }
 }
 
 // Sorts the links of the pieces by (from, to), `from` within
@@ -265,16 +283,7 @@ SetLinks search_links(const CompressedSetsView& rows, std::int64_t row_offset,
         }
         for (std::int64_t e = 0; e < n_touched; ++e) shared[touched[e]] = 0;
       }
-      const std::int64_t i = row_offset + r;
-      for (const Found& f : own.found) {
-        const std::int64_t j = col_offset + ranked.by_rank[static_cast<std::size_t>(f.rank)];
-        piece.from.push_back(static_cast<std::int32_t>(std::min(i, j)));
-        piece.to.push_back(static_cast<std::int32_t>(std::max(i, j)));
-        if (keep_values) {
-          piece.value.push_back(f.value);
-          piece.overlap.push_back(f.overlap);
-        }
-      }
+      append_links(piece, row_offset + r, own.found, ranked.by_rank.data(), col_offset, keep_values);
       if (context.stopping(units)) return;
     }
   });

@@ -31,10 +31,10 @@ valid_arguments <- list(
   `_velloria_simpleKappaMatrix` = list(diag(3), 1L, 2L, FALSE),
   `_velloria_compressPairs` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
   `_velloria_setKappa` = list(compressed_sets, 0L, 2L, FALSE),
-  `_velloria_kappaLinks` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, 2L, FALSE),
+  `_velloria_kappaLinks` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, "auto", 2L, FALSE),
   `_velloria_setSimilarity` = list(compressed_sets, "combined", 0.5, 0L, 2L, FALSE),
   `_velloria_similarityLinks` = list(compressed_sets, NULL, 0L, 0L, "jaccard", 0.25, 0.5, 0L, 2L, FALSE),
-  `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, "members", 2L, FALSE),
+  `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, "members", "auto", 2L, FALSE),
   `_velloria_clusterLinks` = list(3L, c(1L, 2L), c(2L, 3L), 2, 0.5, 1L, "members", 2L, FALSE),
   `_velloria_compressList` = list(list(a = c("x", "y"), b = "y", c = NULL), c("y", "x")),
   # "a\tb\n" compressed by gzip

@@ -1,0 +1,335 @@
+// The search for linked pairs by a prefix filter (the set-similarity joins
+// AllPairs and PPJoin), beside link_search.h's scan of whole sets, for
+// measures under which a linked pair must share at least a known number of
+// members (`need`, from the two sizes: LeastOverlap).  Genes are ordered by
+// rarity (fewest holders first) and each set lists its members in that
+// order.  If two sets share a >= need members, their first k common members
+// (k = min(a, counted_part())) lie among the first size - need + k members of
+// each (its prefix): so each set is indexed by the prefix that partners of
+// its own size or larger allow, and probes that index with the prefix that
+// its smallest partner allows; at each place of its prefix it meets only the
+// partners whose own need leaves that place in the prefix (the length
+// filter: larger partners need more common members and shorter prefixes).
+// The popular genes, which make the scan's work grow with the square of
+// their holders, come last and mostly fall outside the prefixes.
+//
+// A candidate met fewer than min(need, k) times is dropped; the
+// others are verified by counting their common members, which stops as soon
+// as the members left cannot reach `need` (the positional filter), and the
+// measure's own test then decides on the exact overlap.  The links and their
+// values are therefore those of the scan.
+//
+// Which search runs: the scan when told to, off the diagonal (blocks of a
+// collection spread over workers), or when every pair is to be tested; the
+// prefix filter when told to; otherwise (automatic) by an estimate of the
+// work, see choose_prefix_search().  Nothing here knows about R.
+#ifndef VELLORIA_CORE_PREFIX_SEARCH_H
+#define VELLORIA_CORE_PREFIX_SEARCH_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+#include <atomic>
+#include <cstdio>
+
+#include "compressed_sets.h"
+#include "link_search.h"
+#include "page_advice.h"
+#include "task_runner.h"
+
+namespace velloria {
+
+// How the linked pairs are searched for.
+enum class LinkSearch { automatic, scan, prefix };
+
+// The least overlap of a linked pair of sizes r_i (fixed) and r_j: a lower
+// bound linear in r_j, never below `floor` (the overlap that every link
+// needs: at least one shared member, and minOverlap).  Kept below the exact
+// bound by a margin far above the rounding of its doubles.
+struct LeastOverlap {
+  double base;
+  double slope;
+  double floor;
+
+  double operator()(std::int64_t r_j) const {
+    return std::max(floor, (base + slope * static_cast<double>(r_j)) * (1 - 1e-9));
+  }
+  // The least whole overlap.
+  std::int64_t whole(std::int64_t r_j) const {
+    return static_cast<std::int64_t>(std::ceil((*this)(r_j)));
+  }
+};
+
+namespace link_search {
+
+// The sets by size, in rarity order, with the index of their prefixes.
+// Ranks are as in RankedSets (by size, then number); `members` holds the
+// sets of each rank, renumbered by rarity and ascending; the index lists,
+// for each renumbered member, the ranks whose index prefix holds it,
+// ascending.
+struct PrefixIndex {
+  template <typename T>
+  using Large = std::vector<T, LargeAllocator<T>>;
+
+  std::vector<std::int32_t> by_rank;       // rank -> set
+  std::vector<std::int64_t> size_at_rank;  // nondecreasing
+  std::vector<std::int64_t> starts;        // rank -> its run of `members`
+  Large<std::int32_t> members;             // renumbered, ascending per rank
+  std::vector<std::int64_t> entry_starts;  // renumbered member -> its run of entries
+  Large<std::int32_t> entry_rank;
+  std::vector<std::int32_t> probe_length;  // per rank
+  std::vector<std::int32_t> window_start;  // per rank: lowest partner rank
+
+  // Builds everything but the index (`index_length(rank)`, then
+  // build_index()), so that the probe lengths and the work they imply are
+  // known first.
+  PrefixIndex(const CompressedSetsView& sets, const std::vector<std::int64_t>& holders,
+              const Execution& exec);
+  void build_index(const std::vector<std::int32_t>& index_length, Poll& poll);
+
+  // The index entries that the probes of rank q may meet.
+  double probe_work(std::int64_t q) const;
+
+  std::int32_t first_rank(std::int64_t size) const {
+    return static_cast<std::int32_t>(
+        std::lower_bound(size_at_rank.begin(), size_at_rank.end(), size) - size_at_rank.begin());
+  }
+};
+
+// The number of sets holding each member.
+std::vector<std::int64_t> member_holders(const CompressedSetsView& sets);
+
+// Whether the prefix search should run, from the work each search is
+// expected to do: the scan's pairs of memberships that share a member,
+// sum over members of holders^2 / 2, against the prefix search's pairs of
+// a probed membership and an indexed one of the same member, plus a fixed
+// cost per membership for renumbering and indexing (the candidates'
+// verification is a fraction of the probing).  Both ignore the size
+// windows, which spare either search alike.  `probe_pairs` is negative
+// when not counted yet: then only whether the scan's work is large enough
+// for the prefix search to pay off at all.
+bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t memberships);
+
+// Common members that the prefixes hold for every link: a pair sharing
+// a >= need members shares min(a, k) of them among the first size - need + k
+// members of each set, so a candidate met fewer times than that is dropped
+// without verification.  Longer prefixes cost a little more probing, and
+// spare the verification of the many pairs that share a few rare members by
+// chance; k grows with the set's size (large sets need many common members
+// and are the dearest to verify), and a pair counts to the k of its smaller
+// set, the lesser.
+constexpr std::int64_t kCounted = 5;
+constexpr std::int64_t kCountedShare = 16;
+inline std::int64_t counted_part(std::int64_t size) {
+  return std::max(kCounted, size / kCountedShare);
+}
+
+// Scratch of one worker of the prefix search: the common members counted
+// per rank, the ranks touched, the members of the probing set flagged, and
+// its links; and per member the entry of its list where the current task's
+// window starts, with the task that set it (the windows' lower ends never
+// decrease along a task, so each list's start moves forward a few entries
+// at a time instead of a binary search per probe, whose every step would
+// miss the cache).
+struct PrefixScratch {
+  std::vector<std::uint32_t> shared;
+  std::vector<std::int32_t> touched;
+  std::vector<std::uint8_t> marked;
+  std::vector<std::int64_t> window_entry;
+  std::vector<std::int64_t> window_task;
+  std::vector<Found> found;
+};
+
+// The members of y[0, ny) flagged in `marked` when they reach `need`;
+// otherwise some count below `need`, returned as soon as the members left
+// cannot reach it (the positional filter of the verification).
+inline std::int64_t overlap_reaching(const std::uint8_t* marked, const std::int32_t* y,
+                                     std::int64_t ny, std::int64_t need) {
+  std::int64_t shared = 0;
+  for (std::int64_t j = 0; j < ny; ++j) {
+    if (shared + (ny - j) < need) return shared;
+    shared += marked[y[j]];
+  }
+  return shared;
+}
+
+// The pairs of the collection `sets` (numbered from `offset`) that link
+// under `test`, by the prefix filter on `index`.
+template <typename Test>
+SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
+                      const PrefixIndex& index, bool keep_values, const Test& test,
+                      const Execution& exec) {
+  const std::int64_t n_sets = sets.n_sets;
+  // Tasks of about equal work: the index entries a rank's probes may meet.
+  std::vector<double> cumulative(static_cast<std::size_t>(n_sets) + 1, 0.0);
+  for (std::int64_t q = 0; q < n_sets; ++q) {
+    cumulative[static_cast<std::size_t>(q) + 1] =
+        cumulative[static_cast<std::size_t>(q)] + 1.0 + index.probe_work(q);
+  }
+  const Execution run = exec.for_work(cumulative.back());
+  const std::vector<std::int64_t> task_start = task_starts(cumulative, n_sets, run);
+  const std::int64_t n_tasks = static_cast<std::int64_t>(task_start.size()) - 1;
+  cumulative = std::vector<double>();
+  std::vector<SetLinks> pieces(static_cast<std::size_t>(n_tasks));
+  std::vector<PrefixScratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  const bool empty_pairs_link = test.empty_pairs_link();
+  const std::int64_t* size_at_rank = index.size_at_rank.data();
+
+  run_tasks(run, "finding linked pairs", n_tasks, [&](std::int64_t t, TaskContext& context) {
+    PrefixScratch& own = scratch[static_cast<std::size_t>(context.slot())];
+    if (own.shared.empty()) {
+      own.shared.assign(static_cast<std::size_t>(n_sets), 0);
+      own.touched.assign(static_cast<std::size_t>(n_sets) + 1, 0);
+      own.marked.assign(static_cast<std::size_t>(sets.universe), 0);
+      own.window_entry.assign(static_cast<std::size_t>(sets.universe), 0);
+      own.window_task.assign(static_cast<std::size_t>(sets.universe), -1);
+    }
+    std::int64_t* window_entry = own.window_entry.data();
+    std::int64_t* window_task = own.window_task.data();
+    std::uint32_t* shared = own.shared.data();
+    std::int32_t* touched = own.touched.data();
+    std::uint8_t* marked = own.marked.data();
+    SetLinks& piece = pieces[static_cast<std::size_t>(t)];
+    const std::int64_t last = task_start[static_cast<std::size_t>(t) + 1];
+    double value = 0;
+    for (std::int64_t q = task_start[static_cast<std::size_t>(t)]; q < last; ++q) {
+      // Rank q meets its partners of lower rank: those of its size or
+      // smaller, down to the window's lower end.
+      const std::int64_t r_x = size_at_rank[q];
+      const std::int32_t lo = index.window_start[static_cast<std::size_t>(q)];
+      const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
+      std::int64_t units = 1;
+      own.found.clear();
+      if (r_x == 0) {
+        // The empty sets are the lowest ranks.
+        if (empty_pairs_link) {
+          for (std::int32_t c = 0; c < q; ++c) {
+            if (test.linked(0, 0, 0, &value)) own.found.push_back(Found{c, 0, value});
+          }
+          units += q;
+        }
+      } else if (lo < q) {
+        const LeastOverlap least = test.least_overlap(r_x);
+        std::int64_t n_touched = 0;
+        const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
+        std::int32_t hi = static_cast<std::int32_t>(q);
+        for (std::int32_t p = 0; p < probes; ++p) {
+          // The partners whose prefix reaches place p of this set: those
+          // needing at most r_x - p + k - 1 common members, the smaller ones
+          // (the need grows with the partner's size).
+          const double most = static_cast<double>(r_x - p + counted_part(r_x) - 1);
+          if (hi > lo && least(size_at_rank[hi - 1]) > most) {
+            hi = static_cast<std::int32_t>(
+                std::partition_point(size_at_rank + lo, size_at_rank + hi,
+                                     [&](std::int64_t r) { return least(r) <= most; }) -
+                size_at_rank);
+          }
+          if (hi <= lo) break;
+          const std::int32_t g = x[p];
+          const std::int32_t* first = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g)];
+          const std::int32_t* stop = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g) + 1];
+          const std::int32_t* from;
+          if (window_task[g] != t) {
+            from = first_at_least(first, stop, lo);
+            window_task[g] = t;
+          } else {
+            from = index.entry_rank.data() + window_entry[g];
+            while (from < stop && *from < lo) ++from;
+          }
+          window_entry[g] = from - index.entry_rank.data();
+          units += 1 + count_holders(from, stop, hi, shared,
+                                     touched, n_touched);
+        }
+        for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
+        // The candidates met fewer times than the prefixes promise are
+        // dropped; the others verified.  Below rank few[k] a partner needs
+        // at most k common members.
+        std::int32_t few[kCounted] = {};
+        for (std::int64_t k = 1; k < kCounted; ++k) {
+          few[k] = static_cast<std::int32_t>(
+              std::partition_point(size_at_rank + lo, size_at_rank + q,
+                                   [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
+              size_at_rank);
+        }
+        for (std::int64_t e = 0; e < n_touched; ++e) {
+          const std::int32_t c = touched[e];
+          const std::int64_t counted = shared[c];
+          shared[c] = 0;
+          if (counted < kCounted && c >= few[counted]) continue;
+          const std::int64_t r_y = size_at_rank[c];
+          if (counted < counted_part(r_y) && counted < least.whole(r_y)) continue;
+          const std::int64_t a = overlap_reaching(
+              marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
+              least.whole(r_y));
+          units += r_y;
+          if (test.linked(a, r_x, r_y, &value)) {
+            own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
+          }
+        }
+        for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 0;
+      }
+      append_links(piece, offset + index.by_rank[static_cast<std::size_t>(q)], own.found,
+                   index.by_rank.data(), offset, keep_values);
+      if (context.stopping(units)) return;
+    }
+  });
+  return sorted_links(pieces, offset, n_sets, keep_values);
+}
+
+}  // namespace link_search
+
+// The linked pairs as search_links() finds them (same pairs, same values),
+// by the search `how` chooses (see the top of this file).  The test offers,
+// besides what search_links() needs, least_overlap(r_i): the LeastOverlap
+// of a set of size r_i.
+template <typename Test>
+SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
+                    const CompressedSetsView& cols, std::int64_t col_offset,
+                    bool diagonal, bool keep_values, const Test& test,
+                    LinkSearch how, const Execution& exec) {
+  using namespace link_search;
+  const bool scan = how == LinkSearch::scan || !diagonal || test.never_links() ||
+                    test.every_pair() || rows.n_sets == 0;
+  if (!scan) {
+    const std::vector<std::int64_t> holders = member_holders(rows);
+    double scan_pairs = 0;
+    for (const std::int64_t d : holders) scan_pairs += 0.5 * static_cast<double>(d) * static_cast<double>(d);
+    if (how == LinkSearch::prefix || choose_prefix_search(scan_pairs, -1, rows.total())) {
+      PrefixIndex index(rows, holders, exec);
+      // Each rank's index prefix: what its partners of its size or larger
+      // allow, the least of which is one of its own size.
+      std::vector<std::int32_t> index_length(static_cast<std::size_t>(rows.n_sets), 0);
+      for (std::int64_t q = 0; q < rows.n_sets; ++q) {
+        const std::int64_t r = index.size_at_rank[static_cast<std::size_t>(q)];
+        std::int64_t window_lo = 0;
+        std::int64_t window_hi = 0;
+        test.size_window(r, &window_lo, &window_hi);
+        const std::int32_t lo = index.first_rank(window_lo);
+        index.window_start[static_cast<std::size_t>(q)] = lo;
+        if (r == 0) continue;
+        const LeastOverlap least = test.least_overlap(r);
+        index_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
+            std::max<std::int64_t>(0, std::min(r, r - least.whole(r) + counted_part(r))));
+        // Its probes: what its smallest partner allows.
+        if (lo < q) {
+          const std::int64_t smallest = index.size_at_rank[static_cast<std::size_t>(lo)];
+          index.probe_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
+              std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + counted_part(r))));
+        }
+      }
+      Poll poll(exec.control(), "indexing the prefixes", 0);
+      index.build_index(index_length, poll);
+      double probe_pairs = 0;
+      for (std::int64_t q = 0; q < rows.n_sets; ++q) probe_pairs += index.probe_work(q);
+      if (how == LinkSearch::prefix || choose_prefix_search(scan_pairs, probe_pairs, rows.total())) {
+        return prefix_links(rows, row_offset, index, keep_values, test, exec);
+      }
+    }
+  }
+  return search_links(rows, row_offset, cols, col_offset, diagonal, keep_values, test, exec);
+}
+
+}  // namespace velloria
+
+#endif
