@@ -104,13 +104,7 @@ synthetic_sets <- function(n_sets = 200000L, n_genes = 20000L, skew = 1.5, seed 
     size <- sizes[[i]]
     if (derive[[i]] && first_parent[[i]] < i) {
       parent <- sets[[first_parent[[i]] + sample.int(i - first_parent[[i]], 1L) - 1L]]
-      swapped <- size %/% 10L
-      kept <- parent[sample.int(length(parent), size - swapped)]
-      if (swapped > 0) {
-        extra <- setdiff(fresh(2L * swapped + 5L), kept)
-        kept <- c(kept, extra[seq_len(min(swapped, length(extra)))])
-      }
-      sets[[i]] <- kept
+      sets[[i]] <- child_set(parent, size, fresh)
     } else {
       sets[[i]] <- fresh(size)
     }
@@ -162,22 +156,25 @@ skewed_sets <- function(n_sets = 1000000L, n_genes = 20000L, zipf = 0.5, family_
   members <- split(which(!alone), family[!alone])
   for (m in members) {
     parent <- fresh(min(n_genes, ceiling(1.5 * max(sizes[m]))))
-    for (i in m) {
-      size <- sizes[[i]]
-      swapped <- size %/% 10L
-      kept <- parent[sample.int(length(parent), size - swapped)]
-      if (swapped > 0) {
-        extra <- setdiff(fresh(2L * swapped + 5L), kept)
-        kept <- c(kept, extra[seq_len(min(swapped, length(extra)))])
-      }
-      sets[[i]] <- kept
-    }
+    for (i in m) sets[[i]] <- child_set(parent, sizes[[i]], fresh)
   }
   # genes named in a random order, so that popularity does not follow names
   gene_names <- sprintf("G%05d", sample.int(n_genes))
   sets <- lapply(sets, function(g) gene_names[sort(g)])
   names(sets) <- sprintf("K%07d", seq_len(n_sets))
   sets
+}
+
+# A set of `size` genes drawn from `parent`, about a tenth of them swapped
+# for genes of `fresh()` (a function of a count giving random genes).
+child_set <- function(parent, size, fresh) {
+  swapped <- size %/% 10L
+  kept <- parent[sample.int(length(parent), size - swapped)]
+  if (swapped > 0) {
+    extra <- setdiff(fresh(2L * swapped + 5L), kept)
+    kept <- c(kept, extra[seq_len(min(swapped, length(extra)))])
+  }
+  kept
 }
 
 build_collection <- function(name) {
