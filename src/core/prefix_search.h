@@ -125,14 +125,45 @@ inline std::int64_t counted_part(std::int64_t size) {
   return std::max(kCounted, size / kCountedShare);
 }
 
-// Scratch of one worker of the prefix search: the common members counted
-// per rank, the ranks touched, the members of the probing set flagged, and
+// The partners of a set are met in blocks of this many ranks, so that their
+// counts stay in the cache: at 10^6 sets a count per rank is 4 MB per
+// worker, and every index entry read would update a count far from the last.
+constexpr std::int32_t kRankBlock = 16384;
+
+// Where the probes of one place of a set's prefix have got to in that
+// member's index list.
+struct Cursor {
+  const std::int32_t* next;
+  const std::int32_t* stop;
+};
+
+// Counts the ranks of [c, stop) below hi, as count_holders() does, into
+// the counts of the block of ranks from `base`; returns where it stopped.
+inline const std::int32_t* count_block_holders(const std::int32_t* c, const std::int32_t* stop,
+                                               std::int32_t hi, std::int32_t base,
+                                               std::uint32_t* shared, std::int32_t* touched,
+                                               std::int64_t& n_touched) {
+  for (; c < stop; ++c) {
+    const std::int32_t rank = *c;
+    if (rank >= hi) break;
+    const std::uint32_t before = shared[rank - base]++;
+    touched[n_touched] = rank;
+    n_touched += before == 0 ? 1 : 0;
+  }
+  return c;
+}
+
+// Scratch of one worker of the prefix search: each probing place's cursor
+// and partners' reach, the common members counted per rank of a block, the
+// ranks touched, the members of the probing set flagged, and
 // its links; and per member the entry of its list where the current task's
 // window starts, with the task that set it (the windows' lower ends never
 // decrease along a task, so each list's start moves forward a few entries
 // at a time instead of a binary search per probe, whose every step would
 // miss the cache).
 struct PrefixScratch {
+  std::vector<Cursor> cursor;
+  std::vector<std::int32_t> reach;
   std::vector<std::uint32_t> shared;
   std::vector<std::int32_t> touched;
   std::vector<std::uint8_t> marked;
@@ -179,8 +210,8 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
   run_tasks(run, "finding linked pairs", n_tasks, [&](std::int64_t t, TaskContext& context) {
     PrefixScratch& own = scratch[static_cast<std::size_t>(context.slot())];
     if (own.shared.empty()) {
-      own.shared.assign(static_cast<std::size_t>(n_sets), 0);
-      own.touched.assign(static_cast<std::size_t>(n_sets) + 1, 0);
+      own.shared.assign(static_cast<std::size_t>(kRankBlock), 0);
+      own.touched.assign(static_cast<std::size_t>(kRankBlock) + 1, 0);
       own.marked.assign(static_cast<std::size_t>(sets.universe), 0);
       own.window_entry.assign(static_cast<std::size_t>(sets.universe), 0);
       own.window_task.assign(static_cast<std::size_t>(sets.universe), -1);
@@ -211,13 +242,16 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
         }
       } else if (lo < q) {
         const LeastOverlap least = test.least_overlap(r_x);
-        std::int64_t n_touched = 0;
         const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
+        // Each place's list, from the window's lower end, and the partners
+        // whose prefix reaches that place: below reach[p], those needing at
+        // most r_x - p + k - 1 common members, the smaller ones (the need
+        // grows with the partner's size).
+        own.cursor.resize(static_cast<std::size_t>(probes));
+        own.reach.resize(static_cast<std::size_t>(probes));
         std::int32_t hi = static_cast<std::int32_t>(q);
+        std::int32_t places = 0;
         for (std::int32_t p = 0; p < probes; ++p) {
-          // The partners whose prefix reaches place p of this set: those
-          // needing at most r_x - p + k - 1 common members, the smaller ones
-          // (the need grows with the partner's size).
           const double most = static_cast<double>(r_x - p + counted_part(r_x) - 1);
           if (hi > lo && least(size_at_rank[hi - 1]) > most) {
             hi = static_cast<std::int32_t>(
@@ -238,13 +272,12 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
             while (from < stop && *from < lo) ++from;
           }
           window_entry[g] = from - index.entry_rank.data();
-          units += 1 + count_holders(from, stop, hi, shared,
-                                     touched, n_touched);
+          own.cursor[static_cast<std::size_t>(p)] = Cursor{from, stop};
+          own.reach[static_cast<std::size_t>(p)] = hi;
+          places = p + 1;
         }
         for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
-        // The candidates met fewer times than the prefixes promise are
-        // dropped; the others verified.  Below rank few[k] a partner needs
-        // at most k common members.
+        // Below rank few[k] a partner needs at most k common members.
         std::int32_t few[kCounted] = {};
         for (std::int64_t k = 1; k < kCounted; ++k) {
           few[k] = static_cast<std::int32_t>(
@@ -252,19 +285,38 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
                                    [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
               size_at_rank);
         }
-        for (std::int64_t e = 0; e < n_touched; ++e) {
-          const std::int32_t c = touched[e];
-          const std::int64_t counted = shared[c];
-          shared[c] = 0;
-          if (counted < kCounted && c >= few[counted]) continue;
-          const std::int64_t r_y = size_at_rank[c];
-          if (counted < counted_part(r_y) && counted < least.whole(r_y)) continue;
-          const std::int64_t a = overlap_reaching(
-              marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
-              least.whole(r_y));
-          units += r_y;
-          if (test.linked(a, r_x, r_y, &value)) {
-            own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
+        // The partners block by block (kRankBlock): each place's list is
+        // read on from where the last block left it.
+        const std::int32_t top = places > 0 ? own.reach[0] : lo;
+        for (std::int32_t b0 = lo; b0 < top; b0 += kRankBlock) {
+          const std::int32_t b1 = std::min<std::int32_t>(top, b0 + kRankBlock);
+          std::int64_t n_touched = 0;
+          for (std::int32_t p = 0; p < places; ++p) {
+            const std::int32_t reach = own.reach[static_cast<std::size_t>(p)];
+            if (reach <= b0) break;
+            Cursor& cursor = own.cursor[static_cast<std::size_t>(p)];
+            const std::int32_t* from = cursor.next;
+            const std::int32_t* to = count_block_holders(from, cursor.stop, std::min(reach, b1),
+                                                      b0, shared, touched, n_touched);
+            units += 1 + (to - from);
+            cursor.next = to;
+          }
+          // The candidates met fewer times than the prefixes promise are
+          // dropped; the others verified.
+          for (std::int64_t e = 0; e < n_touched; ++e) {
+            const std::int32_t c = touched[e];
+            const std::int64_t counted = shared[c - b0];
+            shared[c - b0] = 0;
+            if (counted < kCounted && c >= few[counted]) continue;
+            const std::int64_t r_y = size_at_rank[c];
+            if (counted < counted_part(r_y) && counted < least.whole(r_y)) continue;
+            const std::int64_t a = overlap_reaching(
+                marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
+                least.whole(r_y));
+            units += r_y;
+            if (test.linked(a, r_x, r_y, &value)) {
+              own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
+            }
           }
         }
         for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 0;
