@@ -102,8 +102,11 @@ for (name in collections) {
   plan <- expand.grid(how = c("auto", "scan", "prefix"), threads = 1:2, stringsAsFactors = FALSE)
   plan <- rbind(data.frame(what = "clusterSets", how = "auto", threads = 2L),
                 cbind(what = "search", plan))
-  # at 10^6 sets: clusterSets() and the two searches on two threads only
-  if (heavy(name)) plan <- plan[plan$threads == 2L & plan$how != "auto" | plan$what == "clusterSets", ]
+  # at 10^6 sets: clusterSets(), the scan on two threads, the prefix search on one and two
+  if (heavy(name)) {
+    plan <- plan[plan$what == "clusterSets" | plan$how == "prefix" |
+                   plan$how == "scan" & plan$threads == 2L, ]
+  }
   results <- list()
   for (r in seq_len(nrow(plan))) {
     id <- paste(plan$what[[r]], plan$how[[r]], plan$threads[[r]])

@@ -94,7 +94,7 @@ test_that("clusterSets() gives the same clusters on either search", {
 test_that("the prefix filter finds the scan's links past one block of partners", {
   # The prefix search counts a set's partners in blocks of 16,384 ranks;
   # 40,000 sets of 1 to 12 genes give the larger sets windows of partners
-  # (sizes) of well over one block of ranks.
+  # wider than one block of ranks.
   set.seed(11)
   sets <- flat_gene_sets(40000, 300, 12)
   links <- expect_same_links(sets, 0.35, 0L, 2L, "40,000 sets")
