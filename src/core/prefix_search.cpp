@@ -12,14 +12,14 @@ namespace {
 // pairs of memberships: renumbering, sorting and indexing each set.
 constexpr double kPrefixCostPerMembership = 20;
 // A probing pair of the prefix search costs more than one of the scan's
-// (the candidates' verification, a sparser use of the cache), and the
-// scan's size windows spare it more of its pairs: the prefix search runs
-// only when it is expected to meet this many times fewer pairs.  Measured
-// at 10^5 sets: at kappa 0.35 the GO-like collection of
-// tools/make-collections.R (ratio 1.57) runs as fast either way, the skewed
-// one (1.68) twice as fast by prefixes; all GO (1.54, and its fixed cost)
-// stays with the scan.
-constexpr double kPrefixPairCost = 1.5;
+// (the candidates' verification, a sparser use of the cache): the prefix
+// search runs only when it is expected to meet this many times fewer pairs
+// within the size windows.  Measured at kappa 0.35 on the generators of
+// tools/make-collections.R, at 10^5 and 10^6 sets alike: the GO-like
+// collection (ratio 2.66) runs as fast or faster by the scan (1.0x and
+// 0.66x by prefixes), the skewed one (3.34-3.37) 2.4x and 5.3x faster by
+// prefixes; at kappa 0.5 both (4.2-5.2) gain from the prefixes.
+constexpr double kPrefixPairCost = 2.8;
 // Below this much of the scan's work (about half a second on all GO,
 // 2 x 10^8), the scan runs without further ado: the prefix search's ordering
 // and indexing would eat most of what it could gain.
@@ -34,11 +34,46 @@ std::vector<std::int64_t> member_holders(const CompressedSetsView& sets) {
   return holders;
 }
 
-bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t memberships) {
+bool prefix_search_may_pay(double scan_pairs, std::int64_t memberships) {
+  return scan_pairs >= kLeastScanPairs &&
+         scan_pairs >= kPrefixCostPerMembership * static_cast<double>(memberships);
+}
+
+bool choose_prefix_search(const SearchWork& work, std::int64_t memberships) {
   const double fixed = kPrefixCostPerMembership * static_cast<double>(memberships);
-  if (scan_pairs < kLeastScanPairs || scan_pairs < fixed) return false;
-  if (probe_pairs < 0) return true;
-  return kPrefixPairCost * probe_pairs + fixed < scan_pairs;
+  return kPrefixPairCost * work.prefix + fixed < work.scan;
+}
+
+std::int32_t SizeClassCounts::class_of(std::int64_t size) {
+  if (size < 16) return static_cast<std::int32_t>(size);
+  std::int32_t bits = 4;  // size < 2^(bits + 1)
+  while ((size >> (bits + 1)) != 0) ++bits;
+  return 16 + 4 * (bits - 4) + static_cast<std::int32_t>((size >> (bits - 2)) & 3);
+}
+
+SizeClassCounts::SizeClassCounts(std::int64_t n_members, std::int64_t largest_size)
+    : stride_(static_cast<std::size_t>(class_of(largest_size)) + 2),
+      counts_(static_cast<std::size_t>(n_members) * stride_, 0) {}
+
+void SizeClassCounts::cumulate() {
+  for (std::size_t at = 0; at < counts_.size(); at += stride_) {
+    for (std::size_t c = 1; c < stride_; ++c) counts_[at + c] += counts_[at + c - 1];
+  }
+}
+
+WindowCounts window_counts(const PrefixIndex& index, const std::vector<std::int32_t>& index_length) {
+  const std::int64_t n_members = static_cast<std::int64_t>(index.entry_starts.size()) - 1;
+  const std::int64_t largest = index.size_at_rank.empty() ? 0 : index.size_at_rank.back();
+  WindowCounts counts{SizeClassCounts(n_members, largest), SizeClassCounts(n_members, largest)};
+  for (std::size_t q = 0; q < index.size_at_rank.size(); ++q) {
+    const std::int64_t r = index.size_at_rank[q];
+    const std::int32_t* x = index.members.data() + index.starts[q];
+    for (std::int64_t k = 0; k < r; ++k) counts.all.add(x[k], r);
+    for (std::int32_t p = 0; p < index_length[q]; ++p) counts.indexed.add(x[p], r);
+  }
+  counts.all.cumulate();
+  counts.indexed.cumulate();
+  return counts;
 }
 
 PrefixIndex::PrefixIndex(const CompressedSetsView& sets, const std::vector<std::int64_t>& holders,

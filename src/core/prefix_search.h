@@ -88,6 +88,14 @@ struct PrefixIndex {
               const Execution& exec);
   void build_index(const std::vector<std::int32_t>& index_length, Poll& poll);
 
+  // Calls visit(p, reach) for each place p of rank q's probe prefix, where
+  // reach is the end of the ranks whose index prefix can hold that place:
+  // partners needing at most r_x - p + k - 1 common members, the smaller
+  // ones (the need grows with the partner's size).  Stops at the first place
+  // that no partner's prefix reaches.
+  template <typename Visit>
+  void for_each_place(std::int64_t q, const LeastOverlap& least, Visit visit) const;
+
   // The index entries that the probes of rank q may meet.
   double probe_work(std::int64_t q) const;
 
@@ -100,16 +108,23 @@ struct PrefixIndex {
 // The number of sets holding each member.
 std::vector<std::int64_t> member_holders(const CompressedSetsView& sets);
 
-// Whether the prefix search should run, from the work each search is
-// expected to do: the scan's pairs of memberships that share a member,
-// sum over members of holders^2 / 2, against the prefix search's pairs of
-// a probed membership and an indexed one of the same member, plus a fixed
-// cost per membership for renumbering and indexing (the candidates'
-// verification is a fraction of the probing).  Both ignore the size
-// windows, which spare either search alike.  `probe_pairs` is negative
-// when not counted yet: then only whether the scan's work is large enough
-// for the prefix search to pay off at all.
-bool choose_prefix_search(double scan_pairs, double probe_pairs, std::int64_t memberships);
+// The pairs each search is expected to meet, within the size windows: the
+// scan's pairs of memberships of a common member, the prefix search's pairs
+// of a probed and an indexed membership of a common member.
+struct SearchWork {
+  double scan = 0;
+  double prefix = 0;
+};
+
+// Whether the prefix search may pay off at all, from the scan's pairs of
+// memberships that share a member regardless of sizes (sum over members of
+// holders^2 / 2): below a floor, or below the prefix search's fixed cost
+// per membership for renumbering and indexing, the scan runs.
+bool prefix_search_may_pay(double scan_pairs, std::int64_t memberships);
+
+// Whether the prefix search should run, from SearchWork and that fixed cost
+// (the candidates' verification is a fraction of the probing).
+bool choose_prefix_search(const SearchWork& work, std::int64_t memberships);
 
 // Common members that the prefixes hold for every link: a pair sharing
 // a >= need members shares min(a, k) of them among the first size - need + k
@@ -123,6 +138,88 @@ constexpr std::int64_t kCounted = 5;
 constexpr std::int64_t kCountedShare = 16;
 inline std::int64_t counted_part(std::int64_t size) {
   return std::max(kCounted, size / kCountedShare);
+}
+
+// The holders of each member by size class, cumulated, for estimating the
+// pairs that each search meets within the size windows without meeting
+// them: each size below 16 is a class of its own, then four classes per
+// doubling.  A window's holders are counted by whole classes, for both
+// searches alike.
+class SizeClassCounts {
+public:
+  static std::int32_t class_of(std::int64_t size);
+
+  SizeClassCounts(std::int64_t n_members, std::int64_t largest_size);
+  void add(std::int32_t member, std::int64_t size) {
+    ++counts_[static_cast<std::size_t>(member) * stride_ + static_cast<std::size_t>(class_of(size)) + 1];
+  }
+  // Call once all are added.
+  void cumulate();
+  // Holders of `member` whose size's class lies in [lo, hi].
+  double between(std::int32_t member, std::int32_t lo, std::int32_t hi) const {
+    const std::uint32_t* c = counts_.data() + static_cast<std::size_t>(member) * stride_;
+    return static_cast<double>(c[hi + 1] - c[lo]);
+  }
+
+private:
+  std::size_t stride_;
+  std::vector<std::uint32_t> counts_;
+};
+
+// The holders by size class of every membership and of every index entry
+// (the first index_length[q] members of each rank q).
+struct WindowCounts {
+  SizeClassCounts all;
+  SizeClassCounts indexed;
+};
+WindowCounts window_counts(const PrefixIndex& index, const std::vector<std::int32_t>& index_length);
+
+template <typename Visit>
+void PrefixIndex::for_each_place(std::int64_t q, const LeastOverlap& least, Visit visit) const {
+  const std::int64_t r_x = size_at_rank[static_cast<std::size_t>(q)];
+  const std::int32_t lo = window_start[static_cast<std::size_t>(q)];
+  const std::int32_t probes = probe_length[static_cast<std::size_t>(q)];
+  const std::int64_t* sizes = size_at_rank.data();
+  std::int32_t hi = static_cast<std::int32_t>(q);
+  for (std::int32_t p = 0; p < probes; ++p) {
+    const double most = static_cast<double>(r_x - p + counted_part(r_x) - 1);
+    if (hi > lo && least(sizes[hi - 1]) > most) {
+      hi = static_cast<std::int32_t>(
+          std::partition_point(sizes + lo, sizes + hi,
+                               [&](std::int64_t r) { return least(r) <= most; }) -
+          sizes);
+    }
+    if (hi <= lo) return;
+    visit(p, hi);
+  }
+}
+
+
+// The pairs each search would meet within the windows of `index`, by
+// whole size classes (the same approximation for both).
+template <typename Test>
+SearchWork search_work(const PrefixIndex& index, const WindowCounts& counts, const Test& test) {
+  SearchWork work;
+  const std::int64_t n_ranks = static_cast<std::int64_t>(index.size_at_rank.size());
+  for (std::int64_t q = 0; q < n_ranks; ++q) {
+    const std::int64_t r = index.size_at_rank[static_cast<std::size_t>(q)];
+    const std::int32_t lo = index.window_start[static_cast<std::size_t>(q)];
+    if (r == 0 || lo >= q) continue;
+    const std::int32_t lo_class = SizeClassCounts::class_of(index.size_at_rank[static_cast<std::size_t>(lo)]);
+    const std::int32_t own_class = SizeClassCounts::class_of(r);
+    const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
+    for (std::int64_t k = 0; k < r; ++k) work.scan += counts.all.between(x[k], lo_class, own_class);
+    std::int32_t last_reach = -1;
+    std::int32_t reach_class = own_class;
+    index.for_each_place(q, test.least_overlap(r), [&](std::int32_t p, std::int32_t reach) {
+      if (reach != last_reach) {
+        reach_class = SizeClassCounts::class_of(index.size_at_rank[static_cast<std::size_t>(reach) - 1]);
+        last_reach = reach;
+      }
+      work.prefix += counts.indexed.between(x[p], lo_class, reach_class);
+    });
+  }
+  return work;
 }
 
 // The partners of a set are met in blocks of this many ranks, so that their
@@ -244,22 +341,11 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
         const LeastOverlap least = test.least_overlap(r_x);
         const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
         // Each place's list, from the window's lower end, and the partners
-        // whose prefix reaches that place: below reach[p], those needing at
-        // most r_x - p + k - 1 common members, the smaller ones (the need
-        // grows with the partner's size).
+        // whose prefix reaches that place (below reach[p]).
         own.cursor.resize(static_cast<std::size_t>(probes));
         own.reach.resize(static_cast<std::size_t>(probes));
-        std::int32_t hi = static_cast<std::int32_t>(q);
         std::int32_t places = 0;
-        for (std::int32_t p = 0; p < probes; ++p) {
-          const double most = static_cast<double>(r_x - p + counted_part(r_x) - 1);
-          if (hi > lo && least(size_at_rank[hi - 1]) > most) {
-            hi = static_cast<std::int32_t>(
-                std::partition_point(size_at_rank + lo, size_at_rank + hi,
-                                     [&](std::int64_t r) { return least(r) <= most; }) -
-                size_at_rank);
-          }
-          if (hi <= lo) break;
+        index.for_each_place(q, least, [&](std::int32_t p, std::int32_t reach) {
           const std::int32_t g = x[p];
           const std::int32_t* first = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g)];
           const std::int32_t* stop = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g) + 1];
@@ -273,9 +359,9 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
           }
           window_entry[g] = from - index.entry_rank.data();
           own.cursor[static_cast<std::size_t>(p)] = Cursor{from, stop};
-          own.reach[static_cast<std::size_t>(p)] = hi;
+          own.reach[static_cast<std::size_t>(p)] = reach;
           places = p + 1;
-        }
+        });
         for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
         // Below rank few[k] a partner needs at most k common members.
         std::int32_t few[kCounted] = {};
@@ -347,7 +433,7 @@ SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
     const std::vector<std::int64_t> holders = member_holders(rows);
     double scan_pairs = 0;
     for (const std::int64_t d : holders) scan_pairs += 0.5 * static_cast<double>(d) * static_cast<double>(d);
-    if (how == LinkSearch::prefix || choose_prefix_search(scan_pairs, -1, rows.total())) {
+    if (how == LinkSearch::prefix || prefix_search_may_pay(scan_pairs, rows.total())) {
       PrefixIndex index(rows, holders, exec);
       // Each rank's index prefix: what its partners of its size or larger
       // allow, the least of which is one of its own size.
@@ -370,11 +456,11 @@ SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
               std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + counted_part(r))));
         }
       }
-      Poll poll(exec.control(), "indexing the prefixes", 0);
-      index.build_index(index_length, poll);
-      double probe_pairs = 0;
-      for (std::int64_t q = 0; q < rows.n_sets; ++q) probe_pairs += index.probe_work(q);
-      if (how == LinkSearch::prefix || choose_prefix_search(scan_pairs, probe_pairs, rows.total())) {
+      if (how == LinkSearch::prefix ||
+          choose_prefix_search(search_work(index, window_counts(index, index_length), test),
+                               rows.total())) {
+        Poll poll(exec.control(), "indexing the prefixes", 0);
+        index.build_index(index_length, poll);
         return prefix_links(rows, row_offset, index, keep_values, test, exec);
       }
     }
