@@ -87,7 +87,8 @@ and the popular genes, which make the work grow with the square of their
 sets, are mostly left out; the candidates are then verified on their
 exact overlap. The search is chosen by an estimate of the work of each
 (pairs of memberships sharing a gene against pairs of prefix
-memberships): the whole-set search stays for small collections (such as
+memberships, both within the windows of sizes that can link, counted
+by size class): the whole-set search stays for small collections (such as
 all GO) and where the prefixes hold most genes; the prefix filter takes
 over for large collections with popular genes or at high thresholds.
 Both give the same links and values.
