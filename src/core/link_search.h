@@ -105,21 +105,29 @@ struct Scratch {
   std::vector<Found> found;
 };
 
-// Counts one list of holders, [c, stop), up to rank `hi`, into `shared`; a
-// rank met for the first time is appended to `touched` without a branch
-// (written always, kept when new).  Returns the holders counted.
-inline std::int64_t count_holders(const std::int32_t* c, const std::int32_t* stop,
-                                  std::int32_t hi, std::uint32_t* shared,
-                                  std::int32_t* touched, std::int64_t& n_touched) {
-  const std::int32_t* first = c;
+// Counts one list of holders, [c, stop), up to rank `hi`, into the counts
+// `shared` of the ranks from `base` on; a rank met for the first time is
+// appended to `touched` without a branch (written always, kept when new).
+// Returns where it stopped.
+inline const std::int32_t* count_holders_from(const std::int32_t* c, const std::int32_t* stop,
+                                              std::int32_t hi, std::int32_t base,
+                                              std::uint32_t* shared, std::int32_t* touched,
+                                              std::int64_t& n_touched) {
   for (; c < stop; ++c) {
     const std::int32_t rank = *c;
     if (rank >= hi) break;
-    const std::uint32_t before = shared[rank]++;
+    const std::uint32_t before = shared[rank - base]++;
     touched[n_touched] = rank;
     n_touched += before == 0 ? 1 : 0;
   }
-  return c - first;
+  return c;
+}
+
+// The same with a count for every rank; returns the holders counted.
+inline std::int64_t count_holders(const std::int32_t* c, const std::int32_t* stop,
+                                  std::int32_t hi, std::uint32_t* shared,
+                                  std::int32_t* touched, std::int64_t& n_touched) {
+  return count_holders_from(c, stop, hi, 0, shared, touched, n_touched) - c;
 }
 
 // Appends to `piece` the links of set `i` with the sets of the ranks

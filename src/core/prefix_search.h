@@ -194,7 +194,6 @@ void PrefixIndex::for_each_place(std::int64_t q, const LeastOverlap& least, Visi
   }
 }
 
-
 // The pairs each search would meet within the windows of `index`, by
 // whole size classes (the same approximation for both).
 template <typename Test>
@@ -233,22 +232,6 @@ struct Cursor {
   const std::int32_t* next;
   const std::int32_t* stop;
 };
-
-// Counts the ranks of [c, stop) below hi, as count_holders() does, into
-// the counts of the block of ranks from `base`; returns where it stopped.
-inline const std::int32_t* count_block_holders(const std::int32_t* c, const std::int32_t* stop,
-                                               std::int32_t hi, std::int32_t base,
-                                               std::uint32_t* shared, std::int32_t* touched,
-                                               std::int64_t& n_touched) {
-  for (; c < stop; ++c) {
-    const std::int32_t rank = *c;
-    if (rank >= hi) break;
-    const std::uint32_t before = shared[rank - base]++;
-    touched[n_touched] = rank;
-    n_touched += before == 0 ? 1 : 0;
-  }
-  return c;
-}
 
 // Scratch of one worker of the prefix search: each probing place's cursor
 // and partners' reach, the common members counted per rank of a block, the
@@ -382,8 +365,8 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
             if (reach <= b0) break;
             Cursor& cursor = own.cursor[static_cast<std::size_t>(p)];
             const std::int32_t* from = cursor.next;
-            const std::int32_t* to = count_block_holders(from, cursor.stop, std::min(reach, b1),
-                                                      b0, shared, touched, n_touched);
+            const std::int32_t* to = count_holders_from(from, cursor.stop, std::min(reach, b1),
+                                                         b0, shared, touched, n_touched);
             units += 1 + (to - from);
             cursor.next = to;
           }
