@@ -1,6 +1,7 @@
 #include "prefix_search.h"
 
 #include <numeric>
+#include <utility>
 
 namespace velloria {
 
@@ -51,9 +52,12 @@ std::int32_t SizeClassCounts::class_of(std::int64_t size) {
   return 16 + 4 * (bits - 4) + static_cast<std::int32_t>((size >> (bits - 2)) & 3);
 }
 
-SizeClassCounts::SizeClassCounts(std::int64_t n_members, std::int64_t largest_size)
-    : stride_(static_cast<std::size_t>(class_of(largest_size)) + 2),
-      counts_(static_cast<std::size_t>(n_members) * stride_, 0) {}
+SizeClassCounts::SizeClassCounts(std::vector<std::int32_t> row, std::int64_t n_rows,
+                                 std::int64_t largest_size)
+    : row_(std::move(row)),
+      total_(row_.size(), 0),
+      stride_(static_cast<std::size_t>(class_of(largest_size)) + 2),
+      counts_(static_cast<std::size_t>(n_rows) * stride_, 0) {}
 
 void SizeClassCounts::cumulate() {
   for (std::size_t at = 0; at < counts_.size(); at += stride_) {
@@ -62,14 +66,29 @@ void SizeClassCounts::cumulate() {
 }
 
 WindowCounts window_counts(const PrefixIndex& index, const std::vector<std::int32_t>& index_length) {
-  const std::int64_t n_members = static_cast<std::int64_t>(index.entry_starts.size()) - 1;
+  const std::size_t n_members = index.entry_starts.size() - 1;
   const std::int64_t largest = index.size_at_rank.empty() ? 0 : index.size_at_rank.back();
-  WindowCounts counts{SizeClassCounts(n_members, largest), SizeClassCounts(n_members, largest)};
+  // Members with at most this many holders meet few pairs in either search,
+  // and are counted without classes: the rows then number at most the
+  // memberships over this.
+  constexpr std::int64_t kClassedHolders = 64;
+  std::vector<std::int64_t> holders(n_members, 0);
+  for (std::size_t q = 0; q < index.size_at_rank.size(); ++q) {
+    const std::int32_t* x = index.members.data() + index.starts[q];
+    for (std::int64_t k = 0; k < index.size_at_rank[q]; ++k) ++holders[static_cast<std::size_t>(x[k])];
+  }
+  std::vector<std::int32_t> row(n_members, -1);
+  std::int32_t n_rows = 0;
+  for (std::size_t g = 0; g < n_members; ++g) {
+    if (holders[g] > kClassedHolders) row[g] = n_rows++;
+  }
+  WindowCounts counts{SizeClassCounts(row, n_rows, largest), SizeClassCounts(row, n_rows, largest)};
   for (std::size_t q = 0; q < index.size_at_rank.size(); ++q) {
     const std::int64_t r = index.size_at_rank[q];
+    const std::int32_t size_class = SizeClassCounts::class_of(r);
     const std::int32_t* x = index.members.data() + index.starts[q];
-    for (std::int64_t k = 0; k < r; ++k) counts.all.add(x[k], r);
-    for (std::int32_t p = 0; p < index_length[q]; ++p) counts.indexed.add(x[p], r);
+    for (std::int64_t k = 0; k < r; ++k) counts.all.add(x[k], size_class);
+    for (std::int32_t p = 0; p < index_length[q]; ++p) counts.indexed.add(x[p], size_class);
   }
   counts.all.cumulate();
   counts.indexed.cumulate();

@@ -144,24 +144,33 @@ inline std::int64_t counted_part(std::int64_t size) {
 // pairs that each search meets within the size windows without meeting
 // them: each size below 16 is a class of its own, then four classes per
 // doubling.  A window's holders are counted by whole classes, for both
-// searches alike.
+// searches alike.  Only the members of a row (row[member] >= 0: the popular
+// ones, which make the work) are counted by class; the others count whole,
+// so that the table stays within the size of the collection whatever the
+// universe.
 class SizeClassCounts {
 public:
   static std::int32_t class_of(std::int64_t size);
 
-  SizeClassCounts(std::int64_t n_members, std::int64_t largest_size);
-  void add(std::int32_t member, std::int64_t size) {
-    ++counts_[static_cast<std::size_t>(member) * stride_ + static_cast<std::size_t>(class_of(size)) + 1];
+  SizeClassCounts(std::vector<std::int32_t> row, std::int64_t n_rows, std::int64_t largest_size);
+  void add(std::int32_t member, std::int32_t size_class) {
+    ++total_[static_cast<std::size_t>(member)];
+    const std::int32_t at = row_[static_cast<std::size_t>(member)];
+    if (at >= 0) ++counts_[static_cast<std::size_t>(at) * stride_ + static_cast<std::size_t>(size_class) + 1];
   }
   // Call once all are added.
   void cumulate();
   // Holders of `member` whose size's class lies in [lo, hi].
   double between(std::int32_t member, std::int32_t lo, std::int32_t hi) const {
-    const std::uint32_t* c = counts_.data() + static_cast<std::size_t>(member) * stride_;
+    const std::int32_t at = row_[static_cast<std::size_t>(member)];
+    if (at < 0) return static_cast<double>(total_[static_cast<std::size_t>(member)]);
+    const std::uint32_t* c = counts_.data() + static_cast<std::size_t>(at) * stride_;
     return static_cast<double>(c[hi + 1] - c[lo]);
   }
 
 private:
+  std::vector<std::int32_t> row_;
+  std::vector<std::uint32_t> total_;
   std::size_t stride_;
   std::vector<std::uint32_t> counts_;
 };
