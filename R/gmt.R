@@ -13,8 +13,9 @@
 #' reads back identically.
 #'
 #' `readGMT()` reads files as tools and machines write them: gzip-compressed
-#' or not (whatever the name), with LF or CRLF line ends, in UTF-8, in
-#' UTF-16 with a byte-order mark (Excel's "Unicode text"), or in another
+#' or not (whatever the name), with LF, CRLF or CR line ends (CR alone is
+#' what Excel on a Mac writes as "Tab delimited Text"), in UTF-8, in UTF-16
+#' with a byte-order mark (Excel's "Unicode text"), or in another
 #' encoding: text that is not valid UTF-8 is read as Windows' code page 1252
 #' (Latin-1), with a message, unless `encoding` names the file's encoding.
 #' A gzip file is checked whole: one cut short (an interrupted download) or
@@ -32,8 +33,8 @@
 #' @section Errors:
 #' The functions stop with an error of class `"velloria_error"`, naming the
 #' file and, for a fault in it, its line, when `path` is not a single path,
-#' names a folder or (`readGMT()`) no file, the file is a damaged gzip file
-#' or a binary file (a NUL byte), a line has no set name or no tab after it,
+#' names a folder or (`readGMT()`) no file, the file is a damaged gzip file,
+#' a zip archive or another binary file (a NUL byte), a line has no set name or no tab after it,
 #' two lines name the same set, `encoding` cannot decode the file, or
 #' (`writeGMT()`) the file cannot be written or a set name, description or
 #' gene holds a tab or a line break, which the format cannot carry.

@@ -389,10 +389,9 @@ decimal_point <- function(values, dec) {
 # 1252). Every column is read as text.
 read_table_file <- function(path, sheet, encoding, env) {
   magic <- read_connection_bytes(file(path, raw = TRUE), sprintf("File \"%s\"", path), env, n = 8L)
-  is_zip <- length(magic) >= 4L && identical(magic[1:4], as.raw(c(0x50, 0x4b, 0x03, 0x04)))
   is_ole <- length(magic) >= 8L &&
     identical(magic, as.raw(c(0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1)))
-  if (is_zip || is_ole || grepl("\\.(xlsx|xlsm|xls)$", path, ignore.case = TRUE)) {
+  if (looks_like_zip(magic) || is_ole || grepl("\\.(xlsx|xlsm|xls)$", path, ignore.case = TRUE)) {
     return(read_excel_file(path, sheet, env))
   }
   file_error <- function(...) abort("File \"%s\" %s", path, sprintf(...), env = env)

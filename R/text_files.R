@@ -22,6 +22,8 @@ read_text_file <- function(path, label, encoding, expected, env) {
                  else "")
     }
     bytes <- content[[2L]]
+  } else if (looks_like_zip(bytes)) {
+    file_error("is a zip archive, not %s: unzip it, then read the file it holds.", expected)
   } else if (looks_like_bzip2_or_xz(bytes)) {
     # R's gzfile() reads these too; they carry no check that R exposes
     bytes <- read_connection_bytes(gzfile(path), label, env)
@@ -64,12 +66,13 @@ read_text_file <- function(path, label, encoding, expected, env) {
   if (startsWith(text, "\ufeff")) substring(text, 2L) else text
 }
 
-# The lines of `text`, split at LF or CRLF, so that line k is the file's
-# own line k.
+# The lines of `text`, split at LF, CRLF or a lone CR (the line end of
+# Excel's "Tab delimited Text" on a Mac), so that line k is the file's own
+# line k as an editor counts it.
 text_lines <- function(text) {
   if (!nzchar(text)) return(character(0))
-  lines <- strsplit(text, "\n", fixed = TRUE)[[1L]]
-  sub("\r$", "", lines)
+  if (grepl("\r", text, fixed = TRUE)) text <- gsub("\r\n?", "\n", text, perl = TRUE)
+  strsplit(text, "\n", fixed = TRUE)[[1L]]
 }
 
 # A path that must name an existing file, not a folder.
@@ -138,6 +141,12 @@ open_connection <- function(con, mode, label, verb, env) {
 
 looks_like_gzip <- function(bytes) {
   length(bytes) >= 2L && bytes[[1L]] == as.raw(0x1f) && bytes[[2L]] == as.raw(0x8b)
+}
+
+# A zip archive's first local file header (MSigDB and other sites offer
+# their collections zipped).
+looks_like_zip <- function(bytes) {
+  length(bytes) >= 4L && all(bytes[1:4] == as.raw(c(0x50, 0x4b, 0x03, 0x04)))
 }
 
 # bzip2 ("BZh", the block size, then the first block's magic number) or xz.

@@ -44,8 +44,9 @@ an empty description and no genes: what \code{writeGMT()} writes, \code{readGMT(
 reads back identically.
 
 \code{readGMT()} reads files as tools and machines write them: gzip-compressed
-or not (whatever the name), with LF or CRLF line ends, in UTF-8, in
-UTF-16 with a byte-order mark (Excel's "Unicode text"), or in another
+or not (whatever the name), with LF, CRLF or CR line ends (CR alone is
+what Excel on a Mac writes as "Tab delimited Text"), in UTF-8, in UTF-16
+with a byte-order mark (Excel's "Unicode text"), or in another
 encoding: text that is not valid UTF-8 is read as Windows' code page 1252
 (Latin-1), with a message, unless \code{encoding} names the file's encoding.
 A gzip file is checked whole: one cut short (an interrupted download) or
@@ -55,8 +56,8 @@ damaged is an error, never a shorter collection.
 
 The functions stop with an error of class \code{"velloria_error"}, naming the
 file and, for a fault in it, its line, when \code{path} is not a single path,
-names a folder or (\code{readGMT()}) no file, the file is a damaged gzip file
-or a binary file (a NUL byte), a line has no set name or no tab after it,
+names a folder or (\code{readGMT()}) no file, the file is a damaged gzip file,
+a zip archive or another binary file (a NUL byte), a line has no set name or no tab after it,
 two lines name the same set, \code{encoding} cannot decode the file, or
 (\code{writeGMT()}) the file cannot be written or a set name, description or
 gene holds a tab or a line break, which the format cannot carry.

@@ -26,13 +26,18 @@ test_that("descriptions default to the set names; numbers are written as whole n
   expect_identical(attr(readGMT(file), "description"), c(b = "B", a = "A"))
 })
 
-test_that("files as tools write them: trailing tabs, CRLF, blank lines, repeated genes", {
+test_that("files as tools write them: trailing tabs, CRLF or CR, blank lines, repeated genes", {
   file <- tempfile(fileext = ".gmt")
   on.exit(unlink(file))
-  writeBin(charToRaw("s1\tdesc one\tA\tB\tA\t\r\n\r\ns2\tNA\tC\r\n"), file)
-  sets <- readGMT(file)
-  expect_identical(unclass(sets), structure(list(s1 = c("A", "B"), s2 = "C"),
-                                            description = c(s1 = "desc one", s2 = "NA")))
+  want <- structure(list(s1 = c("A", "B"), s2 = "C"),
+                    description = c(s1 = "desc one", s2 = "NA"))
+  # LF, CRLF and the lone CR of Excel's "Tab delimited Text" on a Mac
+  for (end in c("\n", "\r\n", "\r")) {
+    writeBin(charToRaw(gsub("\n", end, "s1\tdesc one\tA\tB\tA\t\n\ns2\tNA\tC\n")), file)
+    expect_identical(unclass(readGMT(file)), want, info = deparse(end))
+  }
+  writeBin(charToRaw("s1\td\tA\r\rno tab\r"), file)
+  expect_error(readGMT(file), "line 3 has no tab-separated description", class = "velloria_error")
 })
 
 test_that("GMT errors carry the class velloria_error and the user's call", {
@@ -140,6 +145,12 @@ test_that("files in other encodings read with a message, and binary files are re
   # a NUL byte would cut the line short: refused with its line
   writeBin(c(charToRaw("s1\td\tA\ns2\td\tB"), as.raw(0), charToRaw("\tC\n")), file)
   expect_error(readGMT(file), "is a binary file, not a GMT file: it holds a NUL byte on line 2",
+               class = "velloria_error")
+  # a zipped collection, as some sites offer them: the local file header of
+  # a stored "s.gmt" (no zip program needed to write it)
+  header <- as.raw(c(0x50, 0x4b, 0x03, 0x04, 0x0a, 0, 0, 0, 0, 0, rep(0, 16), 5, 0, 0, 0))
+  writeBin(c(header, charToRaw("s.gmt")), file)
+  expect_error(readGMT(file), "is a zip archive, not a GMT file: unzip it",
                class = "velloria_error")
   expect_error(readGMT(file, encoding = "no-such-encoding"),
                "cannot be read as encoding \"no-such-encoding\"", class = "velloria_error")

@@ -378,7 +378,7 @@ test_that("files R cannot read as a table, and doubled headers, stop with what i
   }
 })
 
-test_that("Excel's Unicode text (UTF-16) reads; a gzip file cut short is an error", {
+test_that("Excel's Unicode text (UTF-16) and Mac text read; a gzip file cut short is an error", {
   path <- fixture("david_chart.txt")
   want <- readEnrichment(path)
   text <- readChar(path, file.size(path), useBytes = TRUE)
@@ -390,6 +390,9 @@ test_that("Excel's Unicode text (UTF-16) reads; a gzip file cut short is an erro
   expect_message(back <- readEnrichment(utf16), "is UTF-16 .*: read as UTF-16LE",
                  class = "velloria_message")
   expect_identical(back, want)
+  # Excel's "Tab delimited Text" on a Mac ends its lines with a lone CR
+  writeBin(charToRaw(gsub("\r?\n", "\r", text)), utf16)
+  expect_identical(readEnrichment(utf16), want)
   con <- gzfile(gz, "wb")
   writeBin(charToRaw(text), con)
   close(con)

@@ -70,3 +70,9 @@ test_that("a stale README is reported from its first differing line", {
                      paste0("First difference at line ", case$line, ".\n", case$shown))
   }
 })
+
+test_that("the README stays short enough to read through: at most 250 lines", {
+  readme <- test_path("..", "..", "README.md")
+  if (!file.exists(readme)) skip("README.md is in a checkout of the repository only")
+  expect_lte(length(readLines(readme, encoding = "UTF-8")), 250L)
+})
