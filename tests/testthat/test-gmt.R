@@ -148,9 +148,11 @@ test_that("files in other encodings read with a message, and binary files are re
                class = "velloria_error")
   # a zipped collection, as some sites offer them: the local file header of
   # a stored "s.gmt" (no zip program needed to write it)
+  zipped <- tempfile(fileext = ".zip")
+  on.exit(unlink(zipped), add = TRUE)
   header <- as.raw(c(0x50, 0x4b, 0x03, 0x04, 0x0a, 0, 0, 0, 0, 0, rep(0, 16), 5, 0, 0, 0))
-  writeBin(c(header, charToRaw("s.gmt")), file)
-  expect_error(readGMT(file), "is a zip archive, not a GMT file: unzip it",
+  writeBin(c(header, charToRaw("s.gmt")), zipped)
+  expect_error(readGMT(zipped), "is a zip archive, not a GMT file: unzip it",
                class = "velloria_error")
   expect_error(readGMT(file, encoding = "no-such-encoding"),
                "cannot be read as encoding \"no-such-encoding\"", class = "velloria_error")
