@@ -34,8 +34,9 @@
 #' The functions stop with an error of class `"velloria_error"`, naming the
 #' file and, for a fault in it, its line, when `path` is not a single path,
 #' names a folder or (`readGMT()`) no file, the file is a damaged gzip file,
-#' a zip archive or another binary file (a NUL byte), a line has no set name or no tab after it,
-#' two lines name the same set, `encoding` cannot decode the file, or
+#' a zip archive or another binary file (a NUL byte), a line has no set name
+#' or no tab after it, two lines name the same set, `encoding` cannot decode
+#' the file, or
 #' (`writeGMT()`) the file cannot be written or a set name, description or
 #' gene holds a tab or a line break, which the format cannot carry.
 #' @seealso [functionalChart()], which takes a GMT path as its `sets`.

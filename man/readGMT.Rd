@@ -57,8 +57,9 @@ damaged is an error, never a shorter collection.
 The functions stop with an error of class \code{"velloria_error"}, naming the
 file and, for a fault in it, its line, when \code{path} is not a single path,
 names a folder or (\code{readGMT()}) no file, the file is a damaged gzip file,
-a zip archive or another binary file (a NUL byte), a line has no set name or no tab after it,
-two lines name the same set, \code{encoding} cannot decode the file, or
+a zip archive or another binary file (a NUL byte), a line has no set name
+or no tab after it, two lines name the same set, \code{encoding} cannot decode
+the file, or
 (\code{writeGMT()}) the file cannot be written or a set name, description or
 gene holds a tab or a line break, which the format cannot carry.
 }
