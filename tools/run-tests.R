@@ -89,12 +89,25 @@ Reporter <- R6::R6Class("VelloriaReporter", inherit = testthat::ProgressReporter
 reporter <- Reporter$new(show_praise = FALSE,
                          update_interval = if (cli::is_dynamic_tty()) 0.1 else Inf)
 
-results <- as.data.frame(testthat::test_dir(
+run <- testthat::test_dir(
   dir, package = "velloria", load_package = "installed", env = env,
   filter = exclude, invert = !is.null(exclude), reporter = reporter,
   stop_on_failure = FALSE, stop_on_warning = FALSE
-))
+)
+results <- as.data.frame(run)
 failed <- sum(results$failed) + sum(results$error)
+
+# Each failure again, briefly, just above the last line: a CI log shown
+# only in part still shows which test failed and why.
+for (test in run) {
+  for (result in test$results) {
+    if (!inherits(result, c("expectation_failure", "expectation_error"))) next
+    where <- if (!is.null(result$srcref)) sprintf("%s:%d", test$file, result$srcref[[1L]]) else test$file
+    lines <- strsplit(conditionMessage(result), "\n")[[1L]]
+    cat(sprintf("%s %s (%s): %s\n", if (inherits(result, "expectation_error")) "Error" else "Failure",
+                where, test$test, paste(utils::head(lines, 6L), collapse = "\n  ")))
+  }
+}
 
 # A listed file that reached compiled code, or that calls .Call or starts
 # other R processes itself, counts as a failure.
