@@ -196,8 +196,25 @@ environment(worker_links) <- baseenv()
 # call was interrupted the results it left pending would be taken for those
 # of the next call; here every call tags its tasks with a token of its own
 # and drops any result that carries another.
+#
+# parallel's sendCall() serialises a task straight into the worker's
+# connection, a few kilobytes at a time, and each write first waits on the
+# socket, where R acts on a pending interrupt. A Ctrl-C during the
+# serialisation thus stopped the call with half a task in the worker's
+# stream, and the next call on the cluster waited for ever. Here the task
+# is serialised in memory first (the message sendCall() writes) and then
+# written in one go: an interrupt during the serialisation now stops the
+# call before the first byte goes out. Nodes other than parallel's socket
+# nodes keep their own sendCall().
 send_call <- function(node, fun, args, tag) {
-  get("sendCall", envir = asNamespace("parallel"))(node, fun, args, tag = tag)
+  xdr <- if (inherits(node, "SOCK0node")) FALSE else if (inherits(node, "SOCKnode")) TRUE else NA
+  if (is.na(xdr) || !inherits(node$con, "connection")) {
+    return(get("sendCall", envir = asNamespace("parallel"))(node, fun, args, tag = tag))
+  }
+  message <- list(type = "EXEC", data = list(fun = fun, args = args, return = TRUE, tag = tag),
+                  tag = NULL)
+  writeBin(serialize(message, NULL, xdr = xdr), node$con)
+  invisible()
 }
 receive_result <- function(cl) {
   get("recvOneResult", envir = asNamespace("parallel"))(cl)
