@@ -302,7 +302,8 @@ links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
   pairs <- which(upper.tri(diag(length(starts)), diag = TRUE), arr.ind = TRUE)
   pairs <- pairs[order(pairs[, "row"], pairs[, "col"]), , drop = FALSE]
   # A task is built just before it is sent, so that the caller never holds
-  # more than one copy per worker.
+  # more than one copy per worker (and, while one is written, its
+  # serialised bytes).
   task <- function(t) {
     a <- pairs[t, "row"]
     b <- pairs[t, "col"]
