@@ -139,23 +139,23 @@ open_connection <- function(con, mode, label, verb, env) {
     })
 }
 
-looks_like_gzip <- function(bytes) {
-  length(bytes) >= 2L && bytes[[1L]] == as.raw(0x1f) && bytes[[2L]] == as.raw(0x8b)
+# Whether `bytes` begin with the bytes `magic`.
+starts_with_bytes <- function(bytes, magic) {
+  length(bytes) >= length(magic) && all(bytes[seq_along(magic)] == magic)
 }
+
+looks_like_gzip <- function(bytes) starts_with_bytes(bytes, as.raw(c(0x1f, 0x8b)))
 
 # A zip archive's first local file header (MSigDB and other sites offer
 # their collections zipped).
-looks_like_zip <- function(bytes) {
-  length(bytes) >= 4L && all(bytes[1:4] == as.raw(c(0x50, 0x4b, 0x03, 0x04)))
-}
+looks_like_zip <- function(bytes) starts_with_bytes(bytes, as.raw(c(0x50, 0x4b, 0x03, 0x04)))
 
 # bzip2 ("BZh", the block size, then the first block's magic number) or xz.
 looks_like_bzip2_or_xz <- function(bytes) {
-  starts <- function(magic) length(bytes) >= length(magic) && all(bytes[seq_along(magic)] == magic)
-  bzip2 <- starts(charToRaw("BZh")) && length(bytes) >= 10L &&
+  bzip2 <- starts_with_bytes(bytes, charToRaw("BZh")) && length(bytes) >= 10L &&
     bytes[[4L]] >= charToRaw("1") && bytes[[4L]] <= charToRaw("9") &&
     all(bytes[5:10] == as.raw(c(0x31, 0x41, 0x59, 0x26, 0x53, 0x59)))
-  bzip2 || starts(as.raw(c(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)))
+  bzip2 || starts_with_bytes(bytes, as.raw(c(0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00)))
 }
 
 # "UTF-16LE" or "UTF-16BE" when `bytes` start with that byte-order mark.
