@@ -1,7 +1,10 @@
 # The conditions that velloria raises itself: errors of class
-# "velloria_error" that carry the call of the function the user called, and
-# messages of class "velloria_message", so that scripts can catch or muffle
-# them by class. (The compiled routines raise their own errors, whose texts
+# "velloria_error" and warnings of class "velloria_warning" that carry the
+# call of the function the user called, and messages of class
+# "velloria_message", so that scripts can catch or muffle them by class. A
+# message informs; a warning says that the answer may not be what the user
+# thinks (the input is inconsistent, and the warning says how); an error
+# stops what cannot be right. (The compiled routines raise their own errors, whose texts
 # and classes callers match; they do not pass through here.)
 
 # Stops with an error of class "velloria_error" (then "error", "condition")
@@ -27,6 +30,19 @@ describe <- function(x) {
   if (is.atomic(x) && length(x) == 1L) return(deparse(x))
   if (is.null(x)) return("NULL")
   sprintf("a %s of length %d", class(x)[[1L]], length(x))
+}
+
+# Warns with a warning of class "velloria_warning" (then "warning",
+# "condition") whose call is the user's call of the exported function whose
+# frame is `env`. The message is `sprintf(...)`.
+warn <- function(..., env = parent.frame()) {
+  warning(warningCondition(sprintf(...), class = "velloria_warning", call = frame_call(env)))
+}
+
+# "1 term", "2 terms": a count with its noun, singular or plural (`plural`
+# for nouns that do not take an "s").
+count_of <- function(n, noun, plural = paste0(noun, "s")) {
+  sprintf("%s %s", prettyNum(n, big.mark = ","), ifelse(n == 1, noun, plural))
 }
 
 # A message of class "velloria_message", `sprintf(...)`.
