@@ -14,6 +14,10 @@
 #   (GOATOOLS writes `p_fdr_bh`, `p_bonferroni` or both);
 # - sep: the separator of a text column of genes; NULL splits at any run of
 #   spaces, commas, semicolons, slashes or bars;
+# - counts: columns that count the list genes of each term, as a number
+#   ("Count") or as the numerator of a ratio ("41/120", "GeneRatio"): the
+#   genes read are checked against them, and they choose the separator of a
+#   genes column written with another one than the layout's;
 # - genes_note: how the genes column reads, for the help table, when more
 #   than its separator needs saying;
 # - id_rule: NULL, or the name of an entry of id_rules: how the id and the
@@ -35,12 +39,13 @@ enrichment_layouts <- list(
     source = "this function's own result",
     columns = c(id = "id", description = "description", pValue = "pValue",
                 pAdjust = "pAdjust", genes = "genes"),
-    sep = "/", genes_note = "list column, or `\"/\"`-separated"),
+    sep = "/", counts = c("nGenes", "count"), genes_note = "list column, or `\"/\"`-separated"),
   DAVID = list(
     source = "DAVID's functional annotation chart, tab-separated file",
     columns = c(id = "Term", description = "Term", pValue = "PValue",
                 pAdjust = "Benjamini", genes = "Genes"),
-    sep = ", ", id_rule = "tilde", signature = "Category", queries = "Category",
+    sep = ", ", counts = "Count", id_rule = "tilde", signature = "Category",
+    queries = "Category",
     note = paste("DAVID writes its terms as `\"GO:0006915~apoptotic process\"`:",
                  "the part before the first `~` is the id, the rest the",
                  "description. A term without `~` is both.")),
@@ -48,7 +53,7 @@ enrichment_layouts <- list(
     source = "`as.data.frame()` of an `enrichResult`",
     columns = c(id = "ID", description = "Description", pValue = "pvalue",
                 pAdjust = "p.adjust", genes = "geneID"),
-    sep = "/", queries = "Cluster"),
+    sep = "/", counts = c("Count", "GeneRatio"), queries = "Cluster"),
   clusterProfilerGSEA = list(
     source = "`as.data.frame()` of a `gseaResult`",
     columns = c(id = "ID", description = "Description", pValue = "pvalue",
@@ -58,7 +63,8 @@ enrichment_layouts <- list(
     source = "`gost(..., evcodes = TRUE)$result`",
     columns = c(id = "term_id", description = "term_name", pValue = "p_value",
                 genes = "intersection"),
-    sep = ",", hints = c(genes = "run gost() with evcodes = TRUE to have it"),
+    sep = ",", counts = "intersection_size",
+    hints = c(genes = "run gost() with evcodes = TRUE to have it"),
     queries = c("query", "source"),
     note = paste("g:Profiler reports only p-values corrected for multiple testing",
                  "(by its g:SCS method unless asked otherwise): they are read as",
@@ -68,7 +74,7 @@ enrichment_layouts <- list(
     source = "a library's result table or text download",
     columns = c(id = "Term", description = "Term", pValue = "P.value",
                 pAdjust = "Adjusted.P.value", genes = "Genes"),
-    sep = ";", id_rule = "parentheses", queries = "Gene_set",
+    sep = ";", counts = "Overlap", id_rule = "parentheses", queries = "Gene_set",
     note = paste("Enrichr writes Gene Ontology terms as",
                  "`\"apoptotic process (GO:0006915)\"`: a term that ends in an",
                  "identifier in parentheses (a prefix and digits, such as `GO:`,",
@@ -89,7 +95,7 @@ enrichment_layouts <- list(
     columns = c(id = "# GO", description = "name", pValue = "p_uncorrected",
                 pAdjust = "p_fdr_bh", genes = "study_items"),
     alternatives = list(pAdjust = "p_bonferroni"),
-    sep = ", ", signature = "ratio_in_study", queries = "NS",
+    sep = ", ", counts = "study_count", signature = "ratio_in_study", queries = "NS",
     note = paste("GOATOOLS heads its id column `# GO` in a TSV file and `GO` in an",
                  "XLSX file: both are read. The adjusted p-value is `p_fdr_bh`, or",
                  "`p_bonferroni` where the table has no `p_fdr_bh`.")),
@@ -97,7 +103,8 @@ enrichment_layouts <- list(
     source = "g:Profiler's web page, CSV download",
     columns = c(id = "term_id", description = "term_name", pValue = "adjusted_p_value",
                 genes = "intersections"),
-    sep = ",", hints = c(genes = "tick \"Include evidence codes\" before the download to have it"),
+    sep = ",", counts = "intersection_size",
+    hints = c(genes = "tick \"Include evidence codes\" before the download to have it"),
     queries = "source",
     note = paste("g:Profiler's web CSV holds only the adjusted p-values",
                  "(`adjusted_p_value`): they are read as `pValue`, and `pAdjust`",
@@ -114,7 +121,8 @@ enrichment_layouts <- list(
     source = "Metascape's `Enrichment_GO/_FINAL_GO.csv`",
     columns = c(id = "GO", description = "Description", pValue = "LogP",
                 pAdjust = "Log(q-value)", genes = "Hits"),
-    sep = "|", genes_note = "`\"|\"`, the symbols; `GeneID` keeps the Entrez ids",
+    sep = "|", counts = "#GeneInGOAndHitList",
+    genes_note = "`\"|\"`, the symbols; `GeneID` keeps the Entrez ids",
     log10 = TRUE, group = list(column = "GROUP_ID", name = "metascapeGroup"),
     note = paste("Metascape gives log10 p-values (`LogP`, `Log(q-value)`): the",
                  "p-value is `10^LogP`, the adjusted one `10^Log(q-value)`, and both",
@@ -134,7 +142,8 @@ enrichment_layouts <- list(
     source = "the `Enrichment` sheet of Metascape's `metascape_result.xlsx`",
     columns = c(id = "Term", description = "Description", pValue = "LogP",
                 pAdjust = "Log(q-value)", genes = "Symbols"),
-    sep = ",", genes_note = "`\",\"`, the symbols; `Genes` keeps the Entrez ids",
+    sep = ",", counts = "InTerm_InList",
+    genes_note = "`\",\"`, the symbols; `Genes` keeps the Entrez ids",
     log10 = TRUE, group = list(column = "GroupID", name = "metascapeGroup"),
     not_terms = list(column = "GroupID", pattern = "_Summary$",
                      what = "Metascape's cluster summaries (GroupID \"N_Summary\")"),
@@ -143,7 +152,8 @@ enrichment_layouts <- list(
                  "with the genes of the whole cluster), not for terms: they are left",
                  "out, with a message. Without `sheet`, a workbook that has a sheet",
                  "`Enrichment`, as this one has, is read at that sheet.")),
-  custom = list(source = "any other table", columns = character(0), sep = NULL)
+  custom = list(source = "any other table", columns = character(0), sep = NULL,
+                counts = c("Count", "GeneRatio"))
 )
 
 # DAVID's "id~description".

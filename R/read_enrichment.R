@@ -201,6 +201,10 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
     ids <- parts$id
     descriptions <- parts$description
   }
+  # ids and descriptions as genes are read: a spreadsheet's stray space
+  # does not make another term
+  ids <- trim_space(ids)
+  descriptions <- trim_space(descriptions)
   if (!is.null(split)) {
     # several results in one table, read as one: the ids made unique by the
     # result each row belongs to
@@ -214,7 +218,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
     check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env, dec, chosen$log10)
   term_genes <- if (is.null(gene_list)) {
-    parse_genes(table[[source$genes]], if (is.null(sep)) chosen$sep else sep)
+    read_gene_column(table, source$genes, sep, chosen, what, env)
   } else {
     match_gene_list(gene_list, ids, what, env)
   }
@@ -232,6 +236,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
                        pAdjust = p_adjusted,
                        nGenes = lengths(term_genes, use.names = FALSE),
                        stringsAsFactors = FALSE)
+  attr(term_genes, "listed") <- NULL
   result$genes <- unname(term_genes)
   result[names(carried)] <- carried
   rownames(result) <- NULL
@@ -539,7 +544,8 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
           chosen$columns[[role]], layout, hint, env = env)
   }
   id_rule <- if (is.null(columns$id) && is.null(columns$description)) chosen$id_rule
-  list(name = layout, columns = source, sep = chosen$sep, id_rule = id_rule,
+  list(name = layout, columns = source, sep = chosen$sep, counts = chosen$counts,
+       id_rule = id_rule,
        queries = chosen$queries, log10 = isTRUE(chosen$log10),
        not_terms = chosen$not_terms, group = chosen$group)
 }
@@ -679,20 +685,23 @@ gene_text <- function(genes) {
 }
 
 # Every gene vector as text without surrounding spaces, empty or NA entries
-# and repeats, in one pass over all the genes.
+# and repeats, in one pass over all the genes; the attribute "listed" holds
+# how many genes each vector listed before repeats were dropped.
 clean_gene_lists <- function(lists) {
   other <- !vapply(lists, function(g) is.character(g) || is.null(g), TRUE)
   lists[other] <- lapply(lists[other], function(g) gene_text(unlist(g, use.names = FALSE)))
   sizes <- lengths(lists, use.names = FALSE)
   genes <- as.character(unlist(lists, use.names = FALSE))
   term <- rep.int(seq_along(lists), sizes)
-  if (length(genes) && any(grepl("^[[:space:]]|[[:space:]]$", genes))) genes <- trimws(genes)
+  genes <- trim_space(genes)
   keep <- !is.na(genes) & genes != ""
   genes <- genes[keep]
   term <- term[keep]
   code <- match(genes, genes)
   first <- !duplicated(term * (length(genes) + 1) + code)
-  unname(split(genes[first], factor(term[first], levels = seq_along(lists))))
+  cleaned <- unname(split(genes[first], factor(term[first], levels = seq_along(lists))))
+  attr(cleaned, "listed") <- tabulate(term, length(lists))
+  cleaned
 }
 
 # A list of gene vectors given beside the table: named by the ids, or one

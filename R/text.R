@@ -24,6 +24,22 @@ shorten <- function(text, room) {
   text
 }
 
+# Strings without surrounding white space, the no-break spaces that
+# spreadsheets write included; NA stays NA. Only the strings that need it
+# are rewritten, so that long vectors of clean genes cost one scan; strings
+# not valid in their encoding lose their ASCII spaces only.
+trim_space <- function(x) {
+  valid <- validEnc(x)
+  if (!all(valid)) {
+    x[!valid] <- trimws(x[!valid])
+    x[valid] <- trim_space(x[valid])
+    return(x)
+  }
+  padded <- !is.na(x) & grepl("^[\\h\\v]|[\\h\\v]$", x, perl = TRUE)
+  if (any(padded)) x[padded] <- trimws(x[padded], whitespace = "[\\h\\v]")
+  x
+}
+
 # `a`, or `b` when `a` is NULL.
 `%||%` <- function(a, b) if (is.null(a)) b else a
 
