@@ -547,6 +547,12 @@ read_results <- function(x, options, env) {
     read_enrichment(result, options$layout %||% "auto", columns, options$sep, what, env,
                     split = options$split, sheet = options$sheet, encoding = options$encoding)
   }
+  if (looks_like_gene_list(x)) {
+    abort(paste0("`x` looks like a gene list (%s, such as %s), not an enrichment result: ",
+                 "test it against a collection of gene sets first, then cluster the chart: ",
+                 "annotationClusters(functionalChart(genes, sets))."),
+          count_of(length(x), "identifier"), name_list(utils::head(x, 3L)), env = env)
+  }
   if (is.character(x) && length(x) > 1L) x <- as.list(x)
   if (!is.list(x) || is.data.frame(x) || isS4(x) || is_gost_result(x)) {
     return(list(read_one(chart_tested_terms(x), "`x`")))
@@ -561,7 +567,20 @@ read_results <- function(x, options, env) {
     read_one(chart_tested_terms(x[[label]]), sprintf("result \"%s\"", label))
   })
   names(results) <- labels
+  warn_results_identifiers(results, env)
   results
+}
+
+# A vector of gene identifiers where a result is expected: a character
+# vector none of whose values names a file or looks like a path (a single
+# mistyped path is answered as a missing file), a factor, or whole numbers.
+looks_like_gene_list <- function(x) {
+  if (!is.atomic(x) || !is.null(dim(x)) || !length(x) || all(is.na(x))) return(FALSE)
+  if (is.factor(x)) return(TRUE)
+  if (is.numeric(x)) return(all(is.na(x) | x == trunc(x)))
+  given <- x[!is.na(x)]
+  is.character(x) && !any(file.exists(given)) &&
+    !(length(x) == 1L && grepl("[/\\\\]|\\.[[:alnum:]]{1,5}$", given))
 }
 
 # The terms of one result, or the union of several, and the names of the

@@ -39,7 +39,7 @@ enrichment_layouts <- list(
     source = "this function's own result",
     columns = c(id = "id", description = "description", pValue = "pValue",
                 pAdjust = "pAdjust", genes = "genes"),
-    sep = "/", counts = c("nGenes", "count"), genes_note = "list column, or `\"/\"`-separated"),
+    sep = "/", genes_note = "list column, or `\"/\"`-separated"),
   DAVID = list(
     source = "DAVID's functional annotation chart, tab-separated file",
     columns = c(id = "Term", description = "Term", pValue = "PValue",

@@ -93,7 +93,7 @@ functionalChart <- function(genes, sets, universe = NULL, categories = NULL,
   lists <- chart_lists(genes, env)
   collection <- chart_collection(sets, universe, categories, env)
   charts <- lapply(seq_along(lists), function(l) {
-    chart_of_list(lists[[l]], names(lists)[[l]], collection, minCount, easeThreshold)
+    chart_of_list(lists[[l]], names(lists)[[l]], collection, minCount, easeThreshold, env)
   })
   if (is.list(genes)) stats::setNames(charts, names(lists)) else charts[[1L]]
 }
@@ -233,14 +233,10 @@ collection_field <- function(sets, what, set_names) {
 
 # The chart of one list (distinct identifiers), labelled `label` in the
 # message on unknown genes when there are several lists.
-chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold) {
+chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold, env) {
   found <- match(list_genes, collection$genes)
   unknown <- list_genes[is.na(found)]
-  if (length(unknown)) {
-    inform("%d of the %d genes of the list%s are not in the universe and were left out: %s.",
-           length(unknown), length(list_genes),
-           if (is.null(label)) "" else sprintf(" \"%s\"", label), name_list(unknown))
-  }
+  check_list_found(list_genes, unknown, label, collection, env)
   found <- found[!is.na(found)]
   in_list <- logical(length(collection$genes))
   in_list[found] <- TRUE
@@ -303,6 +299,62 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
             list = collection$genes[found], unknown = unknown,
             minCount = minCount, easeThreshold = easeThreshold,
             collection = collection)
+}
+
+# What a list's genes missing from the universe say: a message when most of
+# the list is there; a warning when less than half of it is (the chart rests
+# on a part of the list, often because the list and the collection write
+# genes in different kinds of identifier); an error when none is.
+check_list_found <- function(list_genes, unknown, label, collection, env) {
+  if (!length(unknown)) return(invisible())
+  n <- length(list_genes)
+  the_list <- if (is.null(label)) "the list" else sprintf("the list \"%s\"", label)
+  if (length(unknown) == n) {
+    abort("None of the %s of %s is in the universe: %s",
+          count_of(n, "gene"), the_list,
+          kind_advice(list_genes, collection, ""), env = env)
+  }
+  found <- n - length(unknown)
+  if (found < n / 2) {
+    warn("Only %d of the %s of %s %s in the universe: the chart rests on %s, and %s left out: %s. %s",
+         found, count_of(n, "gene"), the_list, if (found == 1) "is" else "are",
+         if (found == 1) "that one" else sprintf("those %d", found),
+         if (length(unknown) == 1) "1 is" else sprintf("%d are", length(unknown)),
+         name_list(unknown), kind_advice(list_genes, collection, "If that is not meant: "),
+         env = env)
+    return(invisible())
+  }
+  inform("%d of the %s of %s %s not in the universe and %s left out: %s.",
+         length(unknown), count_of(n, "gene"), the_list,
+         if (length(unknown) == 1) "is" else "are",
+         if (length(unknown) == 1) "was" else "were", name_list(unknown))
+}
+
+# What the kinds of identifier of a list and of a collection say, and how to
+# bring them together.
+kind_advice <- function(list_genes, collection, lead) {
+  list_kind <- main_kind(identifier_census(list_genes))
+  set_kind <- main_kind(identifier_census(collection$genes))
+  if (is.null(set_kind)) return("the universe holds no genes.")
+  label <- function(kind) identifier_kinds[[kind]]$label
+  if (identical(list_kind, set_kind)) {
+    return(sprintf(paste("%sthe list and the collection both look like %s: is the collection",
+                         "of another organism, or the list's genes of another namespace?"),
+                   lead, label(set_kind)))
+  }
+  symbols <- c("upper", "title", "lower")
+  fix <- if (list_kind %in% symbols && set_kind %in% symbols) {
+    paste("give a collection of the list's organism (such as goSets(\"org.Mm.eg.db\") for",
+          "mouse genes), or write the list's symbols as the collection writes them")
+  } else if (!is.null(identifier_kinds[[list_kind]]$keyType)) {
+    sprintf(paste("give a collection in the list's kind of identifier (goSets(keyType = \"%s\"),",
+                  "or another collection), or map the list to the collection's kind",
+                  "(AnnotationDbi::mapIds())"), identifier_kinds[[list_kind]]$keyType)
+  } else {
+    "map the list to the collection's kind of identifier (AnnotationDbi::mapIds())"
+  }
+  sprintf("%sthe list looks like %s, the collection's genes like %s: %s.",
+          lead, label(list_kind), label(set_kind), fix)
 }
 
 #' @rdname functionalChart

@@ -214,9 +214,10 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   check_ids(ids, table, source$id, chosen$queries, what, env)
   dec <- attr(table, "dec") %||% "."
   p_values <- check_p_values(table[[source$pValue]], source$pValue, FALSE, what, env, dec,
-                             chosen$log10)
+                             chosen$log10, ids)
   p_adjusted <- if (is.null(source$pAdjust)) rep(NA_real_, nrow(table)) else
-    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env, dec, chosen$log10)
+    check_p_values(table[[source$pAdjust]], source$pAdjust, TRUE, what, env, dec, chosen$log10,
+                   ids)
   term_genes <- if (is.null(gene_list)) {
     read_gene_column(table, source$genes, sep, chosen, what, env)
   } else {
@@ -249,6 +250,7 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
     result <- result[!empty, , drop = FALSE]
     rownames(result) <- NULL
   }
+  warn_mixed_identifiers(result$genes, what, env)
   attr(result, "layout") <- chosen$name
   result
 }
@@ -524,19 +526,23 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
   missing <- setdiff(required, names(source))
   if (length(missing)) {
     if (length(chosen$columns) == 0L) {
-      # the closest layout: the one that misses the fewest of its columns
-      wanted <- lapply(recognisable_layouts(), function(candidate) {
-        needed <- c(candidate$columns[c("id", "pValue", if (is.null(gene_list)) "genes")],
-                    candidate$signature)
-        unique(needed[!(column_key(needed) %in% keys)])
-      })
-      closest <- which.min(lengths(wanted))
-      abort(paste0("%s is in no layout known from its columns (%s): name its columns ",
-                   "with `id`, `pValue` and `genes` (and `sep`), or choose `layout`. ",
-                   "The closest layout is %s, which also needs %s."),
+      closest <- closest_layout(names(table), is.null(gene_list))
+      if (!length(closest$missing)) {
+        abort(paste0("%s: `layout = \"custom\"` needs the columns named by `id`, `pValue` and ",
+                     "`genes`; its columns are those of the %s layout (`layout = \"%s\"`)."),
+              what, closest$name, closest$name, env = env)
+      }
+      abort(paste0("%s is in no layout known from its columns (%s). Its columns match the %s ",
+                   "layout best (%s), which also needs %s: give the table %s, or name its columns ",
+                   "yourself: readEnrichment(x, id = , pValue = , genes = , sep = ), or ",
+                   "annotationClusters(x, id = , pValue = , genes = , sep = )."),
             what, paste(sprintf("\"%s\"", printable(names(table))), collapse = ", "),
-            names(wanted)[[closest]],
-            paste(sprintf("\"%s\"", wanted[[closest]]), collapse = ", "), env = env)
+            closest$name,
+            if (length(closest$matched)) paste(sprintf("\"%s\"", closest$matched), collapse = ", ")
+            else "none of its columns",
+            paste(sprintf("%s (%s)", sprintf("\"%s\"", closest$missing),
+                          closest$roles), collapse = ", "),
+            if (length(closest$missing) == 1L) "that column" else "those columns", env = env)
     }
     role <- missing[[1L]]
     hint <- if (role %in% names(chosen$hints)) sprintf(" (%s)", chosen$hints[[role]]) else ""
@@ -548,6 +554,31 @@ choose_layout <- function(table, layout, columns, gene_list, what, env) {
        id_rule = id_rule,
        queries = chosen$queries, log10 = isTRUE(chosen$log10),
        not_terms = chosen$not_terms, group = chosen$group)
+}
+
+# The layout whose columns `labels` match best: the most of its columns
+# (all roles, the signature and the count columns) found, ties by the most
+# found with the tool's own spelling, then by the order of the layouts. With
+# the columns it needs and lacks (`missing`, the role of each in `roles`)
+# and those it found (`matched`, as the table spells them).
+closest_layout <- function(labels, need_genes) {
+  keys <- column_key(labels)
+  scores <- lapply(recognisable_layouts(), function(candidate) {
+    own <- unique(c(candidate$columns, candidate$signature, candidate$counts))
+    hit <- column_key(own) %in% keys
+    needed <- c(candidate$columns[c("id", "pValue", if (need_genes) "genes")],
+                signature = candidate$signature)
+    lacking <- !(column_key(needed) %in% keys)
+    list(found = sum(hit), exact = sum(own %in% labels),
+         matched = labels[keys %in% column_key(own)],
+         missing = unname(needed[lacking]),
+         roles = ifelse(grepl("^signature", names(needed)[lacking]), "which marks the layout",
+                        unname(layout_roles[names(needed)[lacking]])))
+  })
+  found <- vapply(scores, `[[`, 0, "found")
+  exact <- vapply(scores, `[[`, 0, "exact")
+  best <- order(-found, -exact, seq_along(scores))[[1L]]
+  c(list(name = names(scores)[[best]]), scores[[best]])
 }
 
 # The rows of `table` as the layout has them: rows that are not terms
@@ -608,10 +639,11 @@ check_ids <- function(ids, table, column, queries, what, env) {
 # p-values as numbers: numeric columns as they are, text ("1.2E-5") and
 # factors as the numbers they write; "<1e-300" (a bound that a tool
 # reports) as its bound. The error names the first bad row, and says so
-# when that row repeats the header (two tables one after another). With
-# `log10`, the values are log10 p-values (<= 0) and their p-values are
-# returned.
-check_p_values <- function(values, column, allow_na, what, env, dec = ".", log10 = FALSE) {
+# when that row repeats the header (two tables one after another), or the
+# rows (and term ids) that have no p-value at all. With `log10`, the values
+# are log10 p-values (<= 0) and their p-values are returned.
+check_p_values <- function(values, column, allow_na, what, env, dec = ".", log10 = FALSE,
+                           ids = NULL) {
   if (is.factor(values)) values <- as.character(values)
   if (is.character(values) && dec != ".") values <- decimal_point(values, dec)
   numbers <- if (is.numeric(values) || is.logical(values) && all(is.na(values))) {
@@ -633,9 +665,28 @@ check_p_values <- function(values, column, allow_na, what, env, dec = ".", log10
                   "the table holds several tables one after another; read each on its own."),
             what, first, column, column, env = env)
     }
-    abort("%s: column \"%s\" must hold %s%s; row %d holds %s.",
-          what, column, if (log10) "log10 p-values, numbers <= 0" else "p-values, numbers in [0, 1]",
-          if (allow_na) " or NA" else "", first, printable(deparse(values[[first]])), env = env)
+    wanted <- if (log10) "log10 p-values, numbers <= 0" else "p-values, numbers in [0, 1]"
+    absent <- which(bad & is.na(values))
+    if (length(absent)) {
+      one <- length(absent) == 1L
+      shown <- absent[seq_len(min(5L, length(absent)))]
+      where <- paste0(if (one) "row " else "rows ", paste(shown, collapse = ", "),
+                      if (length(absent) > length(shown)) sprintf(" and %d more", length(absent) - length(shown)),
+                      if (!is.null(ids)) sprintf(" (%s %s)", if (one) "term" else "terms",
+                                                 name_list(ids[absent])))
+      abort(paste0("%s: %s no value in column \"%s\", which must hold %s: %s. Give %s, or ",
+                   "leave %s out of the table (for example x[!is.na(x$`%s`), ]) if %s not tested."),
+            what, if (one) "1 row has" else sprintf("%d rows have", length(absent)), column,
+            wanted, where, if (one) "that term its p-value" else "those terms their p-values",
+            if (one) "that row" else "those rows", column, if (one) "it was" else "they were",
+            env = env)
+    }
+    value <- values[[first]]
+    abort("%s: column \"%s\" must hold %s%s; row %d holds %s%s.",
+          what, column, wanted, if (allow_na) " or NA" else "", first,
+          if (is.character(value)) sprintf("\"%s\"", printable(value)) else format(value),
+          if (is.null(ids) || is.na(ids[[first]])) "" else sprintf(" (term \"%s\")", printable(ids[[first]])),
+          env = env)
   }
   if (log10) p_of_log10(numbers, column, what) else numbers
 }

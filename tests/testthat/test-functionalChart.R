@@ -125,7 +125,7 @@ test_that("unknown genes are named in a message and kept; several lists give sev
   lists <- list(first = hand_list, second = c("g11", "g12", "g13", "g1"))
   expect_message(charts <- functionalChart(lists, hand_sets, universe = hand_universe,
                                            categories = hand_categories, easeThreshold = 1),
-                 "list \"first\" are not", class = "velloria_message")
+                 "list \"first\" is not", class = "velloria_message")
   expect_named(charts, c("first", "second"))
   expect_equal(charts$first, hand_chart())
   expect_equal(charts$second, functionalChart(lists$second, hand_sets, universe = hand_universe,

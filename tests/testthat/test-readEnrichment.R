@@ -142,7 +142,8 @@ test_that("bad input stops with a message naming the column or argument", {
     list(list(dup), "`x` has duplicated term ids in column \"ID\": \"GO:0006915\"."),
     list(list(two_queries), "several results in column \"query\": split it by that column"),
     list(list(p_text), "column \"pvalue\" must hold p-values, numbers in [0, 1]; row 2 holds \"abc\""),
-    list(list(transform(ora, pvalue = c(NA, hand_p[-1]))), "row 1 holds NA"),
+    list(list(transform(ora, pvalue = c(NA, hand_p[-1]))),
+         "1 row has no value in column \"pvalue\", which must hold p-values, numbers in [0, 1]: row 1 (term \"GO:0006915\")"),
     list(list(transform(ora, pvalue = c(hand_p[-7], 1.5))), "row 7 holds 1.5"),
     list(list(transform(ora, pvalue = c(-0.1, hand_p[-1]))), "row 1 holds -0.1"),
     list(list(data.frame(GO = c("GO:1", "GO:2"), LogP = c(-3, 0.5), Hits = "A|B")),
@@ -296,8 +297,10 @@ test_that("a table of no known layout lists every column and the closest layout"
   expect_match(conditionMessage(e), paste0(
     "`x` is in no layout known from its columns (",
     paste(sprintf("\"%s\"", setdiff(names(gost), "p_value")), collapse = ", "),
-    "): name its columns with `id`, `pValue` and `genes` (and `sep`), or choose `layout`. ",
-    "The closest layout is gProfiler, which also needs \"p_value\"."), fixed = TRUE)
+    "). Its columns match the gProfiler layout best (\"intersection_size\", \"term_id\", ",
+    "\"term_name\", \"intersection\"), which also needs \"p_value\" (p-value): give the table ",
+    "that column, or name its columns yourself: readEnrichment(x, id = , pValue = , genes = , ",
+    "sep = )"), fixed = TRUE)
 })
 
 test_that("ids are text as written, other number columns are numbers", {

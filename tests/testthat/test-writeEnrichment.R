@@ -5,8 +5,9 @@
 expect_chart_read_back <- function(back, chart, info = NULL) {
   expect_identical(attr(back, "layout"), "DAVID", info = info)
   expect_identical(back$id, chart$id, info = info)
+  # descriptions are read without surrounding spaces, as ids and genes are
   description <- if (is.null(chart$description)) chart$id else
-    ifelse(is.na(chart$description), chart$id, chart$description)
+    ifelse(is.na(chart$description), chart$id, trimws(chart$description))
   expect_identical(back$description, description, info = info)
   expect_identical(back$genes, chart$genes, info = info)
   expect_identical(back$nGenes, chart$count, info = info)
