@@ -174,7 +174,10 @@
 #' gets one score per result, the mean of `-log10(p)` over the terms of the
 #' cluster that the result reports (`NA` when it reports none of them), so
 #' that the themes of each condition stand out; [plotClusterScores()] draws
-#' them.
+#' them. Results written in different kinds of gene identifier (one in
+#' symbols, another in Entrez ids or in lower case) give a warning that
+#' names them: a gene written two ways would count as two genes of the
+#' term. Term ids are compared without surrounding spaces.
 #'
 #' @inheritParams setKappa
 #' @param x An enrichment result as [readEnrichment()] reads it (a data
@@ -273,8 +276,9 @@
 #' `representative` or `direction` is not one of its choices, when
 #' `direction = "split"` is asked of a result without NES, enrichmentScore
 #' or ES, when `threads`, `route` or
-#' `cl` is not valid (as in [clusterSets()]), when a list of results lacks
-#' unique names, when `...` holds other arguments than those of
+#' `cl` is not valid (as in [clusterSets()]), when `x` is a vector of gene
+#' identifiers (a gene list: the message points to [functionalChart()]),
+#' when a list of results lacks unique names, when `...` holds other arguments than those of
 #' [readEnrichment()], and every error of [readEnrichment()] for the result
 #' at fault.
 #' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene

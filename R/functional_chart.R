@@ -27,7 +27,14 @@
 #'
 #' Genes of the list that are not in the universe are left out, named in a
 #' message (of class `"velloria_message"`) and kept in the attribute
-#' `"unknown"` of the result. There is no limit on the size of the list.
+#' `"unknown"` of the result. When less than half of the list is in the
+#' universe, a warning (of class `"velloria_warning"`) says so, and when none
+#' of it is, an error: both name the kinds of gene identifier that the list
+#' and the collection look like (Entrez ids, Ensembl ids, symbols written as
+#' human or as mouse genes are), since a list of Entrez ids meets nothing in
+#' a collection of symbols, and say how to bring them together
+#' (`goSets(keyType = )`, a collection of the list's organism, or
+#' `AnnotationDbi::mapIds()`). There is no limit on the size of the list.
 #'
 #' @param genes The gene list: a vector of gene identifiers (character,
 #'   factor or whole numbers such as Entrez gene IDs; repeats and `NA` are
@@ -63,7 +70,8 @@
 #'   of lists, a named list of such charts.
 #' @section Errors:
 #' `functionalChart()` stops with an error of class `"velloria_error"` when
-#' `genes` is not a vector of gene identifiers or a named list of them,
+#' `genes` is not a vector of gene identifiers or a named list of them, when
+#' no gene of a list is in the universe,
 #' `sets` is of none of the kinds above (or names no GMT file), `categories`
 #' leaves a term without a category, or `minCount` or `easeThreshold` is not
 #' a single number (a whole number for `minCount`).

@@ -29,7 +29,24 @@
 #' Gene lists are split at the separator, stripped of surrounding spaces and
 #' of empty and `NA` entries, and a gene listed twice in one term counts
 #' once. Numeric gene ids (Entrez) are written as whole numbers, never in
-#' exponent form. Terms whose gene list is empty are left out, with a message
+#' exponent form. Term ids and descriptions are stripped of surrounding
+#' spaces too (no-break spaces included), so `"GO:0006915 "` is the term
+#' `"GO:0006915"`.
+#'
+#' A genes column that holds none of the layout's separator but another
+#' common one (`";"`, `","`, `"|"`, `"/"` or white space, as another tool or
+#' a spreadsheet joins them) is split at that one, with a message that names
+#' it, when it gives the counts of the layout's count column (`Count` or
+#' `GeneRatio` for clusterProfiler, `Count` for DAVID, `intersection_size`
+#' for g:Profiler, `Overlap` for Enrichr, `study_count` for GOATOOLS,
+#' `#GeneInGOAndHitList` or `InTerm_InList` for Metascape); when no
+#' separator gives them, an error shows a row and asks for `sep`. Genes
+#' that disagree with the count column in some rows (other than by a gene
+#' listed twice) give a warning naming the column, the number of rows and
+#' the first of them. A result whose genes are of several kinds of
+#' identifier (Entrez ids beside symbols, Ensembl ids, symbols in two cases)
+#' gives a warning that counts each kind: terms are compared by identical
+#' identifiers, so a gene written two ways counts as two. Terms whose gene list is empty are left out, with a message
 #' that says how many and which; nothing else is dropped or changed (but
 #' Metascape's cluster summaries, which are not terms). The columns that the
 #' layout maps are replaced by the standard ones (but log10 p-values, which

@@ -369,7 +369,10 @@ representative) is its smallest p-value across them. Each cluster also
 gets one score per result, the mean of \code{-log10(p)} over the terms of the
 cluster that the result reports (\code{NA} when it reports none of them), so
 that the themes of each condition stand out; \code{\link[=plotClusterScores]{plotClusterScores()}} draws
-them.
+them. Results written in different kinds of gene identifier (one in
+symbols, another in Entrez ids or in lower case) give a warning that
+names them: a gene written two ways would count as two genes of the
+term. Term ids are compared without surrounding spaces.
 }
 
 \section{Errors}{
@@ -381,8 +384,9 @@ number from 0 to 15, when
 \code{representative} or \code{direction} is not one of its choices, when
 \code{direction = "split"} is asked of a result without NES, enrichmentScore
 or ES, when \code{threads}, \code{route} or
-\code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when a list of results lacks
-unique names, when \code{...} holds other arguments than those of
+\code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when \code{x} is a vector of gene
+identifiers (a gene list: the message points to \code{\link[=functionalChart]{functionalChart()}}),
+when a list of results lacks unique names, when \code{...} holds other arguments than those of
 \code{\link[=readEnrichment]{readEnrichment()}}, and every error of \code{\link[=readEnrichment]{readEnrichment()}} for the result
 at fault.
 }

@@ -95,12 +95,20 @@ and \code{fdr} is \code{100 * benjamini} (DAVID prints it as a percent).
 
 Genes of the list that are not in the universe are left out, named in a
 message (of class \code{"velloria_message"}) and kept in the attribute
-\code{"unknown"} of the result. There is no limit on the size of the list.
+\code{"unknown"} of the result. When less than half of the list is in the
+universe, a warning (of class \code{"velloria_warning"}) says so, and when none
+of it is, an error: both name the kinds of gene identifier that the list
+and the collection look like (Entrez ids, Ensembl ids, symbols written as
+human or as mouse genes are), since a list of Entrez ids meets nothing in
+a collection of symbols, and say how to bring them together
+(\code{goSets(keyType = )}, a collection of the list's organism, or
+\code{AnnotationDbi::mapIds()}). There is no limit on the size of the list.
 }
 \section{Errors}{
 
 \code{functionalChart()} stops with an error of class \code{"velloria_error"} when
-\code{genes} is not a vector of gene identifiers or a named list of them,
+\code{genes} is not a vector of gene identifiers or a named list of them, when
+no gene of a list is in the universe,
 \code{sets} is of none of the kinds above (or names no GMT file), \code{categories}
 leaves a term without a category, or \code{minCount} or \code{easeThreshold} is not
 a single number (a whole number for \code{minCount}).

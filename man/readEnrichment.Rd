@@ -115,7 +115,24 @@ overrides the layout's choice; a table of no known layout needs at least
 Gene lists are split at the separator, stripped of surrounding spaces and
 of empty and \code{NA} entries, and a gene listed twice in one term counts
 once. Numeric gene ids (Entrez) are written as whole numbers, never in
-exponent form. Terms whose gene list is empty are left out, with a message
+exponent form. Term ids and descriptions are stripped of surrounding
+spaces too (no-break spaces included), so \code{"GO:0006915 "} is the term
+\code{"GO:0006915"}.
+
+A genes column that holds none of the layout's separator but another
+common one (\code{";"}, \code{","}, \code{"|"}, \code{"/"} or white space, as another tool or
+a spreadsheet joins them) is split at that one, with a message that names
+it, when it gives the counts of the layout's count column (\code{Count} or
+\code{GeneRatio} for clusterProfiler, \code{Count} for DAVID, \code{intersection_size}
+for g:Profiler, \code{Overlap} for Enrichr, \code{study_count} for GOATOOLS,
+\verb{#GeneInGOAndHitList} or \code{InTerm_InList} for Metascape); when no
+separator gives them, an error shows a row and asks for \code{sep}. Genes
+that disagree with the count column in some rows (other than by a gene
+listed twice) give a warning naming the column, the number of rows and
+the first of them. A result whose genes are of several kinds of
+identifier (Entrez ids beside symbols, Ensembl ids, symbols in two cases)
+gives a warning that counts each kind: terms are compared by identical
+identifiers, so a gene written two ways counts as two. Terms whose gene list is empty are left out, with a message
 that says how many and which; nothing else is dropped or changed (but
 Metascape's cluster summaries, which are not terms). The columns that the
 layout maps are replaced by the standard ones (but log10 p-values, which
