@@ -260,10 +260,13 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   rownames(result) <- NULL
   empty <- result$nGenes == 0L
   if (any(empty)) {
-    inform("%s: %d of %d terms have no list genes%s and are left out: %s.",
-           what, sum(empty), nrow(result),
-           if (is.null(source$genes)) "" else sprintf(" in column \"%s\"", source$genes),
-           name_list(result$id[empty]))
+    # a result left without terms is no answer: a warning then
+    say <- if (all(empty)) function(...) warn(..., env = env) else inform
+    say("%s: %d of %s %s no list genes%s and %s left out: %s.",
+        what, sum(empty), count_of(nrow(result), "term"),
+        if (sum(empty) == 1L) "has" else "have",
+        if (is.null(source$genes)) "" else sprintf(" in column \"%s\"", source$genes),
+        if (sum(empty) == 1L) "is" else "are", name_list(result$id[empty]))
     result <- result[!empty, , drop = FALSE]
     rownames(result) <- NULL
   }
@@ -610,8 +613,10 @@ layout_rows <- function(table, chosen, what) {
   if (length(column) && !is.na(column)) {
     drop <- grepl(rule$pattern, as.character(table[[column]]))
     if (any(drop)) {
-      inform("%s: %d of %d rows are %s, not terms, and are left out.",
-             what, sum(drop), nrow(table), rule$what)
+      inform("%s: %d of %s %s %s, not terms, and %s left out.",
+             what, sum(drop), count_of(nrow(table), "row"),
+             if (sum(drop) == 1L) "is one of" else "are", rule$what,
+             if (sum(drop) == 1L) "is" else "are")
       table <- table[!drop, , drop = FALSE]
       rownames(table) <- NULL
     }

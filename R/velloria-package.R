@@ -62,7 +62,12 @@
 #' The errors that velloria's R functions raise about their arguments and
 #' inputs have the class `"velloria_error"` (then `"error"`, `"condition"`)
 #' and the call of the function the user called; catch them with
-#' `tryCatch(..., velloria_error = function(e) ...)`. Its messages (sets
+#' `tryCatch(..., velloria_error = function(e) ...)`. Its warnings, of class
+#' `"velloria_warning"` (then `"warning"`, `"condition"`), say that an input
+#' is inconsistent in a way that may change the answer (genes that disagree
+#' with a table's counts, results in different kinds of gene identifier, a
+#' gene list mostly missing from the collection). [velloria-checks] lists
+#' what is checked and what each check says. Its messages (sets
 #' left out of a clustering, terms without list genes, the progress of
 #' workers) have the class `"velloria_message"`: `suppressMessages()` or
 #' `withCallingHandlers(..., velloria_message = )` silence them. The

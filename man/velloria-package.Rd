@@ -77,7 +77,12 @@ section Beyond one machine).
 The errors that velloria's R functions raise about their arguments and
 inputs have the class \code{"velloria_error"} (then \code{"error"}, \code{"condition"})
 and the call of the function the user called; catch them with
-\code{tryCatch(..., velloria_error = function(e) ...)}. Its messages (sets
+\code{tryCatch(..., velloria_error = function(e) ...)}. Its warnings, of class
+\code{"velloria_warning"} (then \code{"warning"}, \code{"condition"}), say that an input
+is inconsistent in a way that may change the answer (genes that disagree
+with a table's counts, results in different kinds of gene identifier, a
+gene list mostly missing from the collection). \link{velloria-checks} lists
+what is checked and what each check says. Its messages (sets
 left out of a clustering, terms without list genes, the progress of
 workers) have the class \code{"velloria_message"}: \code{suppressMessages()} or
 \code{withCallingHandlers(..., velloria_message = )} silence them. The
