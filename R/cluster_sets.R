@@ -228,6 +228,20 @@ inform_left_out <- function(left_out) {
          if (one) "is" else "are", name_list(left_out))
 }
 
+# A `universe` that meets none of the genes of the sets leaves nothing to
+# cluster: most often the sets and the universe are written in different
+# kinds of gene identifier, which the error names.
+check_universe_meets <- function(sets, universe, env) {
+  genes <- sparse_sets(sets, NULL, env, gene_names = TRUE)$genes
+  if (!length(genes)) return(invisible())
+  label <- function(g) identifier_kinds[[main_kind(identifier_census(g))]]$label
+  abort(paste("No set holds a gene of `universe` (%s): the sets' genes look like %s, those of",
+              "`universe` like %s. Give `universe` in the sets' kind of identifier (or map",
+              "one to the other, for example with AnnotationDbi::mapIds())."),
+        count_of(length(universe), "gene"), label(genes), label(check_universe(universe, env)),
+        env = env)
+}
+
 #' @rdname clusterSets
 #' @export
 clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
@@ -288,6 +302,7 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, plan,
   kept <- seq_len(n_sets_of(collection))
   empty <- diff(collection$p) == 0L
   if (any(empty)) {
+    if (all(empty) && !is.null(universe)) check_universe_meets(sets, universe, env)
     inform_left_out(set_names[empty])
     kept <- which(!empty)
     collection <- keep_sets(collection, kept)

@@ -183,7 +183,7 @@ chart_collection <- function(sets, universe, categories, env) {
        levels = levels, pair_gene = pair_gene, pair_category = pair_category,
        pop_total = tabulate(pair_category, n_levels),
        sets_of_gene = set_of_cell[by_gene], first_of_gene = c(0L, cumsum(genes_sets)),
-       n_sets_of_gene = genes_sets))
+       n_sets_of_gene = genes_sets, given_universe = !is.null(universe)))
 }
 
 # The distinct pairs of `gene` (1 to n_genes) and `category` (1 to
@@ -345,10 +345,16 @@ kind_advice <- function(list_genes, collection, lead) {
   set_kind <- main_kind(identifier_census(collection$genes))
   if (is.null(set_kind)) return("the universe holds no genes.")
   label <- function(kind) identifier_kinds[[kind]]$label
+  # the universe is the collection's genes, or those of `universe`
+  other <- if (isTRUE(collection$given_universe)) "`universe`" else "the collection"
   if (identical(list_kind, set_kind)) {
-    return(sprintf(paste("%sthe list and the collection both look like %s: is the collection",
-                         "of another organism, or the list's genes of another namespace?"),
-                   lead, label(set_kind)))
+    return(sprintf(paste("%sthe list and %s both look like %s: is %s of another organism,",
+                         "or the list's genes of another namespace?"),
+                   lead, other, label(set_kind), other))
+  }
+  if (isTRUE(collection$given_universe)) {
+    return(sprintf("%sthe list looks like %s, the genes of `universe` like %s: give `universe` in the list's kind of identifier.",
+                   lead, label(list_kind), label(set_kind)))
   }
   symbols <- c("upper", "title", "lower")
   fix <- if (list_kind %in% symbols && set_kind %in% symbols) {

@@ -175,3 +175,29 @@ test_that("the wrong thing where a result belongs gets words that say what to do
          "row 2 holds \"abc\" \\(term \"GO:1902652\"\\)\\.$")
   ))
 })
+
+test_that("a universe of another kind of identifier than the sets is an error that says so", {
+  symbols_universe <- unique(unlist(goGenes[1:3]))
+  entrez_universe <- as.character(seq_along(symbols_universe) + 5000L)
+  kinds <- paste0("the sets' genes look like upper-case symbols \\(as human genes are ",
+                  "written\\), those of `universe` like Entrez ids\\. Give `universe` in the ",
+                  "sets' kind")
+  expect_user_errors(list(
+    list(quote(clusterSets(goGenes[1:20], universe = entrez_universe)), kinds),
+    list(quote(annotationClusters(up, universe = entrez_universe)), kinds),
+    list(quote(functionalChart(symbols_universe[1:10], goGenes, universe = entrez_universe)),
+         "the genes of `universe` like Entrez ids: give `universe` in the list's kind")
+  ))
+  # sets empty without a universe are still left out with a message
+  expect_message(clusterSets(list(a = character(0), b = character(0))), "^2 sets hold")
+})
+
+test_that("terms without list genes are counted in singular or plural, a warning when none is left", {
+  one <- transform(up, geneID = replace(geneID, 2, ""), Count = replace(Count, 2, 0L))
+  expect_message(readEnrichment(one), paste0(
+    "`x`: 1 of 120 terms has no list genes in column \"geneID\" and is left out: ",
+    "\"GO:1902652\"."), fixed = TRUE, class = "velloria_message")
+  w <- signalled(res <- readEnrichment(transform(up, geneID = "", Count = 0L)), "velloria_warning")
+  expect_match(conditionMessage(w), "`x`: 120 of 120 terms have no list genes", fixed = TRUE)
+  expect_identical(nrow(res), 0L)
+})
