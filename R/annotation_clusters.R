@@ -94,7 +94,11 @@
 #' `minSeedSize`, `finalGroupMembership`, `mergeThreshold`, `mergeRule`,
 #' `representative`, `seedRule`, `kappaDigits`, `direction`, `route`, `cl`)
 #' are refused with `method = "metascape"`, and Metascape's (`maxTerms`,
-#' `pValueCutoff`, `minCount`, `minEnrichment`) with DAVID's.
+#' `pValueCutoff`, `minCount`, `minEnrichment`) with DAVID's, but for
+#' `pValueCutoff`, which DAVID's method reads with EnrichmentMap's
+#' measures, as it reads `qValueCutoff` (see the section Other
+#' similarities); `qValueCutoff` is refused with Metascape's method and
+#' with DAVID's on kappa.
 #'
 #' @section Other similarities:
 #' With `similarity = "jaccard"`, `"overlap"`, `"combined"` or `"dice"`
@@ -109,6 +113,28 @@
 #' measure's values in a column `similarity` (instead of `kappa`), and the
 #' enrichment map, [plotAnnotationHeatmap()], [cytoscapeTables()],
 #' [annotationReport()] and [clusterStability()] follow the measure.
+#'
+#' From a chart of [functionalChart()] (or a list of charts), DAVID's method
+#' on one of these measures clusters the terms that EnrichmentMap draws as
+#' nodes: the tested terms whose p-value is at most `pValueCutoff` and whose
+#' FDR q-value is at most `qValueCutoff` (EnrichmentMap's node cut-offs,
+#' 0.005 and 0.1 by default). Reading DAVID's chart, EnrichmentMap takes the
+#' column PValue (DAVID's EASE score) as the p-value, the column Benjamini
+#' as the FDR q-value and the column Genes (the term's list genes) as the
+#' gene set; here the p-value is the chart's `pValue` (the EASE score), the
+#' q-value its `benjamini`, and the genes its list genes, the same values.
+#' A message says how many of how many tested terms of each chart pass; the
+#' others are left out of the result, as EnrichmentMap leaves them off its
+#' map (several charts are cut apart, and a term keeps the p-values of the
+#' charts whose cut-offs it passes). With the chart's own default cuts (at
+#' least 2 list genes, an EASE score of at most 0.1), every term that
+#' passes a `pValueCutoff` of 0.1 or less is a row of the chart, so these
+#' are the nodes that EnrichmentMap draws from the chart's file
+#' ([writeEnrichment()]).
+#' `pValueCutoff = 1, qValueCutoff = 1` clusters every tested term, as with
+#' kappa. A result table (not a chart) is clustered row for row whatever the
+#' cut-offs: they are applied to a chart's tested terms only (a message
+#' says so when they are given).
 #'
 #' @section Scores, ranks and representatives:
 #' A cluster's enrichment score is the mean of `-log10(p)` over its terms
@@ -160,7 +186,12 @@
 #' EASE score as p-value and Benjamini's adjustment as adjusted p-value, and
 #' kappa is counted over the genes of the list (every list gene found in
 #' the chart's universe, annotated or not) unless `universe` says otherwise.
-#' `print()` says so. A named list of charts (as [functionalChart()] returns
+#' With EnrichmentMap's measures (`similarity = "jaccard"`, ...) DAVID's
+#' method clusters only the tested terms that pass EnrichmentMap's node
+#' cut-offs, `pValueCutoff` and `qValueCutoff` (see the section Other
+#' similarities), and Metascape's method only the enriched terms (see the
+#' section Metascape's clustering). `print()` says which terms were
+#' clustered. A named list of charts (as [functionalChart()] returns
 #' for a named list of gene lists) is clustered as several results, with one
 #' score per list; kappa is then counted over the genes of all the lists. A
 #' subset of a chart (`chart[1:10, ]`) has lost the tested terms and the
@@ -227,11 +258,20 @@
 #'   similarities.
 #' @param combinedK A number from 0 to 1: the weight of the overlap
 #'   coefficient in the combined similarity (EnrichmentMap's default 0.5).
-#' @param maxTerms,pValueCutoff,minCount,minEnrichment For `method =
-#'   "metascape"`: at most how many terms are clustered (a whole number, or
-#'   `Inf`), and the cuts that make a chart's terms enriched (hypergeometric
-#'   p-value below `pValueCutoff`, at least `minCount` list genes, fold
-#'   enrichment above `minEnrichment`).
+#' @param maxTerms,minCount,minEnrichment For `method = "metascape"`: at
+#'   most how many terms are clustered (a whole number, or `Inf`), and the
+#'   cuts that, with `pValueCutoff`, make a chart's terms enriched (at least
+#'   `minCount` list genes, fold enrichment above `minEnrichment`).
+#' @param pValueCutoff A number from 0 to 1, or `NULL` (the default) for
+#'   the method's own: the p-value cut-off of a chart's terms, for `method =
+#'   "metascape"` (a hypergeometric p-value below it, default 0.01) and for
+#'   DAVID's method with EnrichmentMap's measures (an EASE score at most it,
+#'   EnrichmentMap's default 0.005). Refused by DAVID's method with kappa,
+#'   which clusters every tested term of a chart.
+#' @param qValueCutoff A number from 0 to 1 (default 0.1, EnrichmentMap's):
+#'   for DAVID's method with EnrichmentMap's measures, the largest FDR
+#'   q-value (the chart's `benjamini`) of a chart's term that is clustered.
+#'   Refused by the other methods.
 #' @param ... Passed to [readEnrichment()] for every result: `layout`, `id`,
 #'   `pValue`, `genes`, `sep`, `description`, `pAdjust`, `split`, `sheet`,
 #'   `encoding`.
@@ -259,12 +299,15 @@
 #'     `terms` `from` < `to`, and `kappa` (`similarity` for EnrichmentMap's
 #'     measures);}
 #'   \item{universe}{the genes over which kappa was counted;}
-#'   \item{parameters}{the arguments of the clustering;}
+#'   \item{parameters}{the arguments of the clustering (with EnrichmentMap's
+#'     measures on a chart, its node cut-offs `pValueCutoff` and
+#'     `qValueCutoff` too);}
 #'   \item{results}{the names of the results, or `NULL` for one result;}
 #'   \item{charts}{for a chart, or a list of results holding charts, what
 #'     each chart's clustering rests on (its list genes, the ids it shows,
-#'     its cuts and its collection; `NULL` for a result that is no chart);
-#'     otherwise `NULL`.}
+#'     its cuts and its collection, and with EnrichmentMap's node cut-offs
+#'     `tested` and `nodes`, the numbers of its tested terms and of those
+#'     that pass; `NULL` for a result that is no chart); otherwise `NULL`.}
 #' }
 #' It prints as DAVID's report; `as.data.frame()` gives one row per cluster
 #' and term, `summary()` one row per cluster.
@@ -275,10 +318,12 @@
 #' number from 0 to 15, when
 #' `representative` or `direction` is not one of its choices, when
 #' `direction = "split"` is asked of a result without NES, enrichmentScore
-#' or ES, when `threads`, `route` or
-#' `cl` is not valid (as in [clusterSets()]), when `x` is a vector of gene
-#' identifiers (a gene list: the message points to [functionalChart()]),
-#' when a list of results lacks unique names, when `...` holds other arguments than those of
+#' or ES, when an argument is given that the method does not read with
+#' `similarity` (see the section Metascape's clustering), when `threads`,
+#' `route` or `cl` is not valid (as in [clusterSets()]), when `x` is a
+#' vector of gene identifiers (a gene list: the message points to
+#' [functionalChart()]), when a list of results lacks unique names, when
+#' `...` holds other arguments than those of
 #' [readEnrichment()], and every error of [readEnrichment()] for the result
 #' at fault.
 #' @references Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
@@ -331,6 +376,9 @@
 #'
 #' # Metascape's clusters of the same chart
 #' print(annotationClusters(chart, method = "metascape"), clusters = 2, terms = 3)
+#'
+#' # EnrichmentMap's Jaccard similarity on its nodes: EASE <= 0.005, Benjamini <= 0.1
+#' print(annotationClusters(chart, similarity = "jaccard"), clusters = 2, terms = 3)
 #' @export
 annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                minSeedSize = 3, finalGroupMembership = 3,
@@ -341,12 +389,12 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                threads = NULL, route = c("auto", "dense", "links"),
                                cl = NULL, ..., method = c("david", "metascape"),
                                similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
-                               combinedK = 0.5, maxTerms = 2000, pValueCutoff = 0.01,
-                               minCount = 3, minEnrichment = 1.5) {
+                               combinedK = 0.5, maxTerms = 2000, pValueCutoff = NULL,
+                               qValueCutoff = 0.1, minCount = 3, minEnrichment = 1.5) {
   env <- environment()
   given <- names(match.call())[-1L]
-  method <- check_method(method, given, env)
   similarity <- check_measure(similarity, env, name = "similarity")
+  method <- check_method(method, given, env, similarity)
   combinedK <- check_weight(combinedK, "combinedK", env)
   # each method's threshold for kappa, EnrichmentMap's for its measures
   kappaThreshold <- kappaThreshold %||%
@@ -354,7 +402,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   if (method == "metascape") {
     kappaThreshold <- check_number(kappaThreshold, "kappaThreshold", env = env)
     cuts <- list(maxTerms = check_max_terms(maxTerms, env),
-                 pValueCutoff = check_number(pValueCutoff, "pValueCutoff", env = env),
+                 pValueCutoff = check_weight(pValueCutoff %||% 0.01, "pValueCutoff", env),
                  minCount = check_count(minCount, "minCount", env = env),
                  minEnrichment = check_number(minEnrichment, "minEnrichment", env = env))
     if (!is.null(universe)) universe <- check_universe(universe, env)
@@ -364,6 +412,12 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   # DAVID takes its kappa threshold in whole percent; EnrichmentMap compares
   # its similarities unrounded
   if (similarity != "kappa" && !("kappaDigits" %in% given)) kappaDigits <- NULL
+  # with EnrichmentMap's measures, a chart's terms are EnrichmentMap's nodes
+  node_cuts <- if (similarity != "kappa") {
+    list(pValueCutoff = check_weight(pValueCutoff %||% enrichment_map_node_cutoffs[["pValueCutoff"]],
+                                     "pValueCutoff", env),
+         qValueCutoff = check_weight(qValueCutoff, "qValueCutoff", env))
+  }
   minOverlap <- check_count(minOverlap, "minOverlap")
   if (is.character(direction) && identical(sort(direction), c("split", "together"))) {
     direction <- "together"
@@ -386,6 +440,14 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   charts <- chart_sources(x)
   results <- read_results(x, list(...), env)
   if (is.null(universe) && !is.null(charts)) universe <- chart_universe(results, charts)
+  if (!is.null(node_cuts)) {
+    nodes <- enrichment_map_chart_terms(results, charts, node_cuts,
+                                        intersect(given, node_cutoff_arguments))
+    results <- nodes$results
+    charts <- nodes$charts
+    # the cut-offs of the result are those that cut a chart
+    if (is.null(charts)) node_cuts <- NULL
+  }
   combined <- combine_results(results)
   terms <- combined$terms
   nes <- term_nes(results, terms)
@@ -437,7 +499,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
     universe = found$universe,
     parameters = c(list(method = "david", minOverlap = minOverlap),
                    rules[names(rules) != "linkThreshold"],
-                   list(representative = representative, direction = direction)),
+                   list(representative = representative, direction = direction), node_cuts),
     results = names(results),
     charts = charts
   ), class = "velloria_annotation")

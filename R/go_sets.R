@@ -9,10 +9,25 @@
 #' straight to [functionalChart()], whose chart then shows DAVID's category
 #' and the term names, or to [writeGMT()].
 #'
-#' Every evidence code counts, as in DAVID: inferred electronic annotations
-#' (`IEA`) and `ND` annotations to the three root terms included. A gene
-#' annotated to a term several times (several evidence codes) is listed
-#' once. Propagation follows the ancestors that \pkg{GO.db} lists (through
+#' Every evidence code counts, as in DAVID, inferred electronic
+#' annotations (`IEA`) included. A gene annotated to a term several times
+#' (several evidence codes) is listed once.
+#'
+#' The three root terms, `GO:0008150` (biological_process), `GO:0003674`
+#' (molecular_function) and `GO:0005575` (cellular_component), are left out
+#' unless `roots = TRUE`: propagated, a root holds every annotated gene of
+#' its ontology, and directly it holds the genes annotated `ND` (no
+#' biological data available) to the root itself; either way it says
+#' nothing about a gene list, and in a clustering it links terms that
+#' share nothing else. A message names the roots left out and the attribute
+#' `"roots"` keeps their sizes. DAVID's own `GOTERM_*_DIRECT` categories keep
+#' the `ND` annotations to the roots: `roots = TRUE` gives them. Since
+#' [functionalChart()] counts a category's population as the genes of its
+#' sets, the genes annotated only `ND` leave the population with their root
+#' (195 of the 18,903 gene symbols of `BP` in \pkg{org.Hs.eg.db} 3.16.0); `roots =
+#' TRUE` keeps DAVID's population.
+#'
+#' Propagation follows the ancestors that \pkg{GO.db} lists (through
 #' the `is_a`, `part_of` and `regulates` relations within an ontology), as
 #' the annotation package's own `GO2ALLEGS` tables do, so a term holds every
 #' gene of its child terms.
@@ -36,6 +51,24 @@
 #' in a few seconds); any other `OrgDb` object is read through
 #' `AnnotationDbi::select()`, which takes longer.
 #'
+#' @section Direct or propagated:
+#' `propagate = FALSE` (the default) gives DAVID's `*_DIRECT` categories:
+#' each term holds the genes annotated to it, and not those of its more
+#' specific child terms, so a general term such as "cell cycle" misses most
+#' of the cell-cycle genes. `propagate = TRUE` gives the propagated sets,
+#' DAVID's `*_ALL` categories and the collections of GMT files (MSigDB's
+#' GO sets, and the file bundled with this package,
+#' `system.file("extdata", "go_bp_human.gmt.gz", package = "velloria")`,
+#' which holds the sets of 10 to 500 genes of `goSets("org.Hs.eg.db", "BP",
+#' propagate = TRUE)` from \pkg{org.Hs.eg.db} 3.16.0). Use the direct
+#' sets to compare with a chart of DAVID's `*_DIRECT` categories, or for
+#' terms of the most specific annotation only; use the propagated ones for
+#' an analysis whose terms nest, as GO's do (a parent holds its children's
+#' genes), and to give the same terms as GMT-based tools and the bundled
+#' example: in the direct sets a general term holds few of a list's genes,
+#' and the terms that are most significant in a propagated analysis can end
+#' up in no annotation cluster (the bundled example's do).
+#'
 #' @param orgDb The organism annotation package: its name (such as
 #'   `"org.Hs.eg.db"` or `"org.Mm.eg.db"`) or the `OrgDb` object itself.
 #' @param ontology The ontologies: any of `"BP"` (biological process),
@@ -50,14 +83,19 @@
 #'   `"SYMBOL"` (the default), `"ENTREZID"`, `"ENSEMBL"` or `"UNIPROT"`.
 #' @param propagate `FALSE` (the default) for the direct annotations,
 #'   DAVID's `GOTERM_*_DIRECT`; `TRUE` to add to each term the genes of its
-#'   descendants, DAVID's `GOTERM_*_ALL`.
+#'   descendants, DAVID's `GOTERM_*_ALL` and the sets of GMT files (see the
+#'   section Direct or propagated).
+#' @param roots `FALSE` (the default) to leave out the ontologies' root
+#'   terms, which say nothing about a gene list; `TRUE` to keep them.
 #' @return A named list of character vectors, one per GO term holding at
 #'   least one gene, named by the GO ids, ontology after ontology in the
 #'   order of `ontology` and by id within each, with the attributes
 #'   `"description"` (the term names of \pkg{GO.db}, named by id; `NA` for
 #'   a term that \pkg{GO.db} does not know), `"category"` (`"GOTERM_BP_DIRECT"`,
-#'   ..., or `"GOTERM_BP_ALL"`, ..., named by id) and `"source"` (the
-#'   packages and versions read).
+#'   ..., or `"GOTERM_BP_ALL"`, ..., named by id), `"source"` (the
+#'   packages and versions read) and `"roots"` (the number of genes of each
+#'   root term left out, named by id; empty with `roots = TRUE`).
+#'   `goSets()` says in a message which root terms it left out.
 #' @section Errors:
 #' `goSets()` stops with an error of class `"velloria_error"` when
 #' \pkg{AnnotationDbi}, \pkg{GO.db} or the organism package is not
@@ -65,8 +103,8 @@
 #' package), when `orgDb` is neither the name of a package holding an
 #' `OrgDb` object nor such an object, when `ontology` is not a subset of
 #' `"BP"`, `"CC"` and `"MF"`, when `keyType` is not one of the package's
-#' gene key types (the message lists them), or when `propagate` is not
-#' `TRUE` or `FALSE`.
+#' gene key types (the message lists them), or when `propagate` or `roots`
+#' is not `TRUE` or `FALSE`.
 #' @seealso [functionalChart()] to test a gene list against the sets,
 #'   [writeGMT()] to save them.
 #' @examples
@@ -80,14 +118,20 @@
 #'   genes <- c(cc[["GO:0005840"]][1:40], cc[["GO:0005739"]][1:30])
 #'   chart <- functionalChart(genes, cc)
 #'   print(chart[1:5, c("category", "id", "description", "count", "pValue")])
+#'   # the propagated sets, as in GMT files (GOTERM_CC_ALL)
+#'   cc_all <- goSets(ontology = "CC", propagate = TRUE)
+#'   print(attr(cc_all, "roots"))
 #' }
 #' @export
 goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
-                   keyType = "SYMBOL", propagate = FALSE) {
+                   keyType = "SYMBOL", propagate = FALSE, roots = FALSE) {
   env <- environment()
   ontology <- check_ontology(ontology, env)
-  if (!is.logical(propagate) || length(propagate) != 1L || is.na(propagate)) {
-    abort("`propagate` must be TRUE or FALSE, not %s.", describe(propagate), env = env)
+  for (flag in c("propagate", "roots")) {
+    value <- get(flag, envir = env)
+    if (!is.logical(value) || length(value) != 1L || is.na(value)) {
+      abort("`%s` must be TRUE or FALSE, not %s.", flag, describe(value), env = env)
+    }
   }
   if (!is.character(keyType) || length(keyType) != 1L || is.na(keyType) || !nzchar(keyType)) {
     abort("`keyType` must be a single key type such as \"SYMBOL\" or \"ENTREZID\", not %s.",
@@ -143,6 +187,23 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   pair_term <- as.integer((key - one) %/% n_genes) + 1L
   pair_gene <- as.integer((key - one) %% n_genes) + 1L
   sets <- split(genes[pair_gene], structure(pair_term, levels = terms, class = "factor"))
+  # the roots hold every gene of their ontology (or, directly, its ND
+  # annotations): left out unless asked for, with their sizes kept
+  root <- terms %in% go_roots & !roots
+  left_out <- lengths(sets[root])
+  if (any(root)) {
+    sets <- sets[!root]
+    terms <- terms[!root]
+    term_ontology <- term_ontology[!root]
+    one <- length(left_out) == 1L
+    inform("goSets() left out the root %s %s, which %s %s; `roots = TRUE` keeps %s.",
+           if (one) "term" else "terms",
+           paste(sprintf("%s (%s)", names(left_out), count_of(left_out, "gene")), collapse = ", "),
+           if (one) "holds" else "hold",
+           if (propagate) sprintf("every annotated gene of %s", if (one) "its ontology" else "their ontologies")
+           else "the genes annotated to the root itself (no biological data, evidence ND)",
+           if (one) "it" else "them")
+  }
   ids <- terms
   attr(sets, "description") <- stats::setNames(go_term_names(ids), ids)
   attr(sets, "category") <- stats::setNames(
@@ -153,10 +214,14 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
                 source)
   }
   attr(sets, "source") <- source
+  attr(sets, "roots") <- left_out
   sets
 }
 
 go_ontologies <- c("BP", "CC", "MF")
+
+# The root term of each ontology.
+go_roots <- c(BP = "GO:0008150", CC = "GO:0005575", MF = "GO:0003674")
 
 # Key types of the organism packages that name something other than a gene
 # (GO's own columns, pathways, enzymes, papers, diseases, domains, bands).

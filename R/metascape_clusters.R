@@ -12,22 +12,36 @@ method_arguments <- list(
   metascape = c("maxTerms", "pValueCutoff", "minCount", "minEnrichment")
 )
 
+# EnrichmentMap's node cut-offs of a chart's terms, which DAVID's method
+# reads with EnrichmentMap's similarities (Metascape's method reads
+# `pValueCutoff` as its own cut, and no `qValueCutoff`).
+node_cutoff_arguments <- c("pValueCutoff", "qValueCutoff")
+
 # The clustering method, checked, and an error for an argument given that
-# the method does not read (`given`: the names of the arguments the caller
-# gave).
-check_method <- function(method, given, env) {
+# the method does not read with `similarity` (`given`: the names of the
+# arguments the caller gave).
+check_method <- function(method, given, env, similarity = "kappa") {
   if (is.character(method) && identical(sort(method), c("david", "metascape"))) method <- "david"
   if (!is.character(method) || length(method) != 1L || is.na(method) ||
       !(method %in% names(method_arguments))) {
     abort("`method` must be \"david\" or \"metascape\", not %s.", describe(method), env = env)
   }
   other <- setdiff(names(method_arguments), method)
-  stray <- intersect(given, unlist(method_arguments[other], use.names = FALSE))
-  if (length(stray)) {
-    abort("`%s` applies to `method = \"%s\"` only, not to `method = \"%s\"`.", stray[[1L]],
-          other[[1L]], method, env = env)
+  unread <- unlist(method_arguments[other], use.names = FALSE)
+  unread <- if (method == "david" && similarity != "kappa") setdiff(unread, node_cutoff_arguments)
+            else union(unread, setdiff(node_cutoff_arguments, method_arguments[[method]]))
+  stray <- intersect(given, unread)
+  if (!length(stray)) return(method)
+  if (stray[[1L]] %in% node_cutoff_arguments) {
+    abort(paste("`%s` applies to %sEnrichmentMap's similarities under `method = \"david\"`",
+                "(`similarity = \"jaccard\"`, \"overlap\", \"combined\" or \"dice\"), not to %s."),
+          stray[[1L]], if (stray[[1L]] == "pValueCutoff") "`method = \"metascape\"` and to " else "",
+          if (method == "metascape") "`method = \"metascape\"`"
+          else "DAVID's method with kappa, which clusters every tested term of a chart",
+          env = env)
   }
-  method
+  abort("`%s` applies to `method = \"%s\"` only, not to `method = \"%s\"`.", stray[[1L]],
+        other[[1L]], method, env = env)
 }
 
 # Metascape's cut of a chart's terms and the values it sets on them: every

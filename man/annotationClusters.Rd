@@ -28,7 +28,8 @@ annotationClusters(
   similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
   combinedK = 0.5,
   maxTerms = 2000,
-  pValueCutoff = 0.01,
+  pValueCutoff = NULL,
+  qValueCutoff = 0.1,
   minCount = 3,
   minEnrichment = 1.5
 )
@@ -111,10 +112,21 @@ similarities.}
 \item{combinedK}{A number from 0 to 1: the weight of the overlap
 coefficient in the combined similarity (EnrichmentMap's default 0.5).}
 
-\item{maxTerms, pValueCutoff, minCount, minEnrichment}{For \code{method = "metascape"}: at most how many terms are clustered (a whole number, or
-\code{Inf}), and the cuts that make a chart's terms enriched (hypergeometric
-p-value below \code{pValueCutoff}, at least \code{minCount} list genes, fold
-enrichment above \code{minEnrichment}).}
+\item{maxTerms, minCount, minEnrichment}{For \code{method = "metascape"}: at
+most how many terms are clustered (a whole number, or \code{Inf}), and the
+cuts that, with \code{pValueCutoff}, make a chart's terms enriched (at least
+\code{minCount} list genes, fold enrichment above \code{minEnrichment}).}
+
+\item{pValueCutoff}{A number from 0 to 1, or \code{NULL} (the default) for
+the method's own: the p-value cut-off of a chart's terms, for \code{method = "metascape"} (a hypergeometric p-value below it, default 0.01) and for
+DAVID's method with EnrichmentMap's measures (an EASE score at most it,
+EnrichmentMap's default 0.005). Refused by DAVID's method with kappa,
+which clusters every tested term of a chart.}
+
+\item{qValueCutoff}{A number from 0 to 1 (default 0.1, EnrichmentMap's):
+for DAVID's method with EnrichmentMap's measures, the largest FDR
+q-value (the chart's \code{benjamini}) of a chart's term that is clustered.
+Refused by the other methods.}
 
 \item{object}{An object returned by \code{annotationClusters()}.}
 
@@ -154,12 +166,15 @@ then one column \verb{pValue.<result>} per result);}
 \code{terms} \code{from} < \code{to}, and \code{kappa} (\code{similarity} for EnrichmentMap's
 measures);}
 \item{universe}{the genes over which kappa was counted;}
-\item{parameters}{the arguments of the clustering;}
+\item{parameters}{the arguments of the clustering (with EnrichmentMap's
+measures on a chart, its node cut-offs \code{pValueCutoff} and
+\code{qValueCutoff} too);}
 \item{results}{the names of the results, or \code{NULL} for one result;}
 \item{charts}{for a chart, or a list of results holding charts, what
 each chart's clustering rests on (its list genes, the ids it shows,
-its cuts and its collection; \code{NULL} for a result that is no chart);
-otherwise \code{NULL}.}
+its cuts and its collection, and with EnrichmentMap's node cut-offs
+\code{tested} and \code{nodes}, the numbers of its tested terms and of those
+that pass; \code{NULL} for a result that is no chart); otherwise \code{NULL}.}
 }
 It prints as DAVID's report; \code{as.data.frame()} gives one row per cluster
 and term, \code{summary()} one row per cluster.
@@ -277,7 +292,11 @@ The arguments that only DAVID's method reads (\code{minOverlap},
 \code{minSeedSize}, \code{finalGroupMembership}, \code{mergeThreshold}, \code{mergeRule},
 \code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route}, \code{cl})
 are refused with \code{method = "metascape"}, and Metascape's (\code{maxTerms},
-\code{pValueCutoff}, \code{minCount}, \code{minEnrichment}) with DAVID's.
+\code{pValueCutoff}, \code{minCount}, \code{minEnrichment}) with DAVID's, but for
+\code{pValueCutoff}, which DAVID's method reads with EnrichmentMap's
+measures, as it reads \code{qValueCutoff} (see the section Other
+similarities); \code{qValueCutoff} is refused with Metascape's method and
+with DAVID's on kappa.
 }
 
 \section{Other similarities}{
@@ -294,6 +313,28 @@ EnrichmentMap's for the measure. The result's \code{links} then hold the
 measure's values in a column \code{similarity} (instead of \code{kappa}), and the
 enrichment map, \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}, \code{\link[=cytoscapeTables]{cytoscapeTables()}},
 \code{\link[=annotationReport]{annotationReport()}} and \code{\link[=clusterStability]{clusterStability()}} follow the measure.
+
+From a chart of \code{\link[=functionalChart]{functionalChart()}} (or a list of charts), DAVID's method
+on one of these measures clusters the terms that EnrichmentMap draws as
+nodes: the tested terms whose p-value is at most \code{pValueCutoff} and whose
+FDR q-value is at most \code{qValueCutoff} (EnrichmentMap's node cut-offs,
+0.005 and 0.1 by default). Reading DAVID's chart, EnrichmentMap takes the
+column PValue (DAVID's EASE score) as the p-value, the column Benjamini
+as the FDR q-value and the column Genes (the term's list genes) as the
+gene set; here the p-value is the chart's \code{pValue} (the EASE score), the
+q-value its \code{benjamini}, and the genes its list genes, the same values.
+A message says how many of how many tested terms of each chart pass; the
+others are left out of the result, as EnrichmentMap leaves them off its
+map (several charts are cut apart, and a term keeps the p-values of the
+charts whose cut-offs it passes). With the chart's own default cuts (at
+least 2 list genes, an EASE score of at most 0.1), every term that
+passes a \code{pValueCutoff} of 0.1 or less is a row of the chart, so these
+are the nodes that EnrichmentMap draws from the chart's file
+(\code{\link[=writeEnrichment]{writeEnrichment()}}).
+\verb{pValueCutoff = 1, qValueCutoff = 1} clusters every tested term, as with
+kappa. A result table (not a chart) is clustered row for row whatever the
+cut-offs: they are applied to a chart's tested terms only (a message
+says so when they are given).
 }
 
 \section{Scores, ranks and representatives}{
@@ -353,7 +394,12 @@ each of its categories) is clustered, not only the rows the chart shows
 EASE score as p-value and Benjamini's adjustment as adjusted p-value, and
 kappa is counted over the genes of the list (every list gene found in
 the chart's universe, annotated or not) unless \code{universe} says otherwise.
-\code{print()} says so. A named list of charts (as \code{\link[=functionalChart]{functionalChart()}} returns
+With EnrichmentMap's measures (\code{similarity = "jaccard"}, ...) DAVID's
+method clusters only the tested terms that pass EnrichmentMap's node
+cut-offs, \code{pValueCutoff} and \code{qValueCutoff} (see the section Other
+similarities), and Metascape's method only the enriched terms (see the
+section Metascape's clustering). \code{print()} says which terms were
+clustered. A named list of charts (as \code{\link[=functionalChart]{functionalChart()}} returns
 for a named list of gene lists) is clustered as several results, with one
 score per list; kappa is then counted over the genes of all the lists. A
 subset of a chart (\code{chart[1:10, ]}) has lost the tested terms and the
@@ -383,10 +429,12 @@ count is not a single value in range, when \code{mergeRule} is not 1 to 5, when
 number from 0 to 15, when
 \code{representative} or \code{direction} is not one of its choices, when
 \code{direction = "split"} is asked of a result without NES, enrichmentScore
-or ES, when \code{threads}, \code{route} or
-\code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when \code{x} is a vector of gene
-identifiers (a gene list: the message points to \code{\link[=functionalChart]{functionalChart()}}),
-when a list of results lacks unique names, when \code{...} holds other arguments than those of
+or ES, when an argument is given that the method does not read with
+\code{similarity} (see the section Metascape's clustering), when \code{threads},
+\code{route} or \code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when \code{x} is a
+vector of gene identifiers (a gene list: the message points to
+\code{\link[=functionalChart]{functionalChart()}}), when a list of results lacks unique names, when
+\code{...} holds other arguments than those of
 \code{\link[=readEnrichment]{readEnrichment()}}, and every error of \code{\link[=readEnrichment]{readEnrichment()}} for the result
 at fault.
 }
@@ -425,6 +473,9 @@ print(annotationClusters(chart), clusters = 2, terms = 3)
 
 # Metascape's clusters of the same chart
 print(annotationClusters(chart, method = "metascape"), clusters = 2, terms = 3)
+
+# EnrichmentMap's Jaccard similarity on its nodes: EASE <= 0.005, Benjamini <= 0.1
+print(annotationClusters(chart, similarity = "jaccard"), clusters = 2, terms = 3)
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene

@@ -8,7 +8,8 @@ goSets(
   orgDb = "org.Hs.eg.db",
   ontology = c("BP", "CC", "MF"),
   keyType = "SYMBOL",
-  propagate = FALSE
+  propagate = FALSE,
+  roots = FALSE
 )
 }
 \arguments{
@@ -29,7 +30,11 @@ domains, bands and kinds of gene), such as
 
 \item{propagate}{\code{FALSE} (the default) for the direct annotations,
 DAVID's \verb{GOTERM_*_DIRECT}; \code{TRUE} to add to each term the genes of its
-descendants, DAVID's \verb{GOTERM_*_ALL}.}
+descendants, DAVID's \verb{GOTERM_*_ALL} and the sets of GMT files (see the
+section Direct or propagated).}
+
+\item{roots}{\code{FALSE} (the default) to leave out the ontologies' root
+terms, which say nothing about a gene list; \code{TRUE} to keep them.}
 }
 \value{
 A named list of character vectors, one per GO term holding at
@@ -37,8 +42,10 @@ least one gene, named by the GO ids, ontology after ontology in the
 order of \code{ontology} and by id within each, with the attributes
 \code{"description"} (the term names of \pkg{GO.db}, named by id; \code{NA} for
 a term that \pkg{GO.db} does not know), \code{"category"} (\code{"GOTERM_BP_DIRECT"},
-..., or \code{"GOTERM_BP_ALL"}, ..., named by id) and \code{"source"} (the
-packages and versions read).
+..., or \code{"GOTERM_BP_ALL"}, ..., named by id), \code{"source"} (the
+packages and versions read) and \code{"roots"} (the number of genes of each
+root term left out, named by id; empty with \code{roots = TRUE}).
+\code{goSets()} says in a message which root terms it left out.
 }
 \description{
 Builds the Gene Ontology collection that DAVID calls \code{GOTERM_BP_DIRECT},
@@ -51,10 +58,24 @@ straight to \code{\link[=functionalChart]{functionalChart()}}, whose chart then 
 and the term names, or to \code{\link[=writeGMT]{writeGMT()}}.
 }
 \details{
-Every evidence code counts, as in DAVID: inferred electronic annotations
-(\code{IEA}) and \code{ND} annotations to the three root terms included. A gene
-annotated to a term several times (several evidence codes) is listed
-once. Propagation follows the ancestors that \pkg{GO.db} lists (through
+Every evidence code counts, as in DAVID, inferred electronic
+annotations (\code{IEA}) included. A gene annotated to a term several times
+(several evidence codes) is listed once.
+
+The three root terms, \code{GO:0008150} (biological_process), \code{GO:0003674}
+(molecular_function) and \code{GO:0005575} (cellular_component), are left out
+unless \code{roots = TRUE}: propagated, a root holds every annotated gene of
+its ontology, and directly it holds the genes annotated \code{ND} (no
+biological data available) to the root itself; either way it says
+nothing about a gene list, and in a clustering it links terms that
+share nothing else. A message names the roots left out and the attribute
+\code{"roots"} keeps their sizes. DAVID's own \verb{GOTERM_*_DIRECT} categories keep
+the \code{ND} annotations to the roots: \code{roots = TRUE} gives them. Since
+\code{\link[=functionalChart]{functionalChart()}} counts a category's population as the genes of its
+sets, the genes annotated only \code{ND} leave the population with their root
+(195 of the 18,903 gene symbols of \code{BP} in \pkg{org.Hs.eg.db} 3.16.0); \code{roots = TRUE} keeps DAVID's population.
+
+Propagation follows the ancestors that \pkg{GO.db} lists (through
 the \code{is_a}, \code{part_of} and \code{regulates} relations within an ontology), as
 the annotation package's own \code{GO2ALLEGS} tables do, so a term holds every
 gene of its child terms.
@@ -78,6 +99,25 @@ through their annotation maps, which is fast (all human terms, propagated,
 in a few seconds); any other \code{OrgDb} object is read through
 \code{AnnotationDbi::select()}, which takes longer.
 }
+\section{Direct or propagated}{
+
+\code{propagate = FALSE} (the default) gives DAVID's \verb{*_DIRECT} categories:
+each term holds the genes annotated to it, and not those of its more
+specific child terms, so a general term such as "cell cycle" misses most
+of the cell-cycle genes. \code{propagate = TRUE} gives the propagated sets,
+DAVID's \verb{*_ALL} categories and the collections of GMT files (MSigDB's
+GO sets, and the file bundled with this package,
+\code{system.file("extdata", "go_bp_human.gmt.gz", package = "velloria")},
+which holds the sets of 10 to 500 genes of \code{goSets("org.Hs.eg.db", "BP", propagate = TRUE)} from \pkg{org.Hs.eg.db} 3.16.0). Use the direct
+sets to compare with a chart of DAVID's \verb{*_DIRECT} categories, or for
+terms of the most specific annotation only; use the propagated ones for
+an analysis whose terms nest, as GO's do (a parent holds its children's
+genes), and to give the same terms as GMT-based tools and the bundled
+example: in the direct sets a general term holds few of a list's genes,
+and the terms that are most significant in a propagated analysis can end
+up in no annotation cluster (the bundled example's do).
+}
+
 \section{Errors}{
 
 \code{goSets()} stops with an error of class \code{"velloria_error"} when
@@ -86,8 +126,8 @@ installed (the message says how to install it, and names the Debian
 package), when \code{orgDb} is neither the name of a package holding an
 \code{OrgDb} object nor such an object, when \code{ontology} is not a subset of
 \code{"BP"}, \code{"CC"} and \code{"MF"}, when \code{keyType} is not one of the package's
-gene key types (the message lists them), or when \code{propagate} is not
-\code{TRUE} or \code{FALSE}.
+gene key types (the message lists them), or when \code{propagate} or \code{roots}
+is not \code{TRUE} or \code{FALSE}.
 }
 
 \examples{
@@ -101,6 +141,9 @@ if (requireNamespace("org.Hs.eg.db", quietly = TRUE) &&
   genes <- c(cc[["GO:0005840"]][1:40], cc[["GO:0005739"]][1:30])
   chart <- functionalChart(genes, cc)
   print(chart[1:5, c("category", "id", "description", "count", "pValue")])
+  # the propagated sets, as in GMT files (GOTERM_CC_ALL)
+  cc_all <- goSets(ontology = "CC", propagate = TRUE)
+  print(attr(cc_all, "roots"))
 }
 }
 \seealso{

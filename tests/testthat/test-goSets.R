@@ -6,11 +6,13 @@ skip_if_not_installed("AnnotationDbi")
 skip_if_not_installed("GO.db")
 skip_if_not_installed("org.Hs.eg.db")
 
-bp_direct <- goSets(ontology = "BP")
-entrez_direct <- goSets(ontology = "BP", keyType = "ENTREZID")
-entrez_all <- goSets(ontology = "BP", keyType = "ENTREZID", propagate = TRUE)
+bp_direct <- suppressMessages(goSets(ontology = "BP"))
+# with the root terms, for comparison with the annotation package's maps
+entrez_direct <- goSets(ontology = "BP", keyType = "ENTREZID", roots = TRUE)
+entrez_all <- goSets(ontology = "BP", keyType = "ENTREZID", propagate = TRUE, roots = TRUE)
 org_set <- function(map, id) unique(AnnotationDbi::mget(id, map)[[1L]])
 known <- c("GO:0006915", "GO:0012501", "GO:0006412", "GO:0042981", "GO:0008150")
+roots <- c(BP = "GO:0008150", CC = "GO:0005575", MF = "GO:0003674")
 
 test_that("sets are named by GO id, with DAVID's category and GO.db's term names", {
   # each case: the sets, their category, and the genes' sort order (symbols
@@ -72,14 +74,14 @@ test_that("propagated sets hold their children's genes and the direct annotation
 
 test_that("keyType gives the same genes under other identifiers", {
   symbols <- AnnotationDbi::toTable(org.Hs.eg.db::org.Hs.egSYMBOL)
-  for (id in known) {
+  for (id in setdiff(known, roots)) {
     expect_identical(bp_direct[[id]],
                      sort(unique(symbols$symbol[symbols$gene_id %in% entrez_direct[[id]]]),
                           method = "radix"), info = id)
   }
   # a gene with several Ensembl ids appears under each
-  ensembl <- goSets(ontology = "CC", keyType = "ENSEMBL")
-  cc <- goSets(ontology = "CC", keyType = "ENTREZID")
+  ensembl <- suppressMessages(goSets(ontology = "CC", keyType = "ENSEMBL"))
+  cc <- suppressMessages(goSets(ontology = "CC", keyType = "ENTREZID"))
   map <- AnnotationDbi::toTable(org.Hs.eg.db::org.Hs.egENSEMBL)
   id <- "GO:0005739" # mitochondrion
   expect_identical(ensembl[[id]], sort(unique(map$ensembl_id[map$gene_id %in% cc[[id]]]),
@@ -88,16 +90,17 @@ test_that("keyType gives the same genes under other identifiers", {
 })
 
 test_that("ontologies come in the order asked; the OrgDb object reads as its name", {
-  two <- goSets(ontology = c("MF", "CC"))
+  two <- suppressMessages(goSets(ontology = c("MF", "CC")))
   category <- unname(attr(two, "category"))
   expect_identical(unique(category), c("GOTERM_MF_DIRECT", "GOTERM_CC_DIRECT"))
   expect_false(is.unsorted(match(category, unique(category))))
-  cc <- goSets(org.Hs.eg.db::org.Hs.eg.db, ontology = "CC")
+  cc <- suppressMessages(goSets(org.Hs.eg.db::org.Hs.eg.db, ontology = "CC"))
   in_cc <- category == "GOTERM_CC_DIRECT"
   expect_identical(c(cc), two[in_cc])
   for (what in c("description", "category")) {
     expect_identical(attr(cc, what), attr(two, what)[in_cc])
   }
+  expect_identical(attr(cc, "roots"), attr(two, "roots")["GO:0005575"])
 })
 
 test_that("a database read through select() gives the annotation maps' sets", {
@@ -106,6 +109,42 @@ test_that("a database read through select() gives the annotation maps' sets", {
   fast <- velloria:::go_annotations(list(db = db, package = "org.Hs.eg.db"), "CC", "SYMBOL")
   slow <- velloria:::go_annotations(list(db = db, package = NA_character_), "CC", "SYMBOL")
   expect_setequal(key(slow), key(fast))
+})
+
+test_that("the ontologies' root terms are left out unless roots = TRUE, and say so", {
+  # each case: direct or propagated sets of all three ontologies; the roots
+  # hold every gene of their ontology once propagated
+  for (propagate in c(FALSE, TRUE)) {
+    kept <- goSets(keyType = "ENTREZID", propagate = propagate, roots = TRUE)
+    expect_message(left <- goSets(keyType = "ENTREZID", propagate = propagate),
+                   sprintf(paste0("goSets() left out the root terms GO:0008150 (%s genes), ",
+                                  "GO:0005575 (%s genes), GO:0003674 (%s genes), which hold %s; ",
+                                  "`roots = TRUE` keeps them."),
+                           prettyNum(length(kept[[roots[["BP"]]]]), big.mark = ","),
+                           prettyNum(length(kept[[roots[["CC"]]]]), big.mark = ","),
+                           prettyNum(length(kept[[roots[["MF"]]]]), big.mark = ","),
+                           if (propagate) "every annotated gene of their ontologies"
+                           else "the genes annotated to the root itself (no biological data, evidence ND)"),
+                   fixed = TRUE, class = "velloria_message")
+    expect_true(all(roots %in% names(kept)))
+    rest <- setdiff(names(kept), roots)
+    expect_identical(names(left), rest, info = propagate)
+    expect_identical(unclass(left)[rest], unclass(kept)[rest])
+    for (what in c("description", "category")) {
+      expect_identical(attr(left, what), attr(kept, what)[rest])
+    }
+    expect_identical(attr(left, "roots"), lengths(kept[c("GO:0008150", "GO:0005575", "GO:0003674")]))
+    expect_identical(attr(kept, "roots"), setNames(integer(0), character(0)))
+    if (propagate) {
+      for (o in names(roots)) {
+        in_ontology <- attr(kept, "category") == sprintf("GOTERM_%s_ALL", o)
+        expect_identical(sort(as.integer(kept[[roots[[o]]]])),
+                         sort(unique(as.integer(unlist(kept[in_ontology])))), info = o)
+      }
+    }
+  }
+  # one ontology: one root, named in the singular
+  expect_message(goSets(ontology = "MF"), "left out the root term GO:0003674 \\([0-9,]+ genes\\), which holds")
 })
 
 test_that("functionalChart() shows the GO category and term names", {
@@ -126,6 +165,7 @@ test_that("goSets() argument errors name the argument and what to install", {
     list(quote(goSets(keyType = c("SYMBOL", "ENTREZID"))), "^`keyType` must be a single key type"),
     list(quote(goSets(propagate = NA)), "^`propagate` must be TRUE or FALSE, not NA"),
     list(quote(goSets(propagate = "yes")), "^`propagate` must be TRUE or FALSE"),
+    list(quote(goSets(roots = c(TRUE, FALSE))), "^`roots` must be TRUE or FALSE, not a logical of length 2"),
     list(quote(goSets(orgDb = 1)), "^`orgDb` must be the name of an organism annotation package"),
     list(quote(goSets(orgDb = "stats")), "^`orgDb`: the package stats holds no OrgDb object"),
     list(quote(goSets(orgDb = "org.Xx.absent.db")),

@@ -180,7 +180,21 @@ test_that("each method refuses the other's arguments", {
     list(args = list(maxTerms = 10), error = "`maxTerms` applies to `method = \"metascape\"`"),
     list(args = list(method = "wards"), error = "`method` must be"),
     list(args = list(method = "metascape", maxTerms = 0), error = "`maxTerms` must be"),
-    list(args = list(method = "metascape", kappaThreshold = NA), error = "`kappaThreshold`")
+    list(args = list(method = "metascape", kappaThreshold = NA), error = "`kappaThreshold`"),
+    # EnrichmentMap's node cut-offs: DAVID's method reads them with its measures only
+    list(args = list(pValueCutoff = 0.1),
+         error = "`pValueCutoff` applies to `method = \"metascape\"` and to EnrichmentMap's similarities under `method = \"david\"` (`similarity = \"jaccard\"`, \"overlap\", \"combined\" or \"dice\"), not to DAVID's method with kappa"),
+    list(args = list(qValueCutoff = 0.1),
+         error = "`qValueCutoff` applies to EnrichmentMap's similarities under `method = \"david\"`"),
+    list(args = list(method = "metascape", similarity = "jaccard", qValueCutoff = 0.1),
+         error = "`qValueCutoff` applies to EnrichmentMap's similarities under `method = \"david\"` (`similarity = \"jaccard\"`, \"overlap\", \"combined\" or \"dice\"), not to `method = \"metascape\"`."),
+    list(args = list(similarity = "jaccard", maxTerms = 10), error = "`maxTerms` applies to"),
+    list(args = list(similarity = "jaccard", pValueCutoff = 1.5),
+         error = "`pValueCutoff` must be a single number from 0 to 1, not 1.5."),
+    list(args = list(similarity = "dice", qValueCutoff = NA),
+         error = "`qValueCutoff` must be a single number from 0 to 1, not NA."),
+    list(args = list(method = "metascape", pValueCutoff = -0.01),
+         error = "`pValueCutoff` must be a single number from 0 to 1, not -0.01.")
   )
   for (case in cases) {
     expect_error(do.call(annotationClusters, c(list(res), case$args)), case$error,
