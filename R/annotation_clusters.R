@@ -183,11 +183,13 @@
 #'   such results.
 #' @param minOverlap A single whole number >= 0: terms sharing fewer list genes
 #'   are not linked.
-#' @param kappaThreshold A single number: terms are linked when their kappa
-#'   (or their `similarity`) is at least this value; `NULL` (the default)
-#'   for the method's own, 0.50 for DAVID's and 0.3 for Metascape's, and
-#'   for EnrichmentMap's measures EnrichmentMap's defaults (Jaccard 0.25,
-#'   overlap 0.5, combined 0.375; Dice 0.4, the Dice value of Jaccard 0.25).
+#' @param kappaThreshold A single number in the range of the measure, from
+#'   -1 to 1 for kappa and from 0 to 1 for EnrichmentMap's measures: terms
+#'   are linked when their kappa (or their `similarity`) is at least this
+#'   value; `NULL` (the default) for the method's own, 0.50 for DAVID's and
+#'   0.3 for Metascape's, and for EnrichmentMap's measures EnrichmentMap's
+#'   defaults (Jaccard 0.25, overlap 0.5, combined 0.375; Dice 0.4, the Dice
+#'   value of Jaccard 0.25).
 #' @param minSeedSize A single whole number >= 0: the least number of terms of
 #'   a seed group, the proposing term included.
 #' @param finalGroupMembership A single whole number >= 0: the least number of
@@ -225,10 +227,11 @@
 #' @param combinedK A number from 0 to 1: the weight of the overlap
 #'   coefficient in the combined similarity (EnrichmentMap's default 0.5).
 #' @param maxTerms,pValueCutoff,minCount,minEnrichment For `method =
-#'   "metascape"`: at most how many terms are clustered (a whole number, or
-#'   `Inf`), and the cuts that make a chart's terms enriched (hypergeometric
-#'   p-value below `pValueCutoff`, at least `minCount` list genes, fold
-#'   enrichment above `minEnrichment`).
+#'   "metascape"`: at most how many terms are clustered (a whole number >= 1,
+#'   or `Inf`), and the cuts that make a chart's terms enriched
+#'   (hypergeometric p-value below `pValueCutoff`, a number from 0 to 1; at
+#'   least `minCount` list genes, a whole number >= 0; fold enrichment above
+#'   `minEnrichment`, a number >= 0).
 #' @param ... Passed to [readEnrichment()] for every result: `layout`, `id`,
 #'   `pValue`, `genes`, `sep`, `description`, `pAdjust`, `split`, `sheet`,
 #'   `encoding`.
@@ -266,8 +269,11 @@
 #' It prints as DAVID's report; `as.data.frame()` gives one row per cluster
 #' and term, `summary()` one row per cluster.
 #' @section Errors:
-#' An error of class `velloria_error` naming the argument when a number or
-#' count is not a single value in range, when `mergeRule` is not 1 to 5, when
+#' An error of class `velloria_error` naming the argument, with the range in
+#' the message, when a number or count is not a single value in range (among
+#' them `kappaThreshold` outside the range of the measure: from -1 to 1 for
+#' kappa, from 0 to 1 for the others; `mergeThreshold` outside 0 to 1), when
+#' `mergeRule` is not 1 to 5, when
 #' `seedRule` is not one of its choices or `kappaDigits` not `NULL` or a whole
 #' number from 0 to 15, when
 #' `representative` or `direction` is not one of its choices, when
@@ -348,11 +354,12 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   kappaThreshold <- kappaThreshold %||%
     if (similarity != "kappa") default_cutoff(similarity) else if (method == "metascape") 0.3 else 0.5
   if (method == "metascape") {
-    kappaThreshold <- check_number(kappaThreshold, "kappaThreshold", env = env)
+    kappaThreshold <- check_threshold(kappaThreshold, "kappaThreshold", similarity, env)
     cuts <- list(maxTerms = check_max_terms(maxTerms, env),
-                 pValueCutoff = check_number(pValueCutoff, "pValueCutoff", env = env),
+                 pValueCutoff = check_p_cutoff(pValueCutoff, "pValueCutoff", env),
                  minCount = check_count(minCount, "minCount", env = env),
-                 minEnrichment = check_number(minEnrichment, "minEnrichment", env = env))
+                 minEnrichment = check_number(minEnrichment, "minEnrichment", lower = 0,
+                                              env = env))
     if (!is.null(universe)) universe <- check_universe(universe, env)
     return(metascape_annotation(x, kappaThreshold, similarity, combinedK, universe, cuts,
                                 check_threads(threads), list(...), env))
@@ -786,16 +793,6 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
   }
   cat("\n")
   invisible(x)
-}
-
-# A count of clusters or terms to print: a whole number >= 0, or Inf.
-check_print_count <- function(value, name, env) {
-  if (!is.numeric(value) || length(value) != 1L || is.na(value) || value < 0 ||
-      (is.finite(value) && value != trunc(value))) {
-    abort("`%s` must be a single whole number >= 0, or Inf, not %s.", name,
-          describe(value), env = env)
-  }
-  value
 }
 
 # The rows of the terms in no cluster, most significant first (smallest

@@ -48,11 +48,13 @@ such results.}
 \item{minOverlap}{A single whole number >= 0: terms sharing fewer list genes
 are not linked.}
 
-\item{kappaThreshold}{A single number: terms are linked when their kappa
-(or their \code{similarity}) is at least this value; \code{NULL} (the default)
-for the method's own, 0.50 for DAVID's and 0.3 for Metascape's, and
-for EnrichmentMap's measures EnrichmentMap's defaults (Jaccard 0.25,
-overlap 0.5, combined 0.375; Dice 0.4, the Dice value of Jaccard 0.25).}
+\item{kappaThreshold}{A single number in the range of the measure, from
+-1 to 1 for kappa and from 0 to 1 for EnrichmentMap's measures: terms
+are linked when their kappa (or their \code{similarity}) is at least this
+value; \code{NULL} (the default) for the method's own, 0.50 for DAVID's and
+0.3 for Metascape's, and for EnrichmentMap's measures EnrichmentMap's
+defaults (Jaccard 0.25, overlap 0.5, combined 0.375; Dice 0.4, the Dice
+value of Jaccard 0.25).}
 
 \item{minSeedSize}{A single whole number >= 0: the least number of terms of
 a seed group, the proposing term included.}
@@ -111,10 +113,11 @@ similarities.}
 \item{combinedK}{A number from 0 to 1: the weight of the overlap
 coefficient in the combined similarity (EnrichmentMap's default 0.5).}
 
-\item{maxTerms, pValueCutoff, minCount, minEnrichment}{For \code{method = "metascape"}: at most how many terms are clustered (a whole number, or
-\code{Inf}), and the cuts that make a chart's terms enriched (hypergeometric
-p-value below \code{pValueCutoff}, at least \code{minCount} list genes, fold
-enrichment above \code{minEnrichment}).}
+\item{maxTerms, pValueCutoff, minCount, minEnrichment}{For \code{method = "metascape"}: at most how many terms are clustered (a whole number >= 1,
+or \code{Inf}), and the cuts that make a chart's terms enriched
+(hypergeometric p-value below \code{pValueCutoff}, a number from 0 to 1; at
+least \code{minCount} list genes, a whole number >= 0; fold enrichment above
+\code{minEnrichment}, a number >= 0).}
 
 \item{object}{An object returned by \code{annotationClusters()}.}
 
@@ -374,8 +377,11 @@ them.
 
 \section{Errors}{
 
-An error of class \code{velloria_error} naming the argument when a number or
-count is not a single value in range, when \code{mergeRule} is not 1 to 5, when
+An error of class \code{velloria_error} naming the argument, with the range in
+the message, when a number or count is not a single value in range (among
+them \code{kappaThreshold} outside the range of the measure: from -1 to 1 for
+kappa, from 0 to 1 for the others; \code{mergeThreshold} outside 0 to 1), when
+\code{mergeRule} is not 1 to 5, when
 \code{seedRule} is not one of its choices or \code{kappaDigits} not \code{NULL} or a whole
 number from 0 to 15, when
 \code{representative} or \code{direction} is not one of its choices, when

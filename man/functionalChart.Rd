@@ -42,7 +42,7 @@ category \code{"all"}.}
 \item{minCount}{The smallest \code{count} of a term shown in the chart.}
 
 \item{easeThreshold}{The largest \code{pValue} (EASE score) of a term shown in
-the chart.}
+the chart: a number from 0 to 1 (1 shows every term).}
 
 \item{x}{A chart from \code{functionalChart()}.}
 
@@ -102,8 +102,8 @@ message (of class \code{"velloria_message"}) and kept in the attribute
 \code{functionalChart()} stops with an error of class \code{"velloria_error"} when
 \code{genes} is not a vector of gene identifiers or a named list of them,
 \code{sets} is of none of the kinds above (or names no GMT file), \code{categories}
-leaves a term without a category, or \code{minCount} or \code{easeThreshold} is not
-a single number (a whole number for \code{minCount}).
+leaves a term without a category, \code{minCount} is not a single whole
+number >= 0, or \code{easeThreshold} is not a single number from 0 to 1.
 }
 
 \examples{
