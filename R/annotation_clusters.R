@@ -731,27 +731,30 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
   n <- length(x$clusters)
   p <- x$parameters
   clustered <- length(unique(unlist(x$clusters)))
-  cat(sprintf("Annotation clusters of %d terms%s: %d clusters, %d terms clustered\n",
-              nrow(x$terms),
-              if (is.null(x$results)) "" else sprintf(" from %d results (%s)",
-                length(x$results), paste(x$results, collapse = ", ")),
-              n, clustered))
+  cat(sprintf("Annotation clusters of %s%s: %s, %s clustered\n",
+              count_of(nrow(x$terms), "term"),
+              if (is.null(x$results)) "" else sprintf(" from %s (%s)",
+                count_of(length(x$results), "result"), paste(x$results, collapse = ", ")),
+              count_of(n, "cluster"), count_of(clustered, "term")))
   if (identical(p$method, "metascape")) {
     cat(metascape_report(x))
   } else {
-    cat(sprintf(paste0("(%s%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
-                       " by the %s rule; merge rule %d at %s; clusters of >= %d terms)\n"),
+    cat(sprintf(paste0("(%s%s >= %s between terms sharing >= %s; seeds of >= %s",
+                       " by the %s rule; merge rule %d at %s; clusters of >= %s)\n"),
                 similarity_label(x),
-                if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
-                format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
-                p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
+                if (is.null(p$kappaDigits)) "" else
+                  sprintf(" rounded to %s", count_of(p$kappaDigits, "decimal")),
+                format(p$kappaThreshold), count_of(p$minOverlap, "gene"),
+                count_of(p$minSeedSize, "term"), p$seedRule %||% "pairs",
+                p$mergeRule, format(p$mergeThreshold), count_of(p$finalGroupMembership, "term")))
   }
   if (!is.null(x$charts) && !identical(p$method, "metascape")) cat(chart_report(x))
   if (!is.null(x$stability)) {
     r <- x$resampling
-    cat(sprintf(paste0("(stability: mean best Jaccard similarity over %d bootstrap resamples of ",
-                       "the %d genes, seed %d; recovered: best Jaccard >= %s)\n"),
-                r$resamples, length(x$universe), r$seed, format(r$recoveredAt)))
+    cat(sprintf(paste0("(stability: mean best Jaccard similarity over %s of ",
+                       "the %s, seed %d; recovered: best Jaccard >= %s)\n"),
+                count_of(r$resamples, "bootstrap resample"), count_of(length(x$universe), "gene"),
+                r$seed, format(r$recoveredAt)))
   }
   if (!is.null(x$null)) cat(null_report(x$null))
   width <- getOption("width", 80L)
@@ -779,8 +782,9 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
     if (terms > 0) print_terms(x, k, terms, width)
   }
   if (n > clusters) {
-    cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows them)\n",
-                n - clusters, if (n - clusters == 1) "cluster" else "clusters"))
+    more <- n - clusters
+    cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows %s)\n", more,
+                by_count(more, "cluster", "clusters"), by_count(more, "it", "them")))
   }
   if (n > 0L && terms > 0) cat("\n* representative term\n")
   alone <- unclustered_rows(x)

@@ -89,18 +89,19 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   device <- open_device(file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
   if (colour == "cluster") {
-    caption <- sprintf(paste0("%d terms, %d clusters%s; node area: list genes; colour: cluster ",
+    caption <- sprintf(paste0("%s, %s%s; node area: list genes; colour: cluster ",
                               "(grey: %s); edges: %s >= %s"),
-                       length(nodes), length(x$clusters),
+                       count_of(length(nodes), "term"), count_of(length(x$clusters), "cluster"),
                        if (length(shown) < length(x$clusters))
                          sprintf(" (the first %d coloured and labelled)", length(shown)) else "",
                        if (length(shown) < length(x$clusters)) "lower-ranked or none" else "none",
                        similarity_label(x), format(x$parameters$kappaThreshold))
   } else {
-    caption <- sprintf(paste0("%d terms, %d clusters (the first %d labelled); node area: ",
+    caption <- sprintf(paste0("%s, %s (the first %d labelled); node area: ",
                               "list genes; colour: NES from blue (%s) to red (%s); ",
                               "edges: %s >= %s"),
-                       length(nodes), length(x$clusters), length(shown),
+                       count_of(length(nodes), "term"), count_of(length(x$clusters), "cluster"),
+                       length(shown),
                        format(-model$nesTop, digits = 2), format(model$nesTop, digits = 2),
                        similarity_label(x), format(x$parameters$kappaThreshold))
   }

@@ -314,7 +314,7 @@ links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
   }
   progress <- function(done) {
     if (show_progress()) {
-      inform("velloria: finding linked pairs, %d of %d blocks", done, nrow(pairs))
+      inform("velloria: finding linked pairs, %d of %s", done, count_of(nrow(pairs), "block"))
     }
   }
   results <- run_on_cluster(cl, worker_links, nrow(pairs), task, progress, env)
