@@ -217,11 +217,13 @@
 #'   such results.
 #' @param minOverlap A single whole number >= 0: terms sharing fewer list genes
 #'   are not linked.
-#' @param kappaThreshold A single number: terms are linked when their kappa
-#'   (or their `similarity`) is at least this value; `NULL` (the default)
-#'   for the method's own, 0.50 for DAVID's and 0.3 for Metascape's, and
-#'   for EnrichmentMap's measures EnrichmentMap's defaults (Jaccard 0.25,
-#'   overlap 0.5, combined 0.375; Dice 0.4, the Dice value of Jaccard 0.25).
+#' @param kappaThreshold A single number in the range of the measure, from
+#'   -1 to 1 for kappa and from 0 to 1 for EnrichmentMap's measures: terms
+#'   are linked when their kappa (or their `similarity`) is at least this
+#'   value; `NULL` (the default) for the method's own, 0.50 for DAVID's and
+#'   0.3 for Metascape's, and for EnrichmentMap's measures EnrichmentMap's
+#'   defaults (Jaccard 0.25, overlap 0.5, combined 0.375; Dice 0.4, the Dice
+#'   value of Jaccard 0.25).
 #' @param minSeedSize A single whole number >= 0: the least number of terms of
 #'   a seed group, the proposing term included.
 #' @param finalGroupMembership A single whole number >= 0: the least number of
@@ -259,9 +261,10 @@
 #' @param combinedK A number from 0 to 1: the weight of the overlap
 #'   coefficient in the combined similarity (EnrichmentMap's default 0.5).
 #' @param maxTerms,minCount,minEnrichment For `method = "metascape"`: at
-#'   most how many terms are clustered (a whole number, or `Inf`), and the
-#'   cuts that, with `pValueCutoff`, make a chart's terms enriched (at least
-#'   `minCount` list genes, fold enrichment above `minEnrichment`).
+#'   most how many terms are clustered (a whole number >= 1, or `Inf`), and
+#'   the cuts that, with `pValueCutoff`, make a chart's terms enriched (at
+#'   least `minCount` list genes, a whole number >= 0; fold enrichment above
+#'   `minEnrichment`, a number >= 0).
 #' @param pValueCutoff A number from 0 to 1, or `NULL` (the default) for
 #'   the method's own: the p-value cut-off of a chart's terms, for `method =
 #'   "metascape"` (a hypergeometric p-value below it, default 0.01) and for
@@ -312,8 +315,11 @@
 #' It prints as DAVID's report; `as.data.frame()` gives one row per cluster
 #' and term, `summary()` one row per cluster.
 #' @section Errors:
-#' An error of class `velloria_error` naming the argument when a number or
-#' count is not a single value in range, when `mergeRule` is not 1 to 5, when
+#' An error of class `velloria_error` naming the argument, with the range in
+#' the message, when a number or count is not a single value in range (among
+#' them `kappaThreshold` outside the range of the measure: from -1 to 1 for
+#' kappa, from 0 to 1 for the others; `mergeThreshold` outside 0 to 1), when
+#' `mergeRule` is not 1 to 5, when
 #' `seedRule` is not one of its choices or `kappaDigits` not `NULL` or a whole
 #' number from 0 to 15, when
 #' `representative` or `direction` is not one of its choices, when
@@ -400,11 +406,12 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   kappaThreshold <- kappaThreshold %||%
     if (similarity != "kappa") default_cutoff(similarity) else if (method == "metascape") 0.3 else 0.5
   if (method == "metascape") {
-    kappaThreshold <- check_number(kappaThreshold, "kappaThreshold", env = env)
+    kappaThreshold <- check_threshold(kappaThreshold, "kappaThreshold", similarity, env)
     cuts <- list(maxTerms = check_max_terms(maxTerms, env),
-                 pValueCutoff = check_weight(pValueCutoff %||% 0.01, "pValueCutoff", env),
+                 pValueCutoff = check_p_cutoff(pValueCutoff %||% 0.01, "pValueCutoff", env),
                  minCount = check_count(minCount, "minCount", env = env),
-                 minEnrichment = check_number(minEnrichment, "minEnrichment", env = env))
+                 minEnrichment = check_number(minEnrichment, "minEnrichment", lower = 0,
+                                              env = env))
     if (!is.null(universe)) universe <- check_universe(universe, env)
     return(metascape_annotation(x, kappaThreshold, similarity, combinedK, universe, cuts,
                                 check_threads(threads), list(...), env))
@@ -414,9 +421,9 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   if (similarity != "kappa" && !("kappaDigits" %in% given)) kappaDigits <- NULL
   # with EnrichmentMap's measures, a chart's terms are EnrichmentMap's nodes
   node_cuts <- if (similarity != "kappa") {
-    list(pValueCutoff = check_weight(pValueCutoff %||% enrichment_map_node_cutoffs[["pValueCutoff"]],
-                                     "pValueCutoff", env),
-         qValueCutoff = check_weight(qValueCutoff, "qValueCutoff", env))
+    list(pValueCutoff = check_p_cutoff(pValueCutoff %||% enrichment_map_node_cutoffs[["pValueCutoff"]],
+                                       "pValueCutoff", env),
+         qValueCutoff = check_p_cutoff(qValueCutoff, "qValueCutoff", env))
   }
   minOverlap <- check_count(minOverlap, "minOverlap")
   if (is.character(direction) && identical(sort(direction), c("split", "together"))) {
@@ -809,27 +816,30 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
   n <- length(x$clusters)
   p <- x$parameters
   clustered <- length(unique(unlist(x$clusters)))
-  cat(sprintf("Annotation clusters of %d terms%s: %d clusters, %d terms clustered\n",
-              nrow(x$terms),
-              if (is.null(x$results)) "" else sprintf(" from %d results (%s)",
-                length(x$results), paste(x$results, collapse = ", ")),
-              n, clustered))
+  cat(sprintf("Annotation clusters of %s%s: %s, %s clustered\n",
+              count_of(nrow(x$terms), "term"),
+              if (is.null(x$results)) "" else sprintf(" from %s (%s)",
+                count_of(length(x$results), "result"), paste(x$results, collapse = ", ")),
+              count_of(n, "cluster"), count_of(clustered, "term")))
   if (identical(p$method, "metascape")) {
     cat(metascape_report(x))
   } else {
-    cat(sprintf(paste0("(%s%s >= %s between terms sharing >= %d genes; seeds of >= %d terms",
-                       " by the %s rule; merge rule %d at %s; clusters of >= %d terms)\n"),
+    cat(sprintf(paste0("(%s%s >= %s between terms sharing >= %s; seeds of >= %s",
+                       " by the %s rule; merge rule %d at %s; clusters of >= %s)\n"),
                 similarity_label(x),
-                if (is.null(p$kappaDigits)) "" else sprintf(" rounded to %d decimals", p$kappaDigits),
-                format(p$kappaThreshold), p$minOverlap, p$minSeedSize, p$seedRule %||% "pairs",
-                p$mergeRule, format(p$mergeThreshold), p$finalGroupMembership))
+                if (is.null(p$kappaDigits)) "" else
+                  sprintf(" rounded to %s", count_of(p$kappaDigits, "decimal")),
+                format(p$kappaThreshold), count_of(p$minOverlap, "gene"),
+                count_of(p$minSeedSize, "term"), p$seedRule %||% "pairs",
+                p$mergeRule, format(p$mergeThreshold), count_of(p$finalGroupMembership, "term")))
   }
   if (!is.null(x$charts) && !identical(p$method, "metascape")) cat(chart_report(x))
   if (!is.null(x$stability)) {
     r <- x$resampling
-    cat(sprintf(paste0("(stability: mean best Jaccard similarity over %d bootstrap resamples of ",
-                       "the %d genes, seed %d; recovered: best Jaccard >= %s)\n"),
-                r$resamples, length(x$universe), r$seed, format(r$recoveredAt)))
+    cat(sprintf(paste0("(stability: mean best Jaccard similarity over %s of ",
+                       "the %s, seed %d; recovered: best Jaccard >= %s)\n"),
+                count_of(r$resamples, "bootstrap resample"), count_of(length(x$universe), "gene"),
+                r$seed, format(r$recoveredAt)))
   }
   if (!is.null(x$null)) cat(null_report(x$null))
   width <- getOption("width", 80L)
@@ -857,8 +867,9 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
     if (terms > 0) print_terms(x, k, terms, width)
   }
   if (n > clusters) {
-    cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows them)\n",
-                n - clusters, if (n - clusters == 1) "cluster" else "clusters"))
+    more <- n - clusters
+    cat(sprintf("\n... and %d more %s (print(x, clusters = Inf) shows %s)\n", more,
+                by_count(more, "cluster", "clusters"), by_count(more, "it", "them")))
   }
   if (n > 0L && terms > 0) cat("\n* representative term\n")
   alone <- unclustered_rows(x)
@@ -871,16 +882,6 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
   }
   cat("\n")
   invisible(x)
-}
-
-# A count of clusters or terms to print: a whole number >= 0, or Inf.
-check_print_count <- function(value, name, env) {
-  if (!is.numeric(value) || length(value) != 1L || is.na(value) || value < 0 ||
-      (is.finite(value) && value != trunc(value))) {
-    abort("`%s` must be a single whole number >= 0, or Inf, not %s.", name,
-          describe(value), env = env)
-  }
-  value
 }
 
 # The rows of the terms in no cluster, most significant first (smallest

@@ -32,7 +32,8 @@
 #' [annotationClusters()], when `clusters` is not a count, when `colour` is
 #' not one of its choices or is `"direction"` for a result without a
 #' direction, or when `file` is not a `.png` or `.pdf` path in an existing
-#' directory. A result with no cluster draws an empty panel with a note.
+#' directory (or, with `file`, a size is not a finite number >= 1). A result
+#' with no cluster draws an empty panel with a note.
 #' @seealso [plotEnrichmentMap()], [plotKappaClusters()] for a kappa matrix
 #'   and clusters of your own.
 #' @examples

@@ -127,7 +127,8 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
 #'
 #' @inheritParams annotationReport
 #' @param width,height The widget's size, as for
-#'   [htmlwidgets::createWidget()] (`NULL`: the full width, 640 pixels high).
+#'   [htmlwidgets::createWidget()]: `NULL` (the full width, 640 pixels high),
+#'   a CSS size such as `"100%"`, or a number of pixels >= 1.
 #' @param elementId An id for the widget's element, or `NULL`.
 #' @return `enrichmentMapWidget()`: an htmlwidget of class `enrichmentMap`,
 #'   which prints in the viewer and can be saved with
@@ -135,7 +136,8 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
 #'   `renderEnrichmentMap()`: the output and render functions for Shiny.
 #' @section Errors:
 #' An error of class `velloria_error` when the htmlwidgets package is not
-#' installed (the message says how to install it), and the errors of
+#' installed (the message says how to install it), when `width` or `height`
+#' is not `NULL`, a CSS size or a number of pixels >= 1, and the errors of
 #' [annotationReport()] for `x` and `title`.
 #' @seealso [annotationReport()] for one file to share.
 #' @examples
@@ -154,6 +156,8 @@ enrichmentMapWidget <- function(x, title = NULL, width = NULL, height = NULL,
   env <- environment()
   check_annotation(x, env)
   title <- check_title(title, env)
+  width <- check_css_size(width, "width", env)
+  height <- check_css_size(height, "height", env)
   need_htmlwidgets("enrichmentMapWidget()", env)
   need_igraph("enrichmentMapWidget()", env)
   htmlwidgets::createWidget(
@@ -167,7 +171,10 @@ enrichmentMapWidget <- function(x, title = NULL, width = NULL, height = NULL,
 #' @param outputId The Shiny output's id.
 #' @export
 enrichmentMapOutput <- function(outputId, width = "100%", height = "640px") {
-  need_htmlwidgets("enrichmentMapOutput()", environment())
+  env <- environment()
+  width <- check_css_size(width, "width", env)
+  height <- check_css_size(height, "height", env)
+  need_htmlwidgets("enrichmentMapOutput()", env)
   htmlwidgets::shinyWidgetOutput(outputId, "enrichmentMap", width, height,
                                  package = "velloria")
 }
@@ -199,7 +206,7 @@ check_title <- function(title, env) {
 }
 
 default_title <- function(x) {
-  sprintf("Annotation clusters of %d terms%s", nrow(x$terms),
+  sprintf("Annotation clusters of %s%s", count_of(nrow(x$terms), "term"),
           if (is.null(x$results)) "" else paste0(": ", paste(x$results, collapse = ", ")))
 }
 

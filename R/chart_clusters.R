@@ -115,10 +115,10 @@ chart_report <- function(x) {
   lists <- unique(unlist(lapply(found, `[[`, "list"), use.names = FALSE))
   one <- length(found) == 1L
   over <- if (length(x$universe) == length(lists) && setequal(x$universe, lists)) {
-    sprintf("the %d genes of the %s", length(lists), if (one) "list" else "lists")
+    sprintf("the %s of the %s", count_of(length(lists), "gene"), if (one) "list" else "lists")
   } else {
-    sprintf("%d genes (`universe`, or the lists' genes with the other results' genes)",
-            length(x$universe))
+    sprintf("%s (`universe`, or the lists' genes with the other results' genes)",
+            count_of(length(x$universe), "gene"))
   }
   source <- if (one) "a functional annotation chart"
             else sprintf("%d functional annotation charts", length(found))

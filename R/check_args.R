@@ -2,20 +2,45 @@
 # with a message that names the argument, so that users see which argument
 # is wrong rather than a conversion error from the compiled code.
 
-check_number <- function(x, name, lower = -Inf, env = parent.frame()) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < lower) {
-    bound <- if (is.finite(lower)) sprintf(" >= %s", format(lower)) else ""
-    abort("`%s` must be a single number%s, not %s.", name, bound, describe(x), env = env)
+# A single number from `lower` to `upper`, both included (either may be
+# infinite); `finite = TRUE` refuses Inf and -Inf as well. The message states
+# the range, and `about`, when given, says in brackets what it is the range of
+# ("kappa's range").
+check_number <- function(x, name, lower = -Inf, upper = Inf, env = parent.frame(),
+                         about = NULL, finite = FALSE) {
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < lower || x > upper ||
+      (finite && !is.finite(x))) {
+    abort("`%s` must be a single %snumber%s, not %s.", name, if (finite) "finite " else "",
+          range_text(lower, upper, about), describe(x), env = env)
   }
   as.double(x)
 }
 
-check_count <- function(x, name, env = parent.frame()) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0 || x != trunc(x) ||
-      x > .Machine$integer.max) {
-    abort("`%s` must be a single whole number >= 0, not %s.", name, describe(x), env = env)
+# A count: a single whole number from `lower` up, as an integer; with
+# `infinite = TRUE` Inf too (and any whole number), as a double.
+check_count <- function(x, name, env = parent.frame(), lower = 0, infinite = FALSE) {
+  upper <- if (infinite) Inf else .Machine$integer.max
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < lower || x > upper ||
+      (is.finite(x) && x != trunc(x))) {
+    # the largest count is named only to the caller who went past it
+    above <- is.numeric(x) && length(x) == 1L && !is.na(x) && x > upper
+    abort("`%s` must be a single whole number%s%s, not %s.", name,
+          range_text(lower, if (above) upper else Inf), if (infinite) ", or Inf" else "",
+          describe(x), env = env)
   }
-  as.integer(x)
+  if (infinite) as.double(x) else as.integer(x)
+}
+
+# The range of a number in words: " from 0 to 1", " >= 1", " <= 5" or ""
+# for no bound, then " (about)" when `about` is given.
+range_text <- function(lower, upper, about = NULL) {
+  bounds <- vapply(c(lower, upper), format, "", big.mark = ",", scientific = FALSE)
+  text <- if (is.finite(lower) && is.finite(upper))
+            sprintf(" from %s to %s", bounds[[1L]], bounds[[2L]])
+          else if (is.finite(lower)) sprintf(" >= %s", bounds[[1L]])
+          else if (is.finite(upper)) sprintf(" <= %s", bounds[[2L]])
+          else ""
+  if (is.null(about)) text else sprintf("%s (%s)", text, about)
 }
 
 check_encoding <- function(encoding, env = parent.frame()) {
@@ -43,17 +68,69 @@ check_annotation <- function(x, env) {
 
 # At most how many terms a clustering takes: a whole number >= 1, or Inf.
 check_max_terms <- function(x, env = parent.frame()) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 1 ||
-      (is.finite(x) && x != trunc(x))) {
-    abort("`maxTerms` must be a single whole number >= 1, or Inf, not %s.", describe(x),
-          env = env)
-  }
-  as.double(x)
+  check_count(x, "maxTerms", env, lower = 1, infinite = TRUE)
 }
 
-# The measures of setSimilarity() and similarityLinks(), the first the
-# default.
-similarity_measures <- c("kappa", "jaccard", "overlap", "combined", "dice")
+# How many clusters, terms or rows print() shows: a whole number >= 0, or Inf.
+check_print_count <- function(value, name, env) {
+  check_count(value, name, env, infinite = TRUE)
+}
+
+# A cut-off on p-values (or EASE scores): a number from 0 to 1.
+check_p_cutoff <- function(x, name, env = parent.frame()) {
+  check_number(x, name, 0, 1, env = env, about = "the range of p-values")
+}
+
+# A seed of R's generator: a whole number that set.seed() takes as it is,
+# or with `null = TRUE` NULL too.
+check_seed <- function(seed, env, null = TRUE) {
+  if (null && is.null(seed)) return(NULL)
+  if (!is.numeric(seed) || length(seed) != 1L || is.na(seed) || seed != trunc(seed) ||
+      abs(seed) > .Machine$integer.max) {
+    abort("`seed` must be %sa single whole number from -2147483647 to 2147483647, not %s.",
+          if (null) "NULL or " else "", describe(seed), env = env)
+  }
+  as.integer(seed)
+}
+
+# A size of a web page's element, as htmlwidgets takes it: NULL, a CSS size
+# such as "100%" or "640px", or a number of pixels.
+check_css_size <- function(x, name, env) {
+  if (is.null(x) || (is.character(x) && length(x) == 1L && !is.na(x) && nzchar(x))) return(x)
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || !is.finite(x) || x < 1) {
+    abort(paste("`%s` must be NULL, a CSS size such as \"100%%\", or a single number of",
+                "pixels >= 1, not %s."), name, describe(x), env = env)
+  }
+  x
+}
+
+# The measures of setSimilarity() and similarityLinks(), one row each, the
+# first the default: its name; the range of its values, which a threshold
+# on it must lie in (beyond either end a threshold would link every pair
+# whose value is defined, or none), and those words for messages; and the
+# cut-off of similarityLinks() when none is given: kappaLinks()'s for kappa,
+# EnrichmentMap's for Jaccard, overlap and combined, and for Dice the Dice
+# value of Jaccard's (2 J / (1 + J) at J = 0.25), which links the same pairs.
+measure_table <- data.frame(
+  measure = c("kappa", "jaccard", "overlap", "combined", "dice"),
+  lower = c(-1, 0, 0, 0, 0),
+  upper = 1,
+  range = c("kappa's range", "Jaccard's range", "the overlap coefficient's range",
+            "the combined similarity's range", "Dice's range"),
+  cutoff = c(0.35, 0.25, 0.5, 0.375, 0.4),
+  stringsAsFactors = FALSE)
+
+similarity_measures <- measure_table$measure
+
+# A threshold on the values of `measure` (a name of similarity_measures): a
+# number in the measure's range; with `measure = NULL` (values of unknown
+# range) any number.
+check_threshold <- function(x, name, measure, env = parent.frame()) {
+  if (is.null(measure)) return(check_number(x, name, env = env))
+  row <- match(measure, measure_table$measure)
+  check_number(x, name, measure_table$lower[[row]], measure_table$upper[[row]], env = env,
+               about = measure_table$range[[row]])
+}
 
 # `measure` as match.arg() reads it without partial names: the whole vector
 # of choices (the default) is its first element.
@@ -70,8 +147,5 @@ check_measure <- function(measure, env = parent.frame(), name = "measure") {
 
 # A single number from 0 to 1.
 check_weight <- function(x, name, env = parent.frame()) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x < 0 || x > 1) {
-    abort("`%s` must be a single number from 0 to 1, not %s.", name, describe(x), env = env)
-  }
-  as.double(x)
+  check_number(x, name, 0, 1, env = env)
 }

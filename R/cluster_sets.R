@@ -80,10 +80,13 @@
 #'   similarity) whose row or column names name the sets. `NA` cells never
 #'   link two sets.
 #' @param kappaThreshold A single number: two sets are linked when their kappa
-#'   is at least this value.
+#'   is at least this value. For `clusterSets()` a number in kappa's range,
+#'   from -1 (every pair links) to 1 (only sets of the same genes link); for
+#'   `clusterKappa()` any number, since `kappa` may hold any similarity.
 #' @param minSeedSize A single whole number >= 0: the least number of sets in a
 #'   seed group, the proposing set included.
-#' @param mergeThreshold A single number, the fraction `x` of the merge tests.
+#' @param mergeThreshold A single number from 0 to 1, the fraction `x` of the
+#'   merge tests (0 merges every group with every other).
 #' @param mergeRule The merge test, one of `r merge_rule_choices()` (1 is
 #'   DAVID's). With `k` the number of sets two groups have in common, `a`
 #'   and `b` their sizes and `u` the size of their union, the groups merge
@@ -115,9 +118,10 @@
 #' Errors of class `"velloria_error"`, with the call of the function the user
 #' called and a message naming the argument, when `kappa` is not a square
 #' numeric matrix with a name for every set and no name twice (row and column
-#' names, where both are given, must agree), when a threshold is not a single
-#' number, when `minSeedSize` or `finalGroupMembership` is not a single whole
-#' number >= 0, when
+#' names, where both are given, must agree), when `kappaThreshold` is not a
+#' single number (from -1 to 1 for `clusterSets()`), when `mergeThreshold` is
+#' not a single number from 0 to 1, when `minSeedSize` or
+#' `finalGroupMembership` is not a single whole number >= 0, when
 #' `mergeRule` is not one of
 #' `r merge_rule_choices()`, when `seedRule` is not `"pairs"` or `"members"`
 #' or `kappaDigits` not `NULL` or a whole number from 0 to 15, and, for `clusterSets()`, the errors of
@@ -253,23 +257,29 @@ clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
   set_names <- kappa_names(kappa, env)
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                   mergeRule, finalGroupMembership, seedRule,
-                                  kappaDigits, env)
+                                  kappaDigits, env, threshold_measure = NULL)
   threads <- check_threads(threads, env)
   name_clusters(kappa_clusters(kappa, settings, threads), set_names)
 }
 
 # The clustering arguments, checked; errors name the call whose frame is
 # `env`. `seedRule` is the function's vector of choices when the user gave
-# none, its first element being the default. `linkThreshold` is what kappa
-# values are compared with: `kappaThreshold`, or with `kappaDigits` the
-# threshold that rounding kappa to that many decimals amounts to.
+# none, its first element being the default. `kappaThreshold` must lie in
+# the range of `threshold_measure` (a name of similarity_measures), or be
+# any number when that is NULL (the matrix of clusterKappa() may hold any
+# similarity). `linkThreshold` is what kappa values are compared with:
+# `kappaThreshold`, or with `kappaDigits` the threshold that rounding kappa
+# to that many decimals amounts to.
 clustering_settings <- function(kappaThreshold, minSeedSize, mergeThreshold,
                                 mergeRule, finalGroupMembership, seedRule,
-                                kappaDigits, env, similarity = "kappa", combinedK = 0.5) {
+                                kappaDigits, env, similarity = "kappa", combinedK = 0.5,
+                                threshold_measure = similarity) {
   settings <- list(
-    kappaThreshold = check_number(kappaThreshold, "kappaThreshold", env = env),
+    kappaThreshold = check_threshold(kappaThreshold, "kappaThreshold", threshold_measure, env),
     minSeedSize = check_count(minSeedSize, "minSeedSize", env = env),
-    mergeThreshold = check_number(mergeThreshold, "mergeThreshold", env = env),
+    # the share of a group's members that the merge tests ask for
+    mergeThreshold = check_number(mergeThreshold, "mergeThreshold", 0, 1, env = env,
+                                  about = "a fraction"),
     mergeRule = check_merge_rule(mergeRule, env = env),
     finalGroupMembership = check_count(finalGroupMembership,
                                        "finalGroupMembership", env = env),

@@ -106,8 +106,8 @@
 #' were.
 #'
 #' @param x A result of [annotationClusters()].
-#' @param resamples A single whole number >= 1: how many bootstrap resamples
-#'   to cluster.
+#' @param resamples A single whole number from 1 to 2147483647: how many
+#'   bootstrap resamples to cluster.
 #' @param seed `NULL`, or a single whole number (as for [set.seed()]): the
 #'   seed of the draws; see the section Random numbers.
 #' @param threads The number of threads of the compiled routines, as in
@@ -179,20 +179,16 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
     abort(paste0("`...` must be empty: the resamples are clustered with the parameters of `x`; ",
                  "to change them, call annotationClusters() with them first."), env = env)
   }
-  if (!is.numeric(resamples) || length(resamples) != 1L || is.na(resamples) ||
-      resamples < 1 || resamples != trunc(resamples) || resamples > .Machine$integer.max) {
-    abort("`resamples` must be a single whole number >= 1, not %s.", describe(resamples),
-          env = env)
-  }
+  resamples <- check_count(resamples, "resamples", env, lower = 1)
   nullLists <- check_count(nullLists, "nullLists", env)
   seed <- check_seed(seed, env) %||% fresh_seed()
   threads <- check_threads(threads, env)
   # the whole computation in the seed's scope: the compiled routines' entry
   # creates a stream in a session that has none, which goes again with it
-  jaccard <- with_seed(seed, resample_jaccard(x, as.integer(resamples), threads, env))
+  jaccard <- with_seed(seed, resample_jaccard(x, resamples, threads, env))
   x <- attach_stability(x, list(stability = rowMeans(jaccard),
                                 recovered = rowMeans(jaccard >= recovered_at)),
-                        list(scheme = "bootstrap", resamples = as.integer(resamples),
+                        list(scheme = "bootstrap", resamples = resamples,
                              seed = seed, recoveredAt = recovered_at))
   attach_score_null(x, nullLists, seed)
 }
@@ -200,17 +196,6 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
 # The best Jaccard similarity at which a cluster counts as recovered in a
 # resample (Hennig 2007).
 recovered_at <- 0.5
-
-# `seed` as an integer, or NULL.
-check_seed <- function(seed, env) {
-  if (is.null(seed)) return(NULL)
-  if (!is.numeric(seed) || length(seed) != 1L || is.na(seed) || seed != trunc(seed) ||
-      abs(seed) > .Machine$integer.max) {
-    abort("`seed` must be NULL or a single whole number from -2147483647 to 2147483647, not %s.",
-          describe(seed), env = env)
-  }
-  as.integer(seed)
-}
 
 # A seed from the clock and the process id, leaving R's stream alone.
 fresh_seed <- function() {

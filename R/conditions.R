@@ -42,7 +42,13 @@ warn <- function(..., env = parent.frame()) {
 # "1 term", "2 terms": a count with its noun, singular or plural (`plural`
 # for nouns that do not take an "s").
 count_of <- function(n, noun, plural = paste0(noun, "s")) {
-  sprintf("%s %s", prettyNum(n, big.mark = ","), ifelse(n == 1, noun, plural))
+  sprintf("%s %s", prettyNum(n, big.mark = ","), by_count(n, noun, plural))
+}
+
+# `one` for a count of 1, `many` for any other: the word that agrees with
+# the count ("is" or "are").
+by_count <- function(n, one, many) {
+  ifelse(n == 1, one, many)
 }
 
 # A message of class "velloria_message", `sprintf(...)`.

@@ -14,9 +14,9 @@ open_device <- function(file, width, height, res, env) {
     abort("`file` must be NULL or the path of a .png or .pdf file in an existing directory, not %s.",
           describe(file), env = env)
   }
-  width <- check_number(width, "width", lower = 1, env = env)
-  height <- check_number(height, "height", lower = 1, env = env)
-  res <- check_number(res, "res", lower = 1, env = env)
+  width <- check_number(width, "width", lower = 1, env = env, finite = TRUE)
+  height <- check_number(height, "height", lower = 1, env = env, finite = TRUE)
+  res <- check_number(res, "res", lower = 1, env = env, finite = TRUE)
   if (type == "png") {
     grDevices::png(file, width = width, height = height, res = res)
   } else {

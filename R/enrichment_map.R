@@ -30,20 +30,23 @@
 #'   `"direction"` to colour them by their normalised enrichment score, for a
 #'   result with one (see the section Direction of [annotationClusters()]).
 #' @param unclustered Whether terms in no cluster are drawn.
-#' @param seed The seed of the layout.
+#' @param seed The seed of the layout: a single whole number (as for
+#'   [set.seed()]).
 #' @param main The title.
 #' @param width,height,res Size in pixels and resolution in pixels per inch of
-#'   the file (a PDF gets `width / res` by `height / res` inches).
+#'   the file (a PDF gets `width / res` by `height / res` inches): finite
+#'   numbers >= 1, used only with `file`.
 #' @return Invisibly, a data frame with one row per node drawn: `id`, `x`,
 #'   `y` (the layout), `cluster` (best rank, `NA` for none) and `fill` (its
 #'   colour).
 #' @section Errors:
 #' An error of class `velloria_error` when the igraph package is not
 #' installed (the message says how to install it), when `x` is not a result
-#' of [annotationClusters()], when `labels` is not a count, when `colour` is
-#' not one of its choices or is `"direction"` for a result without a
-#' direction, or when `file` is not a `.png` or `.pdf` path in an existing
-#' directory.
+#' of [annotationClusters()], when `labels` is not a count, when `seed` is
+#' not a whole number, when `colour` is not one of its choices or is
+#' `"direction"` for a result without a direction, or when `file` is not a
+#' `.png` or `.pdf` path in an existing directory (or, with `file`, a size is
+#' not a finite number >= 1).
 #' @seealso [cytoscapeTables()] for the same network in Cytoscape,
 #'   [plotAnnotationHeatmap()].
 #' @examples
@@ -69,6 +72,7 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   env <- environment()
   check_annotation(x, env)
   labels <- check_count(labels, "labels")
+  seed <- check_seed(seed, env, null = FALSE)
   colour <- check_colour(colour, x, env)
   need_igraph("plotEnrichmentMap()", env)
   model <- map_model(x, labels, colour, unclustered, seed)
@@ -85,18 +89,19 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
   device <- open_device(file, width, height, res, env)
   on.exit(dev_close(device), add = TRUE)
   if (colour == "cluster") {
-    caption <- sprintf(paste0("%d terms, %d clusters%s; node area: list genes; colour: cluster ",
+    caption <- sprintf(paste0("%s, %s%s; node area: list genes; colour: cluster ",
                               "(grey: %s); edges: %s >= %s"),
-                       length(nodes), length(x$clusters),
+                       count_of(length(nodes), "term"), count_of(length(x$clusters), "cluster"),
                        if (length(shown) < length(x$clusters))
                          sprintf(" (the first %d coloured and labelled)", length(shown)) else "",
                        if (length(shown) < length(x$clusters)) "lower-ranked or none" else "none",
                        similarity_label(x), format(x$parameters$kappaThreshold))
   } else {
-    caption <- sprintf(paste0("%d terms, %d clusters (the first %d labelled); node area: ",
+    caption <- sprintf(paste0("%s, %s (the first %d labelled); node area: ",
                               "list genes; colour: NES from blue (%s) to red (%s); ",
                               "edges: %s >= %s"),
-                       length(nodes), length(x$clusters), length(shown),
+                       count_of(length(nodes), "term"), count_of(length(x$clusters), "cluster"),
+                       length(shown),
                        format(-model$nesTop, digits = 2), format(model$nesTop, digits = 2),
                        similarity_label(x), format(x$parameters$kappaThreshold))
   }

@@ -56,7 +56,7 @@
 #'   category `"all"`.
 #' @param minCount The smallest `count` of a term shown in the chart.
 #' @param easeThreshold The largest `pValue` (EASE score) of a term shown in
-#'   the chart.
+#'   the chart: a number from 0 to 1 (1 shows every term).
 #' @return A data frame of class `"velloria_chart"`, one row per term with
 #'   `count >= minCount` and `pValue <= easeThreshold`, ordered by `pValue`,
 #'   with the columns `category`, `id`, `description` (when the collection
@@ -73,8 +73,8 @@
 #' `genes` is not a vector of gene identifiers or a named list of them, when
 #' no gene of a list is in the universe,
 #' `sets` is of none of the kinds above (or names no GMT file), `categories`
-#' leaves a term without a category, or `minCount` or `easeThreshold` is not
-#' a single number (a whole number for `minCount`).
+#' leaves a term without a category, `minCount` is not a single whole
+#' number >= 0, or `easeThreshold` is not a single number from 0 to 1.
 #' @seealso [readGMT()] for GMT files, [annotationClusters()] to cluster
 #'   the terms.
 #' @examples
@@ -97,7 +97,7 @@ functionalChart <- function(genes, sets, universe = NULL, categories = NULL,
                             minCount = 2, easeThreshold = 0.1) {
   env <- environment()
   minCount <- check_count(minCount, "minCount", env)
-  easeThreshold <- check_number(easeThreshold, "easeThreshold", lower = 0, env = env)
+  easeThreshold <- check_p_cutoff(easeThreshold, "easeThreshold", env)
   lists <- chart_lists(genes, env)
   collection <- chart_collection(sets, universe, categories, env)
   charts <- lapply(seq_along(lists), function(l) {

@@ -135,8 +135,8 @@ gmt_descriptions <- function(sets, set_names, env) {
   if (is.null(description)) return(set_names)
   if (!is.null(names(description))) description <- description[set_names]
   if (length(description) != length(set_names)) {
-    abort("`sets` has %d descriptions for %d sets.", length(description),
-          length(set_names), env = env)
+    abort("`sets` has %s for %s.", count_of(length(description), "description"),
+          count_of(length(set_names), "set"), env = env)
   }
   description <- as.character(description)
   description[is.na(description)] <- "NA"

@@ -29,8 +29,9 @@
 #' Both give the same links and values.
 #'
 #' @inheritParams setKappa
-#' @param kappaThreshold A single number: two sets are linked when their
-#'   kappa is at least this value. The default, 0.35, is that of
+#' @param kappaThreshold A single number from -1 to 1 (kappa's range): two
+#'   sets are linked when their kappa is at least this value. The default,
+#'   0.35, is that of
 #'   [clusterSets()] (see "Two kappa thresholds, 0.35 and 0.50" in
 #'   [velloria-package]).
 #' @param cl `NULL`, or a cluster of R's \pkg{parallel} package (for instance
@@ -60,8 +61,8 @@
 #' saying so.
 #' @section Errors:
 #' The errors of [incidenceMatrix()]; an error naming the argument when
-#' `kappaThreshold` is not a single number, `minOverlap` is not a whole
-#' number of at least 0, `threads` is not a whole number from 1 to 1024, or
+#' `kappaThreshold` is not a single number from -1 to 1, `minOverlap` is not
+#' a whole number of at least 0, `threads` is not a whole number from 1 to 1024, or
 #' `cl` is not a cluster; an error when the sets have no names; and an
 #' error when the workers of `cl` cannot load velloria (install it on every
 #' machine of the cluster) or a worker fails.
@@ -83,7 +84,7 @@
 #' @export
 kappaLinks <- function(sets, kappaThreshold = 0.35, minOverlap = 0L,
                        universe = NULL, threads = NULL, cl = NULL) {
-  kappaThreshold <- check_number(kappaThreshold, "kappaThreshold")
+  kappaThreshold <- check_threshold(kappaThreshold, "kappaThreshold", "kappa")
   minOverlap <- check_count(minOverlap, "minOverlap")
   threads <- check_threads(threads)
   check_cluster(cl)
@@ -313,7 +314,7 @@ links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
   }
   progress <- function(done) {
     if (show_progress()) {
-      inform("velloria: finding linked pairs, %d of %d blocks", done, nrow(pairs))
+      inform("velloria: finding linked pairs, %d of %s", done, count_of(nrow(pairs), "block"))
     }
   }
   results <- run_on_cluster(cl, worker_links, nrow(pairs), task, progress, env)

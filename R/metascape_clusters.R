@@ -55,10 +55,11 @@ metascape_chart_terms <- function(terms, cuts, what) {
   terms$pValue <- terms$fisher
   enriched <- terms$fisher < cuts$pValueCutoff & terms$count >= cuts$minCount &
     terms$foldEnrichment > cuts$minEnrichment
-  inform(paste("%s: %d of %d tested terms are enriched as Metascape counts them",
-               "(hypergeometric p < %s, >= %s list genes, fold enrichment > %s)."),
-         what, sum(enriched), nrow(terms), format(cuts$pValueCutoff), format(cuts$minCount),
-         format(cuts$minEnrichment))
+  inform(paste("%s: %d of %s %s enriched as Metascape counts them",
+               "(hypergeometric p < %s, >= %s, fold enrichment > %s)."),
+         what, sum(enriched), count_of(nrow(terms), "tested term"),
+         by_count(sum(enriched), "is", "are"), format(cuts$pValueCutoff),
+         count_of(cuts$minCount, "list gene"), format(cuts$minEnrichment))
   terms <- terms[enriched, , drop = FALSE]
   rownames(terms) <- NULL
   terms
@@ -132,9 +133,10 @@ metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, unive
   ranked <- order(terms$pValue, terms$id, method = "radix")
   clustered <- ranked[seq_len(min(length(ranked), cuts$maxTerms))]
   if (length(clustered) < length(ranked)) {
-    inform(paste("%d of %d terms are clustered, the most significant (`maxTerms`); the",
+    inform(paste("%d of %s %s clustered, the most significant (`maxTerms`); the",
                  "others are in no cluster, and their genes still count in kappa."),
-           length(clustered), length(ranked))
+           length(clustered), count_of(length(ranked), "term"),
+           by_count(length(clustered), "is", "are"))
   }
   genes <- unique(c(unlist(terms$genes, use.names = FALSE), universe))
   collection <- sparse_sets(term_sets(terms, clustered), genes, env)
@@ -196,17 +198,17 @@ average_linkage <- function(d, height) {
 metascape_report <- function(x) {
   p <- x$parameters
   chart <- if (is.null(x$charts)) "" else {
-    sprintf(paste0("(from %s: the terms with hypergeometric p < %s, >= %d list genes and ",
+    sprintf(paste0("(from %s: the terms with hypergeometric p < %s, >= %s and ",
                    "fold enrichment > %s)\n"),
             if (sum(!vapply(x$charts, is.null, TRUE)) == 1L) "a functional annotation chart"
             else "functional annotation charts",
-            format(p$pValueCutoff), p$minCount, format(p$minEnrichment))
+            format(p$pValueCutoff), count_of(p$minCount, "list gene"), format(p$minEnrichment))
   }
   measure <- if ((p$similarity %||% "kappa") == "kappa") "kappa by agreement" else
     similarity_label(x)
   name <- if ((p$similarity %||% "kappa") == "kappa") "kappa" else "similarity"
-  paste0(sprintf(paste0("(Metascape's clustering: %s over %d genes, average linkage on ",
-                        "1 - %s cut at %s (%s >= %s); %s terms at most)\n"),
-                 measure, length(x$universe), name, format(1 - p$kappaThreshold), name,
-                 format(p$kappaThreshold), format(p$maxTerms, big.mark = ",")), chart)
+  paste0(sprintf(paste0("(Metascape's clustering: %s over %s, average linkage on ",
+                        "1 - %s cut at %s (%s >= %s); %s at most)\n"),
+                 measure, count_of(length(x$universe), "gene"), name, format(1 - p$kappaThreshold),
+                 name, format(p$kappaThreshold), count_of(p$maxTerms, "term")), chart)
 }

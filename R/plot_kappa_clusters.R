@@ -28,8 +28,8 @@
 #'   only when there are at most 60 sets.
 #' @param main The title.
 #' @param width,height,res Size in pixels and resolution in pixels per inch
-#'   of the file (a PDF gets `width / res` by `height / res` inches); used
-#'   only with `file`.
+#'   of the file (a PDF gets `width / res` by `height / res` inches): finite
+#'   numbers >= 1, used only with `file`.
 #' @return Invisibly, the sets in the order drawn from top to bottom (their
 #'   names, or row numbers of `kappa` when it has no names).
 #' @section Errors:
@@ -38,7 +38,7 @@
 #' lacks (or a row number out of range), when `labels` does not match the
 #' sets, when `showLabels` is not `TRUE`, `FALSE` or `NULL`, or when `file`
 #' is not a `.png` or `.pdf` path in an existing directory (or, with `file`,
-#' a size is not a number >= 1).
+#' a size is not a finite number >= 1).
 #' @seealso [clusterSets()]
 #' @examples
 #' k <- setKappa(goGenes)

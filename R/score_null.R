@@ -136,9 +136,10 @@ null_report <- function(null) {
   if (!isTRUE(null$available)) {
     return(sprintf("(score p-values not available: %s)\n", null$reason))
   }
-  sprintf(paste0("(score p: 1 + the number of %d random lists of the list's size that score ",
+  sprintf(paste0("(score p: 1 + the number of %s of the list's size that score ",
                  "the cluster's terms at least as high, over %d; adjusted: that score some ",
-                 "cluster's terms that high)\n"), null$nullLists, null$nullLists + 1L)
+                 "cluster's terms that high)\n"), count_of(null$nullLists, "random list"),
+          null$nullLists + 1L)
 }
 
 # A p-value of the null in three significant digits.

@@ -91,13 +91,15 @@ setSimilarity <- function(sets, measure = c("kappa", "jaccard", "overlap", "comb
 #' small set within a large one has overlap 1. Every `similarity` is the
 #' very value of the corresponding cell of [setSimilarity()], and a pair
 #' links when it is at least `cutoff`; pairs whose value is undefined (`NA`
-#' there) never link. A cut-off of 0 or less lists every pair whose value
-#' is defined.
+#' there) never link. The lowest cut-off of the measure's range (0, or -1
+#' for kappa) lists every pair whose value is defined.
 #'
 #' @inheritParams setSimilarity
 #' @inheritParams kappaLinks
-#' @param cutoff `NULL`, or a single number: two sets are linked when their
-#'   similarity is at least this value. `NULL` takes the measure's default:
+#' @param cutoff `NULL`, or a single number in the range of the measure
+#'   (from -1 to 1 for kappa, from 0 to 1 for the others): two sets are
+#'   linked when their similarity is at least this value. `NULL` takes the
+#'   measure's default:
 #'   0.35 for kappa (that of [kappaLinks()]); EnrichmentMap's 0.25 for
 #'   Jaccard, 0.5 for the overlap and 0.375 for the combined measure; and
 #'   0.4 for Dice. Dice and Jaccard order the pairs alike (Dice = 2 J / (1 +
@@ -112,7 +114,8 @@ setSimilarity <- function(sets, measure = c("kappa", "jaccard", "overlap", "comb
 #' @section Errors:
 #' The errors of [incidenceMatrix()]; an error naming the argument when
 #' `measure` is not one of the five names, `cutoff` is neither `NULL` nor a
-#' single number, `combinedK` is not a single number from 0 to 1,
+#' single number in the measure's range, `combinedK` is not a single number
+#' from 0 to 1,
 #' `minOverlap` is not a whole number of at least 0, `threads` is not a
 #' whole number from 1 to 1024, or `cl` is not a cluster; an error when the
 #' sets have no names; and an error when the workers of `cl` cannot load
@@ -142,7 +145,8 @@ similarityLinks <- function(sets, measure = c("kappa", "jaccard", "overlap", "co
                             cutoff = NULL, combinedK = 0.5, minOverlap = 0L,
                             universe = NULL, threads = NULL, cl = NULL) {
   measure <- check_measure(measure)
-  cutoff <- if (is.null(cutoff)) default_cutoff(measure) else check_number(cutoff, "cutoff")
+  cutoff <- if (is.null(cutoff)) default_cutoff(measure)
+            else check_threshold(cutoff, "cutoff", measure)
   combinedK <- check_weight(combinedK, "combinedK")
   minOverlap <- check_count(minOverlap, "minOverlap")
   threads <- check_threads(threads)
@@ -153,12 +157,9 @@ similarityLinks <- function(sets, measure = c("kappa", "jaccard", "overlap", "co
                                     threads, cl), set_names)
 }
 
-# The cut-off of each measure when none is given: kappaLinks()'s for kappa,
-# EnrichmentMap's for Jaccard, overlap and combined, and for Dice the Dice
-# value of Jaccard's (2 J / (1 + J) at J = 0.25), which links the same pairs.
+# The cut-off of each measure when none is given (see measure_table).
 default_cutoff <- function(measure) {
-  switch(measure, kappa = 0.35, jaccard = 0.25, overlap = 0.5, combined = 0.375,
-         dice = 0.4)
+  measure_table$cutoff[[match(measure, measure_table$measure)]]
 }
 
 # The pairs of a collection whose similarity reaches `cutoff`, as

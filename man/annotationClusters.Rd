@@ -49,11 +49,13 @@ such results.}
 \item{minOverlap}{A single whole number >= 0: terms sharing fewer list genes
 are not linked.}
 
-\item{kappaThreshold}{A single number: terms are linked when their kappa
-(or their \code{similarity}) is at least this value; \code{NULL} (the default)
-for the method's own, 0.50 for DAVID's and 0.3 for Metascape's, and
-for EnrichmentMap's measures EnrichmentMap's defaults (Jaccard 0.25,
-overlap 0.5, combined 0.375; Dice 0.4, the Dice value of Jaccard 0.25).}
+\item{kappaThreshold}{A single number in the range of the measure, from
+-1 to 1 for kappa and from 0 to 1 for EnrichmentMap's measures: terms
+are linked when their kappa (or their \code{similarity}) is at least this
+value; \code{NULL} (the default) for the method's own, 0.50 for DAVID's and
+0.3 for Metascape's, and for EnrichmentMap's measures EnrichmentMap's
+defaults (Jaccard 0.25, overlap 0.5, combined 0.375; Dice 0.4, the Dice
+value of Jaccard 0.25).}
 
 \item{minSeedSize}{A single whole number >= 0: the least number of terms of
 a seed group, the proposing term included.}
@@ -113,9 +115,10 @@ similarities.}
 coefficient in the combined similarity (EnrichmentMap's default 0.5).}
 
 \item{maxTerms, minCount, minEnrichment}{For \code{method = "metascape"}: at
-most how many terms are clustered (a whole number, or \code{Inf}), and the
-cuts that, with \code{pValueCutoff}, make a chart's terms enriched (at least
-\code{minCount} list genes, fold enrichment above \code{minEnrichment}).}
+most how many terms are clustered (a whole number >= 1, or \code{Inf}), and
+the cuts that, with \code{pValueCutoff}, make a chart's terms enriched (at
+least \code{minCount} list genes, a whole number >= 0; fold enrichment above
+\code{minEnrichment}, a number >= 0).}
 
 \item{pValueCutoff}{A number from 0 to 1, or \code{NULL} (the default) for
 the method's own: the p-value cut-off of a chart's terms, for \code{method = "metascape"} (a hypergeometric p-value below it, default 0.01) and for
@@ -423,8 +426,11 @@ term. Term ids are compared without surrounding spaces.
 
 \section{Errors}{
 
-An error of class \code{velloria_error} naming the argument when a number or
-count is not a single value in range, when \code{mergeRule} is not 1 to 5, when
+An error of class \code{velloria_error} naming the argument, with the range in
+the message, when a number or count is not a single value in range (among
+them \code{kappaThreshold} outside the range of the measure: from -1 to 1 for
+kappa, from 0 to 1 for the others; \code{mergeThreshold} outside 0 to 1), when
+\code{mergeRule} is not 1 to 5, when
 \code{seedRule} is not one of its choices or \code{kappaDigits} not \code{NULL} or a whole
 number from 0 to 15, when
 \code{representative} or \code{direction} is not one of its choices, when

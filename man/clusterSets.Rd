@@ -51,12 +51,15 @@ column names are the set names, its row names the genes.
 }}
 
 \item{kappaThreshold}{A single number: two sets are linked when their kappa
-is at least this value.}
+is at least this value. For \code{clusterSets()} a number in kappa's range,
+from -1 (every pair links) to 1 (only sets of the same genes link); for
+\code{clusterKappa()} any number, since \code{kappa} may hold any similarity.}
 
 \item{minSeedSize}{A single whole number >= 0: the least number of sets in a
 seed group, the proposing set included.}
 
-\item{mergeThreshold}{A single number, the fraction \code{x} of the merge tests.}
+\item{mergeThreshold}{A single number from 0 to 1, the fraction \code{x} of the
+merge tests (0 merges every group with every other).}
 
 \item{mergeRule}{The merge test, one of 1, 2, 3, 4 or 5 (1 is
 DAVID's). With \code{k} the number of sets two groups have in common, \code{a}
@@ -209,9 +212,10 @@ on their rarest genes (see \code{\link[=kappaLinks]{kappaLinks()}}); the links a
 Errors of class \code{"velloria_error"}, with the call of the function the user
 called and a message naming the argument, when \code{kappa} is not a square
 numeric matrix with a name for every set and no name twice (row and column
-names, where both are given, must agree), when a threshold is not a single
-number, when \code{minSeedSize} or \code{finalGroupMembership} is not a single whole
-number >= 0, when
+names, where both are given, must agree), when \code{kappaThreshold} is not a
+single number (from -1 to 1 for \code{clusterSets()}), when \code{mergeThreshold} is
+not a single number from 0 to 1, when \code{minSeedSize} or
+\code{finalGroupMembership} is not a single whole number >= 0, when
 \code{mergeRule} is not one of
 1, 2, 3, 4 or 5, when \code{seedRule} is not \code{"pairs"} or \code{"members"}
 or \code{kappaDigits} not \code{NULL} or a whole number from 0 to 15, and, for \code{clusterSets()}, the errors of

@@ -16,8 +16,8 @@ clusterStability(
 \arguments{
 \item{x}{A result of \code{\link[=annotationClusters]{annotationClusters()}}.}
 
-\item{resamples}{A single whole number >= 1: how many bootstrap resamples
-to cluster.}
+\item{resamples}{A single whole number from 1 to 2147483647: how many
+bootstrap resamples to cluster.}
 
 \item{seed}{\code{NULL}, or a single whole number (as for \code{\link[=set.seed]{set.seed()}}): the
 seed of the draws; see the section Random numbers.}

@@ -26,7 +26,8 @@ renderEnrichmentMap(expr, env = parent.frame(), quoted = FALSE)
 single string.}
 
 \item{width, height}{The widget's size, as for
-\code{\link[htmlwidgets:createWidget]{htmlwidgets::createWidget()}} (\code{NULL}: the full width, 640 pixels high).}
+\code{\link[htmlwidgets:createWidget]{htmlwidgets::createWidget()}}: \code{NULL} (the full width, 640 pixels high),
+a CSS size such as \code{"100\%"}, or a number of pixels >= 1.}
 
 \item{elementId}{An id for the widget's element, or \code{NULL}.}
 
@@ -53,7 +54,8 @@ and show the same things (see the section "What the page shows" of
 \section{Errors}{
 
 An error of class \code{velloria_error} when the htmlwidgets package is not
-installed (the message says how to install it), and the errors of
+installed (the message says how to install it), when \code{width} or \code{height}
+is not \code{NULL}, a CSS size or a number of pixels >= 1, and the errors of
 \code{\link[=annotationReport]{annotationReport()}} for \code{x} and \code{title}.
 }
 

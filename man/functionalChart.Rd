@@ -42,7 +42,7 @@ category \code{"all"}.}
 \item{minCount}{The smallest \code{count} of a term shown in the chart.}
 
 \item{easeThreshold}{The largest \code{pValue} (EASE score) of a term shown in
-the chart.}
+the chart: a number from 0 to 1 (1 shows every term).}
 
 \item{x}{A chart from \code{functionalChart()}.}
 
@@ -110,8 +110,8 @@ a collection of symbols, and say how to bring them together
 \code{genes} is not a vector of gene identifiers or a named list of them, when
 no gene of a list is in the universe,
 \code{sets} is of none of the kinds above (or names no GMT file), \code{categories}
-leaves a term without a category, or \code{minCount} or \code{easeThreshold} is not
-a single number (a whole number for \code{minCount}).
+leaves a term without a category, \code{minCount} is not a single whole
+number >= 0, or \code{easeThreshold} is not a single number from 0 to 1.
 }
 
 \examples{

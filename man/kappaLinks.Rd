@@ -30,8 +30,9 @@ matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 column names are the set names, its row names the genes.
 }}
 
-\item{kappaThreshold}{A single number: two sets are linked when their
-kappa is at least this value. The default, 0.35, is that of
+\item{kappaThreshold}{A single number from -1 to 1 (kappa's range): two
+sets are linked when their kappa is at least this value. The default,
+0.35, is that of
 \code{\link[=clusterSets]{clusterSets()}} (see "Two kappa thresholds, 0.35 and 0.50" in
 \link{velloria-package}).}
 
@@ -116,8 +117,8 @@ saying so.
 \section{Errors}{
 
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}; an error naming the argument when
-\code{kappaThreshold} is not a single number, \code{minOverlap} is not a whole
-number of at least 0, \code{threads} is not a whole number from 1 to 1024, or
+\code{kappaThreshold} is not a single number from -1 to 1, \code{minOverlap} is not
+a whole number of at least 0, \code{threads} is not a whole number from 1 to 1024, or
 \code{cl} is not a cluster; an error when the sets have no names; and an
 error when the workers of \code{cl} cannot load velloria (install it on every
 machine of the cluster) or a worker fails.

@@ -41,7 +41,8 @@ that colours each term by its normalised enrichment score, for a result
 with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
-the file (a PDF gets \code{width / res} by \code{height / res} inches).}
+the file (a PDF gets \code{width / res} by \code{height / res} inches): finite
+numbers >= 1, used only with \code{file}.}
 }
 \value{
 \code{plotAnnotationHeatmap()}: invisibly, the ids of the terms in the
@@ -74,7 +75,8 @@ An error of class \code{velloria_error} when \code{x} is not a result of
 \code{\link[=annotationClusters]{annotationClusters()}}, when \code{clusters} is not a count, when \code{colour} is
 not one of its choices or is \code{"direction"} for a result without a
 direction, or when \code{file} is not a \code{.png} or \code{.pdf} path in an existing
-directory. A result with no cluster draws an empty panel with a note.
+directory (or, with \code{file}, a size is not a finite number >= 1). A result
+with no cluster draws an empty panel with a note.
 }
 
 \examples{

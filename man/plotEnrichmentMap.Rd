@@ -28,7 +28,8 @@ term labelled (and, by cluster, a colour: at most 12).}
 
 \item{unclustered}{Whether terms in no cluster are drawn.}
 
-\item{seed}{The seed of the layout.}
+\item{seed}{The seed of the layout: a single whole number (as for
+\code{\link[=set.seed]{set.seed()}}).}
 
 \item{main}{The title.}
 
@@ -37,7 +38,8 @@ term labelled (and, by cluster, a colour: at most 12).}
 result with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
-the file (a PDF gets \code{width / res} by \code{height / res} inches).}
+the file (a PDF gets \code{width / res} by \code{height / res} inches): finite
+numbers >= 1, used only with \code{file}.}
 }
 \value{
 Invisibly, a data frame with one row per node drawn: \code{id}, \code{x},
@@ -71,10 +73,11 @@ result gives the same picture.
 
 An error of class \code{velloria_error} when the igraph package is not
 installed (the message says how to install it), when \code{x} is not a result
-of \code{\link[=annotationClusters]{annotationClusters()}}, when \code{labels} is not a count, when \code{colour} is
-not one of its choices or is \code{"direction"} for a result without a
-direction, or when \code{file} is not a \code{.png} or \code{.pdf} path in an existing
-directory.
+of \code{\link[=annotationClusters]{annotationClusters()}}, when \code{labels} is not a count, when \code{seed} is
+not a whole number, when \code{colour} is not one of its choices or is
+\code{"direction"} for a result without a direction, or when \code{file} is not a
+\code{.png} or \code{.pdf} path in an existing directory (or, with \code{file}, a size is
+not a finite number >= 1).
 }
 
 \examples{

@@ -37,8 +37,8 @@ only when there are at most 60 sets.}
 \item{main}{The title.}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch
-of the file (a PDF gets \code{width / res} by \code{height / res} inches); used
-only with \code{file}.}
+of the file (a PDF gets \code{width / res} by \code{height / res} inches): finite
+numbers >= 1, used only with \code{file}.}
 }
 \value{
 Invisibly, the sets in the order drawn from top to bottom (their
@@ -67,7 +67,7 @@ not a square numeric matrix, when \code{clusters} names a set that \code{kappa}
 lacks (or a row number out of range), when \code{labels} does not match the
 sets, when \code{showLabels} is not \code{TRUE}, \code{FALSE} or \code{NULL}, or when \code{file}
 is not a \code{.png} or \code{.pdf} path in an existing directory (or, with \code{file},
-a size is not a number >= 1).
+a size is not a finite number >= 1).
 }
 
 \examples{

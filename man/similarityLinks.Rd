@@ -35,8 +35,10 @@ column names are the set names, its row names the genes.
 \item{measure}{One of \code{"kappa"} (the default), \code{"jaccard"}, \code{"overlap"},
 \code{"combined"} and \code{"dice"} (whole names).}
 
-\item{cutoff}{\code{NULL}, or a single number: two sets are linked when their
-similarity is at least this value. \code{NULL} takes the measure's default:
+\item{cutoff}{\code{NULL}, or a single number in the range of the measure
+(from -1 to 1 for kappa, from 0 to 1 for the others): two sets are
+linked when their similarity is at least this value. \code{NULL} takes the
+measure's default:
 0.35 for kappa (that of \code{\link[=kappaLinks]{kappaLinks()}}); EnrichmentMap's 0.25 for
 Jaccard, 0.5 for the overlap and 0.375 for the combined measure; and
 0.4 for Dice. Dice and Jaccard order the pairs alike (Dice = 2 J / (1 +
@@ -93,14 +95,15 @@ is at most min/max of the two sizes). The overlap has no such bound: a
 small set within a large one has overlap 1. Every \code{similarity} is the
 very value of the corresponding cell of \code{\link[=setSimilarity]{setSimilarity()}}, and a pair
 links when it is at least \code{cutoff}; pairs whose value is undefined (\code{NA}
-there) never link. A cut-off of 0 or less lists every pair whose value
-is defined.
+there) never link. The lowest cut-off of the measure's range (0, or -1
+for kappa) lists every pair whose value is defined.
 }
 \section{Errors}{
 
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}; an error naming the argument when
 \code{measure} is not one of the five names, \code{cutoff} is neither \code{NULL} nor a
-single number, \code{combinedK} is not a single number from 0 to 1,
+single number in the measure's range, \code{combinedK} is not a single number
+from 0 to 1,
 \code{minOverlap} is not a whole number of at least 0, \code{threads} is not a
 whole number from 1 to 1024, or \code{cl} is not a cluster; an error when the
 sets have no names; and an error when the workers of \code{cl} cannot load

@@ -67,6 +67,15 @@ test_that("the report and the widget share the page's script, not a copy", {
                    c("cytoscape", "velloria-report", "enrichmentMap-binding"))
 })
 
+test_that("the report's title counts one term in the singular", {
+  skip_if_not_installed("igraph")
+  file <- tempfile(fileext = ".html")
+  on.exit(unlink(file))
+  annotationReport(annotationClusters(hand_result(rows = 7)), file = file, open = FALSE)
+  expect_true(any(grepl("<title>Annotation clusters of 1 term</title>", readLines(file),
+                        fixed = TRUE)))
+})
+
 test_that("annotationReport() names what is wrong", {
   skip_if_not_installed("igraph")
   ac <- annotationClusters(hand_result())

@@ -297,6 +297,42 @@ test_that("the report prints as DAVID's, tables are tidy", {
   expect_identical(utils::read.csv(file)$genes, table$genes)
 })
 
+test_that("print() counts of one in the singular", {
+  # one term of one result, in a cluster of its own, with kappa to 1 decimal
+  one <- annotationClusters(list(only = hand_result(rows = 7)), minOverlap = 1, minSeedSize = 1,
+                            finalGroupMembership = 1, kappaDigits = 1)
+  out <- capture.output(print(one))
+  expect_identical(out[1:2], c(
+    "Annotation clusters of 1 term from 1 result (only): 1 cluster, 1 term clustered",
+    paste("(kappa rounded to 1 decimal >= 0.5 between terms sharing >= 1 gene; seeds of >= 1 term",
+          "by the members rule; merge rule 1 at 0.5; clusters of >= 1 term)")))
+  stable <- clusterStability(one, resamples = 1, nullLists = 0, seed = 1)
+  expect_true(paste("(stability: mean best Jaccard similarity over 1 bootstrap resample of the",
+                    "3 genes, seed 1; recovered: best Jaccard >= 0.5)") %in%
+                capture.output(print(stable)))
+  expect_true("... and 1 more cluster (print(x, clusters = Inf) shows it)" %in%
+                capture.output(print(annotationClusters(hand_result()), clusters = 1)))
+  expect_match(velloria:::null_report(list(available = TRUE, nullLists = 1)),
+               "1 + the number of 1 random list of the list's size", fixed = TRUE)
+  # Metascape's clustering of one term, and its message
+  expect_message(first <- annotationClusters(hand_result(), method = "metascape", maxTerms = 1),
+                 "^1 of 7 terms is clustered, the most significant")
+  expect_match(capture.output(print(first))[2], "; 1 term at most)$")
+  # a chart of a list of one gene
+  chart <- functionalChart("HK1", setNames(hand_genes, hand_ids), minCount = 1, easeThreshold = 1)
+  expect_match(capture.output(print(annotationClusters(chart)))[3],
+               "kappa over the 1 gene of the list)", fixed = TRUE)
+  expect_message(metascape <- annotationClusters(chart, method = "metascape", minCount = 1,
+                                                 minEnrichment = 0, pValueCutoff = 1),
+                 "The chart: 1 of 1 tested term is enriched as Metascape counts them (hypergeometric p < 1, >= 1 list gene,",
+                 fixed = TRUE)
+  expect_identical(capture.output(print(metascape))[2:3], c(
+    paste("(Metascape's clustering: kappa by agreement over 1 gene, average linkage on 1 - kappa",
+          "cut at 0.7 (kappa >= 0.3); 2,000 terms at most)"),
+    paste("(from a functional annotation chart: the terms with hypergeometric p < 1, >= 1 list",
+          "gene and fold enrichment > 0)")))
+})
+
 test_that("inputs of every kind and empty results are taken", {
   ac <- annotationClusters(fixture("clusterprofiler_enrichresult.csv"))
   expect_equal(ac$score, c(5, 4))

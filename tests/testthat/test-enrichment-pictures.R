@@ -129,6 +129,20 @@ test_that("a result with no cluster draws an empty panel with a note", {
   expect_length(heatmap$notes, 1)
 })
 
+test_that("the enrichment map's caption counts one term and one cluster in the singular", {
+  skip_if_not_installed("igraph")
+  one <- annotationClusters(hand_result(rows = 7), minOverlap = 1, minSeedSize = 1,
+                            finalGroupMembership = 1)
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  grDevices::dev.control("enable")
+  plotEnrichmentMap(one)
+  texts <- unlist(lapply(grDevices::recordPlot()[[1]], function(call) {
+    Filter(is.character, as.list(call[[2]]))
+  }))
+  expect_true(any(startsWith(texts, "1 term, 1 cluster; node area")), info = toString(texts))
+})
+
 test_that("pictures check their arguments", {
   ac <- annotationClusters(hand_result())
   cases <- list(

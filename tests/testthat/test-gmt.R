@@ -56,7 +56,7 @@ test_that("GMT errors carry the class velloria_error and the user's call", {
     list("", quote(writeGMT(data.frame(a = 1), bad)), "^`sets` must be a named list"),
     list("", quote(writeGMT(list("x"), bad)), "^`sets` must be a named list"),
     list("", quote(writeGMT(structure(list(a = "x"), description = c("d", "e")), bad)),
-         "^`sets` has 2 descriptions for 1 sets")
+         "^`sets` has 2 descriptions for 1 set\\.$")
   )
   # each case: the file's text, then the call and its message
   for (case in cases) {

@@ -51,7 +51,7 @@ test_that("the links of every input form agree, and suit a network table", {
   expect_identical(kappaLinks(methods::as(sparse, "nMatrix")), links)
   expect_identical(vapply(links, typeof, ""),
                    c(from = "character", to = "character", kappa = "double", overlap = "integer"))
-  expect_identical(nrow(kappaLinks(sets[1:2], 2)), 0L)
+  expect_identical(nrow(kappaLinks(sets[1:2], 1)), 0L)
   expect_identical(kappaLinks(list()), data.frame(from = character(0), to = character(0),
                                                   kappa = double(0), overlap = integer(0)))
 })

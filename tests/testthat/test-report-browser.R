@@ -307,7 +307,8 @@ test_that("several conditions, a GSEA result, no cluster, a single term and a ge
              clusters: r.exportText("clusters.csv"), terms: r.exportText("terms.csv"),
              gmt: r.exportText("clusters.gmt"),
              headers: Array.from(document.querySelectorAll(".vr-table th")).map((th) => th.textContent),
-             note: document.querySelector(".vr-table-pane .vr-note").textContent };'
+             note: document.querySelector(".vr-table-pane .vr-note").textContent,
+             caption: document.querySelector(".vr-caption").textContent };'
   cases <- list(conditions = both, gsea = gsea, none = none, single = single, chart = chart)
   for (name in names(cases)) {
     x <- cases[[name]]
@@ -316,6 +317,8 @@ test_that("several conditions, a GSEA result, no cluster, a single term and a ge
     r <- seen$result
     expect_identical(c(r$counts$nodes, r$counts$edges, r$counts$clusters),
                      c(nrow(x$terms), nrow(x$links), length(x$clusters)), info = name)
+    # the caption counts one term in the singular
+    if (name == "single") expect_true(startsWith(r$caption, "1 term, 0 clusters; "), info = r$caption)
     nodes <- cytoscapeTables(x)$nodes
     terms <- utils::read.csv(text = r$terms, check.names = FALSE, stringsAsFactors = FALSE,
                              colClasses = vapply(nodes, function(v) class(v)[[1]], ""))

@@ -97,12 +97,13 @@ test_that("sets without genes: undefined but for Jaccard with a set of genes", {
     expect_identical(links, cbind(links_of_similarity(s, 0), overlap = links$overlap),
                      info = measure)
     expect_identical(nrow(links), if (measure == "jaccard") 5L else 1L)
-    expect_identical(nrow(similarityLinks(sets, measure, cutoff = -1)), nrow(links))
+    # below the measure's range is no cut-off at all
+    expect_error(similarityLinks(sets, measure, cutoff = -1), "from 0 to 1", class = "velloria_error")
     expect_identical(nrow(similarityLinks(sets, measure, cutoff = 1e-300)), 1L)
   }
   # no gene in the universe: every value undefined, or 0 nowhere
   expect_true(all(is.na(setSimilarity(sets, "jaccard", universe = "w"))))
-  expect_identical(nrow(similarityLinks(sets, "jaccard", cutoff = -1, universe = "w")), 0L)
+  expect_identical(nrow(similarityLinks(sets, "jaccard", cutoff = 0, universe = "w")), 0L)
 })
 
 test_that("cut-offs are inclusive, and NA and disjoint pairs never link", {
@@ -120,7 +121,9 @@ test_that("cut-offs are inclusive, and NA and disjoint pairs never link", {
     expect_identical(links$overlap, c(2L, 1L))
     above <- similarityLinks(sets, measure, cutoff = at * (1 + 2^-52))
     expect_identical(above$to, "b", info = measure)
-    expect_identical(nrow(similarityLinks(sets, measure, cutoff = 1.5)), 0L)
+    # at the top of the range only the pairs of value 1 link: a lies within b
+    expect_identical(nrow(similarityLinks(sets, measure, cutoff = 1)),
+                     if (measure == "overlap") 1L else 0L, info = measure)
   }
   # the defaults: kappaLinks()'s for kappa, EnrichmentMap's and Dice's
   defaults <- c(kappa = 0.35, jaccard = 0.25, overlap = 0.5, combined = 0.375, dice = 0.4)

@@ -84,6 +84,11 @@
     return isNumber(x) ? x.toFixed(digits) : '\u2013';
   }
 
+  // "1 term", "2 terms": a count with its noun, singular or plural.
+  function countOf(n, noun) {
+    return n + ' ' + (n === 1 ? noun : noun + 's');
+  }
+
   function shorten(text, room) {
     return text.length > room ? text.slice(0, room - 3) + '...' : text;
   }
@@ -948,7 +953,7 @@
   View.prototype.renderCaption = function () {
     var model = this.model;
     var data = model.data;
-    var parts = [model.n + ' terms, ' + model.nClusters + ' clusters' +
+    var parts = [countOf(model.n, 'term') + ', ' + countOf(model.nClusters, 'cluster') +
       (data.clusters.colour.length < model.nClusters ?
         ' (the first ' + data.clusters.colour.length + ' coloured and labelled)' : ''),
       'node area: list genes'];
@@ -1226,8 +1231,8 @@
       return;
     }
     var cells = this.heatmapCells(k);
-    this.heatmapTitle.textContent = 'Cluster ' + k + ': ' + cells.genes.length + ' genes by ' +
-      cells.terms.length + ' terms';
+    this.heatmapTitle.textContent = 'Cluster ' + k + ': ' + countOf(cells.genes.length, 'gene') +
+      ' by ' + countOf(cells.terms.length, 'term');
     var cell = cells.genes.length > 150 ? 8 : 12;
     var context = this.measureContext || (this.measureContext = document.createElement('canvas').getContext('2d'));
     context.font = '11px system-ui, sans-serif';
