@@ -190,11 +190,11 @@ test_that("each method refuses the other's arguments", {
          error = "`qValueCutoff` applies to EnrichmentMap's similarities under `method = \"david\"` (`similarity = \"jaccard\"`, \"overlap\", \"combined\" or \"dice\"), not to `method = \"metascape\"`."),
     list(args = list(similarity = "jaccard", maxTerms = 10), error = "`maxTerms` applies to"),
     list(args = list(similarity = "jaccard", pValueCutoff = 1.5),
-         error = "`pValueCutoff` must be a single number from 0 to 1, not 1.5."),
+         error = "`pValueCutoff` must be a single number from 0 to 1 (the range of p-values), not 1.5."),
     list(args = list(similarity = "dice", qValueCutoff = NA),
-         error = "`qValueCutoff` must be a single number from 0 to 1, not NA."),
+         error = "`qValueCutoff` must be a single number from 0 to 1 (the range of p-values), not NA."),
     list(args = list(method = "metascape", pValueCutoff = -0.01),
-         error = "`pValueCutoff` must be a single number from 0 to 1, not -0.01.")
+         error = "`pValueCutoff` must be a single number from 0 to 1 (the range of p-values), not -0.01.")
   )
   for (case in cases) {
     expect_error(do.call(annotationClusters, c(list(res), case$args)), case$error,
