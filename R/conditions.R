@@ -4,8 +4,9 @@
 # "velloria_message", so that scripts can catch or muffle them by class. A
 # message informs; a warning says that the answer may not be what the user
 # thinks (the input is inconsistent, and the warning says how); an error
-# stops what cannot be right. (The compiled routines raise their own errors, whose texts
-# and classes callers match; they do not pass through here.)
+# stops what cannot be right. (The compiled routines raise their own
+# errors, whose texts and classes callers match; they do not pass through
+# here.)
 
 # Stops with an error of class "velloria_error" (then "error", "condition")
 # whose call is the user's call of the exported function whose frame is

@@ -31,6 +31,9 @@
 #' | a damaged, binary, ragged or doubled file | says which, and where | error |
 #' | log10 p-values beyond the range of doubles | reads the smallest normal double | message |
 #' | p-values of 0 (permutation tests) | counts them as the smallest non-zero p-value of the result | message |
+#' | a chart clustered with EnrichmentMap's measures | clusters EnrichmentMap's nodes (`pValueCutoff`, `qValueCutoff`) and says how many of the tested terms pass | message |
+#' | a chart clustered by Metascape's method | clusters the enriched terms and says how many | message |
+#' | cut-offs of a chart's terms given for a result table | clusters the rows as given, and says so | message |
 #'
 #' @section Gene lists ([functionalChart()]):
 #' | input | what velloria does | kind |
@@ -39,6 +42,8 @@
 #' | less than half of a list in the universe | gives the count, and the kinds of identifier of the list and of the collection when they differ | warning |
 #' | no gene of a list in the universe | names the kinds of identifier of both sides and the argument that changes them (`goSets(keyType = )`, another collection) | error |
 #' | a gene on several rows of a matrix of sets | combines the rows | message |
+#' | `universe` in another kind of identifier than the sets (no set meets it) | names both kinds | error |
+#' | the ontologies' root terms from [goSets()] | leaves them out (`roots = TRUE` keeps them) and names them | message |
 #'
 #' @section Gene sets ([readGMT()], [clusterSets()], [setKappa()] and the others):
 #' | input | what velloria does | kind |
@@ -50,10 +55,12 @@
 #'
 #' @section Arguments:
 #' Every argument is checked before any work: its type, its length and, for
-#' numbers, its range, given in the message (thresholds within their
-#' measure's range, kappa from -1 to 1 and the overlap measures from 0 to 1;
-#' counts and sizes as whole numbers at least their least value). A value
-#' out of range is an error that names the argument and the range.
+#' numbers, its range, given in the message: thresholds within their
+#' measure's range (kappa from -1 to 1, the overlap measures from 0 to 1),
+#' fractions and p-value cut-offs from 0 to 1, counts and sizes as whole
+#' numbers at least their least value. A value out of range is an error
+#' that names the argument and the range, such as "`kappaThreshold` must be
+#' a single number from -1 to 1 (kappa's range), not 5.".
 #'
 #' @name velloria-checks
 #' @aliases velloria_checks

@@ -38,6 +38,9 @@ the argument, the file, the column or the row at fault.
    a damaged, binary, ragged or doubled file \tab says which, and where \tab error \cr
    log10 p-values beyond the range of doubles \tab reads the smallest normal double \tab message \cr
    p-values of 0 (permutation tests) \tab counts them as the smallest non-zero p-value of the result \tab message \cr
+   a chart clustered with EnrichmentMap's measures \tab clusters EnrichmentMap's nodes (\code{pValueCutoff}, \code{qValueCutoff}) and says how many of the tested terms pass \tab message \cr
+   a chart clustered by Metascape's method \tab clusters the enriched terms and says how many \tab message \cr
+   cut-offs of a chart's terms given for a result table \tab clusters the rows as given, and says so \tab message \cr
 }
 }
 
@@ -48,6 +51,8 @@ the argument, the file, the column or the row at fault.
    less than half of a list in the universe \tab gives the count, and the kinds of identifier of the list and of the collection when they differ \tab warning \cr
    no gene of a list in the universe \tab names the kinds of identifier of both sides and the argument that changes them (\code{goSets(keyType = )}, another collection) \tab error \cr
    a gene on several rows of a matrix of sets \tab combines the rows \tab message \cr
+   \code{universe} in another kind of identifier than the sets (no set meets it) \tab names both kinds \tab error \cr
+   the ontologies' root terms from \code{\link[=goSets]{goSets()}} \tab leaves them out (\code{roots = TRUE} keeps them) and names them \tab message \cr
 }
 }
 
@@ -64,10 +69,12 @@ the argument, the file, the column or the row at fault.
 \section{Arguments}{
 
 Every argument is checked before any work: its type, its length and, for
-numbers, its range, given in the message (thresholds within their
-measure's range, kappa from -1 to 1 and the overlap measures from 0 to 1;
-counts and sizes as whole numbers at least their least value). A value
-out of range is an error that names the argument and the range.
+numbers, its range, given in the message: thresholds within their
+measure's range (kappa from -1 to 1, the overlap measures from 0 to 1),
+fractions and p-value cut-offs from 0 to 1, counts and sizes as whole
+numbers at least their least value. A value out of range is an error
+that names the argument and the range, such as "\code{kappaThreshold} must be
+a single number from -1 to 1 (kappa's range), not 5.".
 }
 
 \examples{
