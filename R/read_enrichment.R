@@ -781,9 +781,11 @@ clean_gene_lists <- function(lists) {
 # element per row.
 match_gene_list <- function(gene_list, ids, what, env) {
   if (!is.null(names(gene_list))) {
+    # named as the ids are read: without surrounding spaces
+    names(gene_list) <- trim_space(names(gene_list))
     missing <- setdiff(ids, names(gene_list))
     if (length(missing)) {
-      abort("`genes` has no gene vector for %d terms of %s: %s.", length(missing),
+      abort("`genes` has no gene vector for %s of %s: %s.", count_of(length(missing), "term"),
             what, name_list(missing), env = env)
     }
     gene_list <- gene_list[ids]

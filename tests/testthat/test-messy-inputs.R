@@ -79,6 +79,10 @@ test_that("ids and descriptions are trimmed, so padded ids are the same terms", 
   padded <- transform(up, ID = paste0(ID, " "), Description = paste0("\u00a0", Description))
   res <- readEnrichment(padded)
   expect_identical(res[c("id", "description")], readEnrichment(up)[c("id", "description")])
+  # genes given beside the table, named by the padded ids
+  by_id <- setNames(strsplit(up$geneID, "/"), paste0(up$ID, " "))
+  expect_identical(readEnrichment(padded[names(up) != "geneID"], genes = by_id, id = "ID",
+                                  pValue = "pvalue")$genes, res$genes)
   both <- annotationClusters(list(a = up, b = padded))
   expect_identical(nrow(both$terms), nrow(up))
   expect_identical(both$terms$nGenes, readEnrichment(up)$nGenes)
