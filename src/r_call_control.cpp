@@ -56,9 +56,4 @@ int as_thread_count(SEXP x) {
   return threads;
 }
 
-bool as_flag(SEXP x) {
-  const Rcpp::LogicalVector flag = as_logical_vector(x);
-  return flag.size() > 0 && flag[0] == TRUE;
-}
-
 }  // namespace velloria

@@ -50,9 +50,6 @@ auto with_interrupts(Body&& body) -> decltype(body()) {
 // A thread count: a whole number from 1 to Execution::kMaxThreads.
 int as_thread_count(SEXP x);
 
-// A flag: TRUE is true; FALSE and NA are false.
-bool as_flag(SEXP x);
-
 }  // namespace velloria
 
 #endif

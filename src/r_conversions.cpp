@@ -169,4 +169,72 @@ unsigned int as_unsigned_scalar(SEXP x, const char* argument) {
   return static_cast<unsigned int>(value);
 }
 
+bool as_flag(SEXP x) {
+  const Rcpp::LogicalVector flag = as_logical_vector(x);
+  return flag.size() > 0 && flag[0] == TRUE;
+}
+
+int as_count(SEXP x, const char* argument) {
+  const int value = as_int_scalar(x);
+  if (value < 0) {
+    throw Rcpp::not_compatible("%s must be a whole number >= 0.", argument);
+  }
+  return value;
+}
+
+Rcpp::IntegerVector as_integer_vector(SEXP x) {
+  return Rcpp::IntegerVector(as_vector_of(x, INTSXP));
+}
+
+const int* integers_of(SEXP x) {
+  const int* values = nullptr;
+  Rcpp::unwindProtect([&] {
+    values = INTEGER(x);
+    return R_NilValue;
+  });
+  return values;
+}
+
+std::vector<std::int32_t> zero_based(const int* numbers, R_xlen_t count,
+                                     std::int64_t n) {
+  std::vector<std::int32_t> result(static_cast<std::size_t>(count));
+  for (R_xlen_t e = 0; e < count; ++e) {
+    // NA is the most negative int: outside, and never decremented
+    const bool inside = numbers[e] >= 1 && numbers[e] <= n;
+    result[static_cast<std::size_t>(e)] = inside ? numbers[e] - 1 : -1;
+  }
+  return result;
+}
+
+Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups,
+                                   int add) {
+  return Rcpp::List(Rcpp::unwindProtect([&groups, add] {
+    const R_xlen_t count = static_cast<R_xlen_t>(groups.size());
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, count));
+    for (R_xlen_t g = 0; g < count; ++g) {
+      const std::vector<int>& group = groups[static_cast<std::size_t>(g)];
+      SEXP members =
+          Rf_allocVector(INTSXP, static_cast<R_xlen_t>(group.size()));
+      SET_VECTOR_ELT(list, g, members);  // protected from here on
+      std::transform(group.begin(), group.end(), INTEGER(members),
+                     [add](int member) { return member + add; });
+    }
+    UNPROTECT(1);
+    return list;
+  }));
+}
+
+SEXP r_integer_vector(const std::vector<std::int32_t>& values, int add) {
+  SEXP result = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(values.size()));
+  int* out = INTEGER(result);
+  for (std::size_t k = 0; k < values.size(); ++k) out[k] = values[k] + add;
+  return result;
+}
+
+SEXP r_double_vector(const std::vector<double>& values) {
+  SEXP result = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(values.size()));
+  std::copy(values.begin(), values.end(), REAL(result));
+  return result;
+}
+
 }  // namespace velloria

@@ -1,14 +1,18 @@
-// The argument conversions of every routine: R objects to scalars, vectors
-// and matrices, with Rcpp's checks and messages ("Expecting a single value:
-// [extent=%i].", "Not compatible with requested type: [type=%s; target=%s].",
-// "Not a matrix.").  R's coercion runs under unwind protection, so an R error
-// raised inside it (a warning turned into an error, an allocation failure)
-// reaches R only after the call has released what it held.
+// The conversions between R objects and C++ values that every family of
+// routines shares.  R to C++: scalars, flags, counts, vectors and matrices,
+// with Rcpp's checks and messages ("Expecting a single value: [extent=%i].",
+// "Not compatible with requested type: [type=%s; target=%s].", "Not a
+// matrix."), and seed lists.  R's coercion runs under unwind protection, so
+// an R error raised inside it (a warning turned into an error, an allocation
+// failure) reaches R only after the call has released what it held.  C++ to
+// R: vectors and lists of vectors.  Conversions of one family's own records
+// (a collection of sets, a similarity measure) stay in that family's file.
 #ifndef VELLORIA_R_CONVERSIONS_H
 #define VELLORIA_R_CONVERSIONS_H
 
 #include <Rcpp.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace velloria {
@@ -70,6 +74,36 @@ double as_double_scalar(SEXP x);
 // have no unsigned 32-bit counterpart (negative, NA, NaN, 2^32 or more) are
 // refused by name rather than cast, since such a cast is undefined.
 unsigned int as_unsigned_scalar(SEXP x, const char* argument);
+
+// A flag: TRUE is true; FALSE and NA are false.
+bool as_flag(SEXP x);
+
+// A whole number >= 0, refused by name otherwise.
+int as_count(SEXP x, const char* argument);
+
+// An integer vector, coerced when it is another numeric type.
+Rcpp::IntegerVector as_integer_vector(SEXP x);
+
+// The elements of an integer vector, materialised under unwind protection
+// (a deferred vector allocates when first read).
+const int* integers_of(SEXP x);
+
+// R's 1-based item numbers as the core's 0-based ones; a number outside
+// 1..n (NA among them) becomes -1, for the caller to refuse.
+std::vector<std::int32_t> zero_based(const int* numbers, R_xlen_t count,
+                                     std::int64_t n);
+
+// A new unnamed R list holding one integer vector per group, in order, each
+// member plus `add` (1 turns the core's 0-based item numbers into R's).
+Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups,
+                                   int add = 0);
+
+// New R vectors holding `values` (integers each plus `add`).  They allocate
+// with R's allocator, whose failure jumps: call them under unwind protection
+// and protect each result (in a protected list, say) before the next
+// allocation.
+SEXP r_integer_vector(const std::vector<std::int32_t>& values, int add = 0);
+SEXP r_double_vector(const std::vector<double>& values);
 
 }  // namespace velloria
 

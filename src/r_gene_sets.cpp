@@ -12,15 +12,6 @@
 
 namespace velloria {
 
-const int* integers_of(SEXP x) {
-  const int* values = nullptr;
-  Rcpp::unwindProtect([&] {
-    values = INTEGER(x);
-    return R_NilValue;
-  });
-  return values;
-}
-
 RSets as_sets(SEXP x, const char* argument) {
   if (TYPEOF(x) != VECSXP || Rf_xlength(x) < 3 ||
       TYPEOF(VECTOR_ELT(x, 0)) != INTSXP || TYPEOF(VECTOR_ELT(x, 1)) != INTSXP ||
@@ -55,18 +46,6 @@ RSets as_sets(SEXP x, const char* argument) {
   return sets;
 }
 
-Rcpp::IntegerVector as_integer_vector(SEXP x) {
-  return Rcpp::IntegerVector(as_vector_of(x, INTSXP));
-}
-
-int as_count(SEXP x, const char* argument) {
-  const int value = as_int_scalar(x);
-  if (value < 0) {
-    throw Rcpp::not_compatible("%s must be a whole number >= 0.", argument);
-  }
-  return value;
-}
-
 LinkSearch as_link_search(SEXP x) {
   if (TYPEOF(x) == STRSXP && Rf_xlength(x) == 1 && STRING_ELT(x, 0) != NA_STRING) {
     const std::string how = CHAR(STRING_ELT(x, 0));
@@ -98,22 +77,11 @@ RLinkBlock as_link_block(SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset) {
 
 SEXP links_as_list(const SetLinks& links, const char* value_name) {
   return Rcpp::unwindProtect([&links, value_name] {
-    const R_xlen_t count = static_cast<R_xlen_t>(links.size());
     SEXP list = PROTECT(Rf_allocVector(VECSXP, 4));
-    SEXP from = Rf_allocVector(INTSXP, count);
-    SET_VECTOR_ELT(list, 0, from);
-    SEXP to = Rf_allocVector(INTSXP, count);
-    SET_VECTOR_ELT(list, 1, to);
-    SEXP value = Rf_allocVector(REALSXP, count);
-    SET_VECTOR_ELT(list, 2, value);
-    SEXP overlap = Rf_allocVector(INTSXP, count);
-    SET_VECTOR_ELT(list, 3, overlap);
-    for (R_xlen_t e = 0; e < count; ++e) {
-      INTEGER(from)[e] = links.from[static_cast<std::size_t>(e)] + 1;
-      INTEGER(to)[e] = links.to[static_cast<std::size_t>(e)] + 1;
-    }
-    std::copy(links.value.begin(), links.value.end(), REAL(value));
-    std::copy(links.overlap.begin(), links.overlap.end(), INTEGER(overlap));
+    SET_VECTOR_ELT(list, 0, r_integer_vector(links.from, 1));
+    SET_VECTOR_ELT(list, 1, r_integer_vector(links.to, 1));
+    SET_VECTOR_ELT(list, 2, r_double_vector(links.value));
+    SET_VECTOR_ELT(list, 3, r_integer_vector(links.overlap));
     SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
     SET_STRING_ELT(names, 0, Rf_mkChar("from"));
     SET_STRING_ELT(names, 1, Rf_mkChar("to"));
@@ -123,17 +91,6 @@ SEXP links_as_list(const SetLinks& links, const char* value_name) {
     UNPROTECT(2);
     return list;
   });
-}
-
-std::vector<std::int32_t> zero_based(const int* numbers, R_xlen_t count,
-                                     std::int64_t n) {
-  std::vector<std::int32_t> result(static_cast<std::size_t>(count));
-  for (R_xlen_t e = 0; e < count; ++e) {
-    // NA is the most negative int: outside, and never decremented
-    const bool inside = numbers[e] >= 1 && numbers[e] <= n;
-    result[static_cast<std::size_t>(e)] = inside ? numbers[e] - 1 : -1;
-  }
-  return result;
 }
 
 namespace {

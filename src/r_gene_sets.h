@@ -67,21 +67,6 @@ SEXP sets_matrix(const RSets& collection, Fill fill) {
   return result;
 }
 
-// A whole number >= 0, refused by name otherwise.
-int as_count(SEXP x, const char* argument);
-
-// An integer vector, coerced when it is another numeric type.
-Rcpp::IntegerVector as_integer_vector(SEXP x);
-
-// The elements of an integer vector, materialised under unwind protection
-// (a deferred vector allocates when first read).
-const int* integers_of(SEXP x);
-
-// R's 1-based item numbers as the core's 0-based ones; a number outside
-// 1..n (NA among them) becomes -1, for the caller to refuse.
-std::vector<std::int32_t> zero_based(const int* numbers, R_xlen_t count,
-                                     std::int64_t n);
-
 }  // namespace velloria
 
 #endif

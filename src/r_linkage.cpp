@@ -25,18 +25,6 @@ void set_list_names(SEXP list, std::initializer_list<const char*> names) {
   UNPROTECT(1);
 }
 
-SEXP new_integers(const std::vector<std::int32_t>& values, int add) {
-  SEXP result = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(values.size()));
-  for (std::size_t k = 0; k < values.size(); ++k) INTEGER(result)[k] = values[k] + add;
-  return result;
-}
-
-SEXP new_doubles(const std::vector<double>& values) {
-  SEXP result = Rf_allocVector(REALSXP, static_cast<R_xlen_t>(values.size()));
-  std::copy(values.begin(), values.end(), REAL(result));
-  return result;
-}
-
 // list(merges = list(a, b, height), cluster, links = list(from, to, value)
 // or NULL), all numbers 1-based.
 SEXP linkage_result(const std::vector<LinkageMerge>& merges,
@@ -54,17 +42,17 @@ SEXP linkage_result(const std::vector<LinkageMerge>& merges,
     SEXP result = PROTECT(Rf_allocVector(VECSXP, 3));
     SEXP tree = Rf_allocVector(VECSXP, 3);
     SET_VECTOR_ELT(result, 0, tree);
-    SET_VECTOR_ELT(tree, 0, new_integers(a, 1));
-    SET_VECTOR_ELT(tree, 1, new_integers(b, 1));
-    SET_VECTOR_ELT(tree, 2, new_doubles(height));
+    SET_VECTOR_ELT(tree, 0, r_integer_vector(a, 1));
+    SET_VECTOR_ELT(tree, 1, r_integer_vector(b, 1));
+    SET_VECTOR_ELT(tree, 2, r_double_vector(height));
     set_list_names(tree, {"a", "b", "height"});
-    SET_VECTOR_ELT(result, 1, new_integers(cluster, 1));
+    SET_VECTOR_ELT(result, 1, r_integer_vector(cluster, 1));
     if (links != nullptr) {
       SEXP pairs = Rf_allocVector(VECSXP, 3);
       SET_VECTOR_ELT(result, 2, pairs);
-      SET_VECTOR_ELT(pairs, 0, new_integers(links->link_from, 1));
-      SET_VECTOR_ELT(pairs, 1, new_integers(links->link_to, 1));
-      SET_VECTOR_ELT(pairs, 2, new_doubles(links->link_value));
+      SET_VECTOR_ELT(pairs, 0, r_integer_vector(links->link_from, 1));
+      SET_VECTOR_ELT(pairs, 1, r_integer_vector(links->link_to, 1));
+      SET_VECTOR_ELT(pairs, 2, r_double_vector(links->link_value));
       set_list_names(pairs, {"from", "to", "value"});
     }
     set_list_names(result, {"merges", "cluster", "links"});

@@ -1,6 +1,5 @@
 #include "r_result.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "core/page_advice.h"
@@ -43,24 +42,6 @@ void set_names_both_ways(SEXP result, SEXP names) {
     UNPROTECT(1);
     return R_NilValue;
   });
-}
-
-Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups,
-                                   int add) {
-  return Rcpp::List(Rcpp::unwindProtect([&groups, add] {
-    const R_xlen_t count = static_cast<R_xlen_t>(groups.size());
-    SEXP list = PROTECT(Rf_allocVector(VECSXP, count));
-    for (R_xlen_t g = 0; g < count; ++g) {
-      const std::vector<int>& group = groups[static_cast<std::size_t>(g)];
-      SEXP members =
-          Rf_allocVector(INTSXP, static_cast<R_xlen_t>(group.size()));
-      SET_VECTOR_ELT(list, g, members);  // protected from here on
-      std::transform(group.begin(), group.end(), INTEGER(members),
-                     [add](int member) { return member + add; });
-    }
-    UNPROTECT(1);
-    return list;
-  }));
 }
 
 }  // namespace velloria

@@ -7,8 +7,6 @@
 
 #include <Rcpp.h>
 
-#include <vector>
-
 namespace velloria {
 
 // A new k x k double matrix, contents uninitialised.
@@ -24,11 +22,6 @@ void set_compared_names(SEXP input, SEXP result, int which);
 
 // Sets the "dimnames" of the square `result` to list(names, names).
 void set_names_both_ways(SEXP result, SEXP names);
-
-// A new unnamed R list holding one integer vector per group, in order, each
-// member plus `add` (1 turns the core's 0-based item numbers into R's).
-Rcpp::List new_integer_vector_list(const std::vector<std::vector<int>>& groups,
-                                   int add = 0);
 
 }  // namespace velloria
 

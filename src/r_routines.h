@@ -10,6 +10,7 @@
 #include "core/task_runner.h"
 #include "r_call_control.h"
 #include "r_call_entry.h"
+#include "r_conversions.h"
 
 #define VELLORIA_DECLARE_ROUTINE(name, parameters) \
   extern "C" SEXP _velloria_##name parameters;
