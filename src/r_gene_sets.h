@@ -16,7 +16,6 @@
 
 #include "core/compressed_sets.h"
 #include "core/link_search.h"
-#include "core/prefix_search.h"
 #include "r_result.h"
 
 namespace velloria {

@@ -18,8 +18,8 @@
 // kappa 1 (undefined, as the dense matrix has it), and thresholds so small
 // that rounding could lift a disjoint pair's kappa to them (<= 32 units of
 // rounding times n, which includes every threshold <= 0) look at every
-// pair.  The traversal is link_search.h's scan, or prefix_search.h's prefix
-// filter on large collections (a pair linking at threshold t shares at least
+// pair.  The traversal is link_search.h's: the scan, or the prefix filter
+// on large collections (a pair linking at threshold t shares at least
 // t (r_i + r_j) / 2 + (1 - t) r_i r_j / n members).  A linked pair's kappa is the very double of the dense route: the
 // same expression (kappa_finish.h) on the same counts, and the pruning
 // keeps a margin far above that expression's rounding.  Memory grows with
@@ -31,7 +31,6 @@
 
 #include "compressed_sets.h"
 #include "link_search.h"
-#include "prefix_search.h"
 #include "task_runner.h"
 
 namespace velloria {
@@ -43,7 +42,7 @@ struct LinkQuery {
   double threshold;   // kappa >= threshold links; NaN links nothing
   int min_overlap;    // below a positive min_overlap a pair's kappa is NA
   bool keep_values;   // fill kappa and overlap, or only the pairs
-  LinkSearch search = LinkSearch::automatic;  // see prefix_search.h
+  LinkSearch search = LinkSearch::automatic;  // see link_search.h
 };
 
 // The linked pairs among the sets `rows`, numbered from `row_offset`: a

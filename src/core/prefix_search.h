@@ -1,9 +1,10 @@
 // The search for linked pairs by a prefix filter (the set-similarity joins
-// AllPairs and PPJoin), beside link_search.h's scan of whole sets, for
-// measures under which a linked pair must share at least a known number of
-// members (`need`, from the two sizes: LeastOverlap).  Genes are ordered by
-// rarity (fewest holders first) and each set lists its members in that
-// order.  If two sets share a >= need members, their first k common members
+// AllPairs and PPJoin), beside the scan of whole sets (link_scan.h; both
+// reached through link_search.h, the header to include), for measures
+// under which a linked pair must share at least a known number of members
+// (`need`, from the two sizes: LeastOverlap).  Genes are ordered by rarity
+// (fewest holders first) and each set lists its members in that order.  If
+// two sets share a >= need members, their first k common members
 // (k = min(a, counted_part())) lie among the first size - need + k members of
 // each (its prefix): so each set is indexed by the prefix that partners of
 // its own size or larger allow, and probes that index with the prefix that
@@ -17,12 +18,11 @@
 // others are verified by counting their common members, which stops as soon
 // as the members left cannot reach `need` (the positional filter), and the
 // measure's own test then decides on the exact overlap.  The links and their
-// values are therefore those of the scan.
-//
-// Which search runs: the scan when told to, off the diagonal (blocks of a
-// collection spread over workers), or when every pair is to be tested; the
-// prefix filter when told to; otherwise (automatic) by an estimate of the
-// work, see choose_prefix_search().  Nothing here knows about R.
+// values are therefore those of the scan.  Also the estimates of the work of
+// both searches, on which link_search.h chooses.  Nothing here knows about
+// R.
+#include "link_search.h"
+
 #ifndef VELLORIA_CORE_PREFIX_SEARCH_H
 #define VELLORIA_CORE_PREFIX_SEARCH_H
 
@@ -30,36 +30,13 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include <atomic>
-#include <cstdio>
 
 #include "compressed_sets.h"
-#include "link_search.h"
+#include "link_scan.h"
 #include "page_advice.h"
 #include "task_runner.h"
 
 namespace velloria {
-
-// How the linked pairs are searched for.
-enum class LinkSearch { automatic, scan, prefix };
-
-// The least overlap of a linked pair of sizes r_i (fixed) and r_j: a lower
-// bound linear in r_j, never below `floor` (the overlap that every link
-// needs: at least one shared member, and minOverlap).  Kept below the exact
-// bound by a margin far above the rounding of its doubles.
-struct LeastOverlap {
-  double base;
-  double slope;
-  double floor;
-
-  double operator()(std::int64_t r_j) const {
-    return std::max(floor, (base + slope * static_cast<double>(r_j)) * (1 - 1e-9));
-  }
-  // The least whole overlap.
-  std::int64_t whole(std::int64_t r_j) const {
-    return static_cast<std::int64_t>(std::ceil((*this)(r_j)));
-  }
-};
 
 namespace link_search {
 
@@ -107,24 +84,6 @@ struct PrefixIndex {
 
 // The number of sets holding each member.
 std::vector<std::int64_t> member_holders(const CompressedSetsView& sets);
-
-// The pairs each search is expected to meet, within the size windows: the
-// scan's pairs of memberships of a common member, the prefix search's pairs
-// of a probed and an indexed membership of a common member.
-struct SearchWork {
-  double scan = 0;
-  double prefix = 0;
-};
-
-// Whether the prefix search may pay off at all, from the scan's pairs of
-// memberships that share a member regardless of sizes (sum over members of
-// holders^2 / 2): below a floor, or below the prefix search's fixed cost
-// per membership for renumbering and indexing, the scan runs.
-bool prefix_search_may_pay(double scan_pairs, std::int64_t memberships);
-
-// Whether the prefix search should run, from SearchWork and that fixed cost
-// (the candidates' verification is a fraction of the probing).
-bool choose_prefix_search(const SearchWork& work, std::int64_t memberships);
 
 // Common members that the prefixes hold for every link: a pair sharing
 // a >= need members shares min(a, k) of them among the first size - need + k
@@ -259,6 +218,16 @@ struct PrefixScratch {
   std::vector<std::int64_t> window_entry;
   std::vector<std::int64_t> window_task;
   std::vector<Found> found;
+
+  // Made on the worker's first task, kept for its next ones.
+  void prepare(std::int64_t universe) {
+    if (!shared.empty()) return;
+    shared.assign(static_cast<std::size_t>(kRankBlock), 0);
+    touched.assign(static_cast<std::size_t>(kRankBlock) + 1, 0);
+    marked.assign(static_cast<std::size_t>(universe), 0);
+    window_entry.assign(static_cast<std::size_t>(universe), 0);
+    window_task.assign(static_cast<std::size_t>(universe), -1);
+  }
 };
 
 // The members of y[0, ny) flagged in `marked` when they reach `need`;
@@ -274,8 +243,184 @@ inline std::int64_t overlap_reaching(const std::uint8_t* marked, const std::int3
   return shared;
 }
 
+// Each rank's prefixes, written into `index` (its window's lower end and its
+// probe length) and returned (its index length): a rank is indexed by what
+// its partners of its size or larger allow, the least of which is one of
+// its own size, and probes with what its smallest partner allows.
+template <typename Test>
+std::vector<std::int32_t> plan_prefixes(PrefixIndex& index, const Test& test) {
+  const std::int64_t n_ranks = static_cast<std::int64_t>(index.size_at_rank.size());
+  std::vector<std::int32_t> index_length(static_cast<std::size_t>(n_ranks), 0);
+  for (std::int64_t q = 0; q < n_ranks; ++q) {
+    const std::int64_t r = index.size_at_rank[static_cast<std::size_t>(q)];
+    std::int64_t window_lo = 0;
+    std::int64_t window_hi = 0;
+    test.size_window(r, &window_lo, &window_hi);
+    const std::int32_t lo = index.first_rank(window_lo);
+    index.window_start[static_cast<std::size_t>(q)] = lo;
+    if (r == 0) continue;
+    const LeastOverlap least = test.least_overlap(r);
+    index_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, std::min(r, r - least.whole(r) + counted_part(r))));
+    if (lo < q) {
+      const std::int64_t smallest = index.size_at_rank[static_cast<std::size_t>(lo)];
+      index.probe_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
+          std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + counted_part(r))));
+    }
+  }
+  return index_length;
+}
+
+// An empty set, rank q, links with the q ranks below it, the other empty
+// sets, when two sets without members may link.  Returns the work done.
+template <typename Test>
+std::int64_t link_empty_set(const Test& test, std::int64_t q, std::vector<Found>& found) {
+  if (!test.empty_pairs_link()) return 0;
+  double value = 0;
+  for (std::int32_t c = 0; c < q; ++c) {
+    if (test.linked(0, 0, 0, &value)) found.push_back(Found{c, 0, value});
+  }
+  return q;
+}
+
+// Opens the index list of each place of rank q's probe prefix at the
+// window's lower end `lo`, with the reach of the partners whose prefix can
+// hold that place, into own.cursor and own.reach: the list's start is
+// found by a search on the task's first visit of that member, then moved
+// forward from where the last rank of the task left it.  Returns the
+// number of places.
+inline std::int32_t open_places(const PrefixIndex& index, std::int64_t q,
+                                const LeastOverlap& least, std::int32_t lo, std::int64_t task,
+                                PrefixScratch& own) {
+  const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
+  const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
+  const std::int32_t* entries = index.entry_rank.data();
+  std::int64_t* window_entry = own.window_entry.data();
+  std::int64_t* window_task = own.window_task.data();
+  own.cursor.resize(static_cast<std::size_t>(probes));
+  own.reach.resize(static_cast<std::size_t>(probes));
+  std::int32_t places = 0;
+  index.for_each_place(q, least, [&](std::int32_t p, std::int32_t reach) {
+    const std::int32_t g = x[p];
+    const std::int32_t* first = entries + index.entry_starts[static_cast<std::size_t>(g)];
+    const std::int32_t* stop = entries + index.entry_starts[static_cast<std::size_t>(g) + 1];
+    const std::int32_t* from;
+    if (window_task[g] != task) {
+      from = first_at_least(first, stop, lo);
+      window_task[g] = task;
+    } else {
+      from = entries + window_entry[g];
+      while (from < stop && *from < lo) ++from;
+    }
+    window_entry[g] = from - entries;
+    own.cursor[static_cast<std::size_t>(p)] = Cursor{from, stop};
+    own.reach[static_cast<std::size_t>(p)] = reach;
+    places = p + 1;
+  });
+  return places;
+}
+
+// The ranks below which a partner of rank q needs at most k common members,
+// for k from 1 to kCounted - 1 (few[0] is 0).
+inline void fill_few(const std::int64_t* size_at_rank, std::int32_t lo, std::int64_t q,
+                     const LeastOverlap& least, std::int32_t (&few)[kCounted]) {
+  few[0] = 0;
+  for (std::int64_t k = 1; k < kCounted; ++k) {
+    few[k] = static_cast<std::int32_t>(
+        std::partition_point(size_at_rank + lo, size_at_rank + q,
+                             [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
+        size_at_rank);
+  }
+}
+
+// Counts into own.shared (from rank b0 on) the places of the probe prefix
+// that each partner of ranks [b0, b1) holds in its index prefix, each
+// place's list read on from its cursor, which is left where the block
+// ends.  The ranks met go to own.touched.  Returns the work done.
+inline std::int64_t count_block(PrefixScratch& own, std::int32_t places, std::int32_t b0,
+                                std::int32_t b1, std::int64_t& n_touched) {
+  std::uint32_t* shared = own.shared.data();
+  std::int32_t* touched = own.touched.data();
+  std::int64_t units = 0;
+  for (std::int32_t p = 0; p < places; ++p) {
+    const std::int32_t reach = own.reach[static_cast<std::size_t>(p)];
+    if (reach <= b0) break;
+    Cursor& cursor = own.cursor[static_cast<std::size_t>(p)];
+    const std::int32_t* from = cursor.next;
+    const std::int32_t* to =
+        count_holders_from(from, cursor.stop, std::min(reach, b1), b0, shared, touched, n_touched);
+    units += 1 + (to - from);
+    cursor.next = to;
+  }
+  return units;
+}
+
+// The candidates of a block (the n_touched ranks of own.touched, counted
+// from rank b0 on) met fewer times than the prefixes promise are dropped;
+// the others are verified against the flagged members of the probing set
+// (of size r_x) and tested.  The counts are cleared.  Returns the work done.
+template <typename Test>
+std::int64_t verify_candidates(const PrefixIndex& index, const Test& test,
+                               const LeastOverlap& least, const std::int32_t (&few)[kCounted],
+                               std::int64_t r_x, std::int32_t b0, std::int64_t n_touched,
+                               PrefixScratch& own) {
+  const std::int64_t* size_at_rank = index.size_at_rank.data();
+  std::uint32_t* shared = own.shared.data();
+  const std::int32_t* touched = own.touched.data();
+  const std::uint8_t* marked = own.marked.data();
+  std::int64_t units = 0;
+  double value = 0;
+  for (std::int64_t e = 0; e < n_touched; ++e) {
+    const std::int32_t c = touched[e];
+    const std::int64_t counted = shared[c - b0];
+    shared[c - b0] = 0;
+    if (counted < kCounted && c >= few[counted]) continue;
+    const std::int64_t r_y = size_at_rank[c];
+    if (counted < counted_part(r_y) && counted < least.whole(r_y)) continue;
+    const std::int64_t a = overlap_reaching(
+        marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
+        least.whole(r_y));
+    units += r_y;
+    if (test.linked(a, r_x, r_y, &value)) {
+      own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
+    }
+  }
+  return units;
+}
+
+// The partners of lower rank that rank q (of size r_x > 0, its window from
+// rank lo on) links with, into own.found: its probe prefix's lists opened,
+// its members flagged for the verification, then its partners met block by
+// block (kRankBlock), each place's list read on from where the last block
+// left it.  Returns the work done.
+template <typename Test>
+std::int64_t probe_rank(const PrefixIndex& index, const Test& test, std::int64_t q,
+                        std::int64_t r_x, std::int32_t lo, std::int64_t task,
+                        PrefixScratch& own) {
+  const LeastOverlap least = test.least_overlap(r_x);
+  const std::int32_t places = open_places(index, q, least, lo, task, own);
+  const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
+  std::uint8_t* marked = own.marked.data();
+  for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
+  std::int32_t few[kCounted];
+  fill_few(index.size_at_rank.data(), lo, q, least, few);
+  std::int64_t units = 0;
+  const std::int32_t top = places > 0 ? own.reach[0] : lo;
+  for (std::int32_t b0 = lo; b0 < top; b0 += kRankBlock) {
+    const std::int32_t b1 = std::min<std::int32_t>(top, b0 + kRankBlock);
+    std::int64_t n_touched = 0;
+    units += count_block(own, places, b0, b1, n_touched);
+    units += verify_candidates(index, test, least, few, r_x, b0, n_touched, own);
+  }
+  for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 0;
+  return units;
+}
+
 // The pairs of the collection `sets` (numbered from `offset`) that link
-// under `test`, by the prefix filter on `index`.
+// under `test`, by the prefix filter on `index`: find_links()
+// (link_search.h) with the prefix search chosen.  Each rank meets its
+// partners of lower rank: those of its size or smaller, down to its
+// window's lower end (the empty sets, the lowest ranks, each other).
 template <typename Test>
 SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
                       const PrefixIndex& index, bool keep_values, const Test& test,
@@ -293,111 +438,21 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
   cumulative = std::vector<double>();
   std::vector<SetLinks> pieces(static_cast<std::size_t>(n_tasks));
   std::vector<PrefixScratch> scratch(static_cast<std::size_t>(task_slots(run, n_tasks)));
-  const bool empty_pairs_link = test.empty_pairs_link();
-  const std::int64_t* size_at_rank = index.size_at_rank.data();
 
   run_tasks(run, "finding linked pairs", n_tasks, [&](std::int64_t t, TaskContext& context) {
     PrefixScratch& own = scratch[static_cast<std::size_t>(context.slot())];
-    if (own.shared.empty()) {
-      own.shared.assign(static_cast<std::size_t>(kRankBlock), 0);
-      own.touched.assign(static_cast<std::size_t>(kRankBlock) + 1, 0);
-      own.marked.assign(static_cast<std::size_t>(sets.universe), 0);
-      own.window_entry.assign(static_cast<std::size_t>(sets.universe), 0);
-      own.window_task.assign(static_cast<std::size_t>(sets.universe), -1);
-    }
-    std::int64_t* window_entry = own.window_entry.data();
-    std::int64_t* window_task = own.window_task.data();
-    std::uint32_t* shared = own.shared.data();
-    std::int32_t* touched = own.touched.data();
-    std::uint8_t* marked = own.marked.data();
+    own.prepare(sets.universe);
     SetLinks& piece = pieces[static_cast<std::size_t>(t)];
     const std::int64_t last = task_start[static_cast<std::size_t>(t) + 1];
-    double value = 0;
     for (std::int64_t q = task_start[static_cast<std::size_t>(t)]; q < last; ++q) {
-      // Rank q meets its partners of lower rank: those of its size or
-      // smaller, down to the window's lower end.
-      const std::int64_t r_x = size_at_rank[q];
+      const std::int64_t r_x = index.size_at_rank[static_cast<std::size_t>(q)];
       const std::int32_t lo = index.window_start[static_cast<std::size_t>(q)];
-      const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
       std::int64_t units = 1;
       own.found.clear();
       if (r_x == 0) {
-        // The empty sets are the lowest ranks.
-        if (empty_pairs_link) {
-          for (std::int32_t c = 0; c < q; ++c) {
-            if (test.linked(0, 0, 0, &value)) own.found.push_back(Found{c, 0, value});
-          }
-          units += q;
-        }
+        units += link_empty_set(test, q, own.found);
       } else if (lo < q) {
-        const LeastOverlap least = test.least_overlap(r_x);
-        const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
-        // Each place's list, from the window's lower end, and the partners
-        // whose prefix reaches that place (below reach[p]).
-        own.cursor.resize(static_cast<std::size_t>(probes));
-        own.reach.resize(static_cast<std::size_t>(probes));
-        std::int32_t places = 0;
-        index.for_each_place(q, least, [&](std::int32_t p, std::int32_t reach) {
-          const std::int32_t g = x[p];
-          const std::int32_t* first = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g)];
-          const std::int32_t* stop = index.entry_rank.data() + index.entry_starts[static_cast<std::size_t>(g) + 1];
-          const std::int32_t* from;
-          if (window_task[g] != t) {
-            from = first_at_least(first, stop, lo);
-            window_task[g] = t;
-          } else {
-            from = index.entry_rank.data() + window_entry[g];
-            while (from < stop && *from < lo) ++from;
-          }
-          window_entry[g] = from - index.entry_rank.data();
-          own.cursor[static_cast<std::size_t>(p)] = Cursor{from, stop};
-          own.reach[static_cast<std::size_t>(p)] = reach;
-          places = p + 1;
-        });
-        for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 1;
-        // Below rank few[k] a partner needs at most k common members.
-        std::int32_t few[kCounted] = {};
-        for (std::int64_t k = 1; k < kCounted; ++k) {
-          few[k] = static_cast<std::int32_t>(
-              std::partition_point(size_at_rank + lo, size_at_rank + q,
-                                   [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
-              size_at_rank);
-        }
-        // The partners block by block (kRankBlock): each place's list is
-        // read on from where the last block left it.
-        const std::int32_t top = places > 0 ? own.reach[0] : lo;
-        for (std::int32_t b0 = lo; b0 < top; b0 += kRankBlock) {
-          const std::int32_t b1 = std::min<std::int32_t>(top, b0 + kRankBlock);
-          std::int64_t n_touched = 0;
-          for (std::int32_t p = 0; p < places; ++p) {
-            const std::int32_t reach = own.reach[static_cast<std::size_t>(p)];
-            if (reach <= b0) break;
-            Cursor& cursor = own.cursor[static_cast<std::size_t>(p)];
-            const std::int32_t* from = cursor.next;
-            const std::int32_t* to = count_holders_from(from, cursor.stop, std::min(reach, b1),
-                                                         b0, shared, touched, n_touched);
-            units += 1 + (to - from);
-            cursor.next = to;
-          }
-          // The candidates met fewer times than the prefixes promise are
-          // dropped; the others verified.
-          for (std::int64_t e = 0; e < n_touched; ++e) {
-            const std::int32_t c = touched[e];
-            const std::int64_t counted = shared[c - b0];
-            shared[c - b0] = 0;
-            if (counted < kCounted && c >= few[counted]) continue;
-            const std::int64_t r_y = size_at_rank[c];
-            if (counted < counted_part(r_y) && counted < least.whole(r_y)) continue;
-            const std::int64_t a = overlap_reaching(
-                marked, index.members.data() + index.starts[static_cast<std::size_t>(c)], r_y,
-                least.whole(r_y));
-            units += r_y;
-            if (test.linked(a, r_x, r_y, &value)) {
-              own.found.push_back(Found{c, static_cast<std::int32_t>(a), value});
-            }
-          }
-        }
-        for (std::int32_t p = 0; p < r_x; ++p) marked[x[p]] = 0;
+        units += probe_rank(index, test, q, r_x, lo, t, own);
       }
       append_links(piece, offset + index.by_rank[static_cast<std::size_t>(q)], own.found,
                    index.by_rank.data(), offset, keep_values);
@@ -408,57 +463,6 @@ SetLinks prefix_links(const CompressedSetsView& sets, std::int64_t offset,
 }
 
 }  // namespace link_search
-
-// The linked pairs as search_links() finds them (same pairs, same values),
-// by the search `how` chooses (see the top of this file).  The test offers,
-// besides what search_links() needs, least_overlap(r_i): the LeastOverlap
-// of a set of size r_i.
-template <typename Test>
-SetLinks find_links(const CompressedSetsView& rows, std::int64_t row_offset,
-                    const CompressedSetsView& cols, std::int64_t col_offset,
-                    bool diagonal, bool keep_values, const Test& test,
-                    LinkSearch how, const Execution& exec) {
-  using namespace link_search;
-  const bool scan = how == LinkSearch::scan || !diagonal || test.never_links() ||
-                    test.every_pair() || rows.n_sets == 0;
-  if (!scan) {
-    const std::vector<std::int64_t> holders = member_holders(rows);
-    double scan_pairs = 0;
-    for (const std::int64_t d : holders) scan_pairs += 0.5 * static_cast<double>(d) * static_cast<double>(d);
-    if (how == LinkSearch::prefix || prefix_search_may_pay(scan_pairs, rows.total())) {
-      PrefixIndex index(rows, holders, exec);
-      // Each rank's index prefix: what its partners of its size or larger
-      // allow, the least of which is one of its own size.
-      std::vector<std::int32_t> index_length(static_cast<std::size_t>(rows.n_sets), 0);
-      for (std::int64_t q = 0; q < rows.n_sets; ++q) {
-        const std::int64_t r = index.size_at_rank[static_cast<std::size_t>(q)];
-        std::int64_t window_lo = 0;
-        std::int64_t window_hi = 0;
-        test.size_window(r, &window_lo, &window_hi);
-        const std::int32_t lo = index.first_rank(window_lo);
-        index.window_start[static_cast<std::size_t>(q)] = lo;
-        if (r == 0) continue;
-        const LeastOverlap least = test.least_overlap(r);
-        index_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
-            std::max<std::int64_t>(0, std::min(r, r - least.whole(r) + counted_part(r))));
-        // Its probes: what its smallest partner allows.
-        if (lo < q) {
-          const std::int64_t smallest = index.size_at_rank[static_cast<std::size_t>(lo)];
-          index.probe_length[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(
-              std::max<std::int64_t>(0, std::min(r, r - least.whole(smallest) + counted_part(r))));
-        }
-      }
-      if (how == LinkSearch::prefix ||
-          choose_prefix_search(search_work(index, window_counts(index, index_length), test),
-                               rows.total())) {
-        Poll poll(exec.control(), "indexing the prefixes", 0);
-        index.build_index(index_length, poll);
-        return prefix_links(rows, row_offset, index, keep_values, test, exec);
-      }
-    }
-  }
-  return search_links(rows, row_offset, cols, col_offset, diagonal, keep_values, test, exec);
-}
 
 }  // namespace velloria
 

@@ -18,7 +18,11 @@ namespace {
 // value reaches the cut-off falls outside its window.
 constexpr double kMargin = 1e-9;
 
-// Whether a pair links under one measure (see search_links()).  Every
+// The similarities' tests bring no least overlap, which the prefix search
+// needs: their links are scanned.
+constexpr LinkSearch kSimilaritySearch = LinkSearch::scan;
+
+// Whether a pair links under one measure (see link_search.h).  Every
 // measure is 0 for two sets that share no member, or undefined, so a
 // positive cut-off is met only by pairs sharing a member; a cut-off of 0 or
 // less is met by every pair whose value is defined.
@@ -113,10 +117,10 @@ SetLinks find_similarity_links(const CompressedSetsView& rows, std::int64_t row_
                                const SimilarityQuery& query, double cutoff,
                                const Execution& exec) {
   return with_measure(query, [&](auto measure) {
-    return search_links(rows, row_offset, rows, row_offset, true, true,
-                        SimilarityTest<decltype(measure)>(measure, query.min_overlap, cutoff,
-                                                          rows.universe),
-                        exec);
+    return find_links(rows, row_offset, rows, row_offset, true, true,
+                      SimilarityTest<decltype(measure)>(measure, query.min_overlap, cutoff,
+                                                        rows.universe),
+                      kSimilaritySearch, exec);
   });
 }
 
@@ -125,10 +129,10 @@ SetLinks find_similarity_links(const CompressedSetsView& rows, std::int64_t row_
                                const SimilarityQuery& query, double cutoff,
                                const Execution& exec) {
   return with_measure(query, [&](auto measure) {
-    return search_links(rows, row_offset, cols, col_offset, false, true,
-                        SimilarityTest<decltype(measure)>(measure, query.min_overlap, cutoff,
-                                                          rows.universe),
-                        exec);
+    return find_links(rows, row_offset, cols, col_offset, false, true,
+                      SimilarityTest<decltype(measure)>(measure, query.min_overlap, cutoff,
+                                                        rows.universe),
+                      kSimilaritySearch, exec);
   });
 }
 
