@@ -1,5 +1,6 @@
-// R glue of EnrichmentMap's set similarities: the dense matrix of a
-// collection of compressed sets, and the pairs at or above a cut-off.
+// R glue of EnrichmentMap's set similarities: the names of the measures,
+// the dense matrix of a collection of compressed sets, and the pairs at or
+// above a cut-off.
 #include <string>
 
 #include "core/set_similarity.h"
@@ -18,19 +19,37 @@ SimilarityQuery as_similarity_query(SEXP measure, SEXP combinedK, SEXP minOverla
   if (!(query.combined_k >= 0 && query.combined_k <= 1)) {
     throw Rcpp::not_compatible("combinedK must be a number from 0 to 1.");
   }
-  const std::string name = TYPEOF(measure) == STRSXP && Rf_xlength(measure) == 1 &&
-                                   STRING_ELT(measure, 0) != NA_STRING
-                               ? CHAR(STRING_ELT(measure, 0))
-                               : "";
-  if (name == "jaccard") query.measure = SimilarityMeasure::jaccard;
-  else if (name == "overlap") query.measure = SimilarityMeasure::overlap;
-  else if (name == "combined") query.measure = SimilarityMeasure::combined;
-  else if (name == "dice") query.measure = SimilarityMeasure::dice;
-  else throw Rcpp::not_compatible("measure must be \"jaccard\", \"overlap\", \"combined\" or \"dice\".");
+  const bool named = TYPEOF(measure) == STRSXP && Rf_xlength(measure) == 1 &&
+                     STRING_ELT(measure, 0) != NA_STRING &&
+                     similarity_measure_named(CHAR(STRING_ELT(measure, 0)), &query.measure);
+  if (!named) {
+    // "measure must be "jaccard", "overlap", "combined" or "dice"."
+    std::string choices;
+    for (std::size_t m = 0; m < kSimilarityMeasureCount; ++m) {
+      if (m > 0) choices += m + 1 < kSimilarityMeasureCount ? ", " : " or ";
+      choices += '"' + std::string(kSimilarityMeasureNames[m]) + '"';
+    }
+    throw Rcpp::not_compatible("measure must be %s.", choices.c_str());
+  }
   return query;
 }
 
 }  // namespace velloria
+
+// The names of the measures, in the order of their list.
+extern "C" SEXP _velloria_similarityMeasures() {
+  return velloria::internal_entry([]() -> SEXP {
+    return Rcpp::unwindProtect([] {
+      const R_xlen_t count = static_cast<R_xlen_t>(velloria::kSimilarityMeasureCount);
+      SEXP names = PROTECT(Rf_allocVector(STRSXP, count));
+      for (R_xlen_t m = 0; m < count; ++m) {
+        SET_STRING_ELT(names, m, Rf_mkChar(velloria::kSimilarityMeasureNames[m]));
+      }
+      UNPROTECT(1);
+      return names;
+    });
+  });
+}
 
 // The similarity matrix of a collection of compressed sets.
 extern "C" SEXP _velloria_setSimilarity(SEXP sets, SEXP measure, SEXP combinedK,

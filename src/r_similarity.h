@@ -8,8 +8,8 @@
 
 namespace velloria {
 
-// The measure ("jaccard", "overlap", "combined" or "dice"), its weight
-// combinedK and minOverlap, converted from the last to the first.
+// The measure (a name of the list of measures, core/similarity_measures.h),
+// its weight combinedK and minOverlap, converted from the last to the first.
 SimilarityQuery as_similarity_query(SEXP measure, SEXP combinedK, SEXP minOverlap);
 
 }  // namespace velloria

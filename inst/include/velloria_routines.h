@@ -38,7 +38,9 @@
   X(kappaLinks, (SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset,         \
                  SEXP kappaThreshold, SEXP minOverlap, SEXP search,            \
                  SEXP threads, SEXP progress))                                 \
-  /* internal: EnrichmentMap's set similarities on threads, with progress */   \
+  /* internal: EnrichmentMap's set similarities: the names of the measures */  \
+  /* (their list's), then the matrix and the links on threads, with progress */ \
+  X(similarityMeasures, ())                                                    \
   X(setSimilarity, (SEXP sets, SEXP measure, SEXP combinedK, SEXP minOverlap,  \
                     SEXP threads, SEXP progress))                              \
   X(similarityLinks, (SEXP rows, SEXP cols, SEXP rowOffset, SEXP colOffset,    \

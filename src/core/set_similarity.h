@@ -13,11 +13,10 @@
 
 #include "compressed_sets.h"
 #include "link_search.h"
+#include "similarity_measures.h"
 #include "task_runner.h"
 
 namespace velloria {
-
-enum class SimilarityMeasure { jaccard, overlap, combined, dice };
 
 struct SimilarityQuery {
   SimilarityMeasure measure;

@@ -1,11 +1,14 @@
 // The value of one pair of sets under each of EnrichmentMap's similarity
 // measures, from the pair's sizes and shared members: the one place where
 // the measures are written down, used by the dense matrix and by the link
-// search alike.
+// search alike.  Each type here is a row of the list of measures
+// (similarity_measures.h), which dispatches to it.
 #ifndef VELLORIA_CORE_SIMILARITY_CELL_H
 #define VELLORIA_CORE_SIMILARITY_CELL_H
 
 #include <algorithm>
+#include <stdexcept>
+#include <type_traits>
 
 #include "na_values.h"
 #include "set_similarity.h"
@@ -14,7 +17,8 @@ namespace velloria {
 
 // Each measure of sets of sizes r_i, r_j > 0 sharing a members (whole
 // numbers held exactly as doubles), and the lower bound it implies on
-// min(r_i, r_j) / max(r_i, r_j) for a value of at least t (0: none).
+// min(r_i, r_j) / max(r_i, r_j) for a value of at least t (0: none).  A
+// measure with a parameter is made from the query that holds it.
 struct JaccardMeasure {
   double operator()(double a, double r_i, double r_j) const { return a / (r_i + r_j - a); }
   // Jaccard <= min / max
@@ -40,6 +44,7 @@ struct CombinedMeasure {
   double k;
   double w;  // 1 - k, rounded once
   explicit CombinedMeasure(double k_) : k(k_), w(1 - k_) {}
+  explicit CombinedMeasure(const SimilarityQuery& query) : CombinedMeasure(query.combined_k) {}
   double operator()(double a, double r_i, double r_j) const {
     return k * OverlapMeasure()(a, r_i, r_j) + w * JaccardMeasure()(a, r_i, r_j);
   }
@@ -73,16 +78,30 @@ private:
   double na_;
 };
 
-// Calls f(measure) with the measure object of `query`.
+// The object of measure type Measure for `query`: made from the query when
+// the measure has a parameter, plain otherwise.
+template <typename Measure>
+Measure measure_for(const SimilarityQuery& query) {
+  if constexpr (std::is_constructible_v<Measure, const SimilarityQuery&>) {
+    return Measure(query);
+  } else {
+    return Measure();
+  }
+}
+
+// Calls f(measure) with the measure object of `query`, f being instantiated
+// for every measure of the list.
 template <typename F>
 auto with_measure(const SimilarityQuery& query, F&& f) {
   switch (query.measure) {
-    case SimilarityMeasure::jaccard: return f(JaccardMeasure());
-    case SimilarityMeasure::overlap: return f(OverlapMeasure());
-    case SimilarityMeasure::dice: return f(DiceMeasure());
-    case SimilarityMeasure::combined: break;
+#define VELLORIA_MEASURE_CASE(name, type) \
+  case SimilarityMeasure::name:           \
+    return f(measure_for<type>(query));
+    VELLORIA_SIMILARITY_MEASURES(VELLORIA_MEASURE_CASE)
+#undef VELLORIA_MEASURE_CASE
   }
-  return f(CombinedMeasure(query.combined_k));
+  // Only a value cast from outside the list gets here.
+  throw std::invalid_argument("unknown similarity measure");
 }
 
 }  // namespace velloria

@@ -32,6 +32,7 @@ valid_arguments <- list(
   `_velloria_compressPairs` = list(c(1L, 1L, 2L), c(1L, 3L, 3L), 2L, 3L),
   `_velloria_setKappa` = list(compressed_sets, 0L, 2L, FALSE),
   `_velloria_kappaLinks` = list(compressed_sets, NULL, 0L, 0L, 0.35, 0L, "auto", 2L, FALSE),
+  `_velloria_similarityMeasures` = list(),
   `_velloria_setSimilarity` = list(compressed_sets, "combined", 0.5, 0L, 2L, FALSE),
   `_velloria_similarityLinks` = list(compressed_sets, NULL, 0L, 0L, "jaccard", 0.25, 0.5, 0L, 2L, FALSE),
   `_velloria_clusterSets` = list(compressed_sets, 0.1, 0L, 2, 0.5, 1L, "members", "auto", 2L, FALSE),
@@ -93,7 +94,9 @@ test_that("too few or too many arguments are refused by R", {
   for (name in names(getDLLRegisteredRoutines("velloria")$.Call)) {
     args <- arguments_of(name)
     if (is.null(args)) next
-    for (wrong in list(args[-1], c(args, 1))) {
+    # a routine without arguments has none to leave out
+    fewer <- if (length(args) > 0L) list(args[-1])
+    for (wrong in c(fewer, list(c(args, 1)))) {
       expect_match(call_routine(name, wrong)$error, "Incorrect number of arguments",
                    info = name)
     }

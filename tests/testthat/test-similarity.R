@@ -65,6 +65,27 @@ test_that("each measure gives EnrichmentMap's values", {
   }
 })
 
+test_that("the compiled list of measures is the R table's, in its order, kappa aside", {
+  # kappa has kernels of its own (setKappa(), kappaLinks()); every other
+  # measure of the R table is a row of the compiled list
+  compiled <- compiled_similarity_measures()
+  expect_identical(compiled, setdiff(similarity_measures, "kappa"))
+  # the compiled routines take exactly those names, and name them all when
+  # refusing another
+  collection <- sparse_sets(list(a = c("x", "y"), b = "x"), NULL)
+  for (measure in compiled) {
+    s <- .Call(`_velloria_setSimilarity`, collection, measure, 0.5, 0L, 1L, FALSE)
+    expect_identical(dim(s), c(2L, 2L), info = measure)
+  }
+  choices <- paste0("\"", compiled, "\"")
+  refusal <- sprintf("measure must be %s or %s.", paste(head(choices, -1L), collapse = ", "),
+                     tail(choices, 1L))
+  for (name in list("kappa", "Jaccard", NA_character_, compiled)) {
+    expect_error(.Call(`_velloria_setSimilarity`, collection, name, 0.5, 0L, 1L, FALSE),
+                 refusal, fixed = TRUE, info = paste(name, collapse = " "))
+  }
+})
+
 test_that("kappa is setKappa() and kappaLinks() exactly, whatever the input form", {
   sets <- random_gene_sets(60, 40, max_size = 12, empty = 0.05)
   expect_identical(setSimilarity(sets), setKappa(sets))
