@@ -9,6 +9,7 @@
 #   make clean  remove every build product (object files included)
 # Reliability checks; each prints its figures and fails on any report:
 #   make check-core       the core (src/core/) compiles without R or Rcpp
+#   make test-core        the core's own tests (tests/core/), built without R
 #   make check-gctorture  the workload (tools/workload.R) under gctorture
 #   make check-asan       a build with the address and undefined-behaviour
 #                         sanitizers, on the compiled-code tests
@@ -20,7 +21,8 @@
 #   make deps-tools       install valgrind and clang++ when missing
 # The compiled-code tests are every file of tests/testthat but the pure-R
 # ones, listed in tools/pure-r-tests.txt, which only `make test` runs (and
-# `make test TESTS=compiled` leaves out). CI (.ci/run) runs the set-up once,
+# `make test TESTS=compiled` leaves out), and the core's own tests, which
+# `make test` runs either way and counts beside the suite's in its last line. CI (.ci/run) runs the set-up once,
 # then check-valgrind, check-asan, check (with --no-tests), test-clang,
 # check-gctorture, test and check-core side by side, each into its own log.
 R       ?= R
@@ -52,7 +54,7 @@ ifneq ($(LIB),)
 endif
 
 .PHONY: deps deps-docs deps-tools install test demo bench check docs clean \
-        check-valgrind check-asan check-gctorture test-clang check-all check-core
+        check-valgrind check-asan check-gctorture test-clang check-all check-core test-core
 
 deps:
 	@sh tools/install-deps.sh
@@ -73,7 +75,8 @@ build/makevars-%.mk: FORCE
 	@if cmp -s $@.new $@; then rm -f $@.new; else mv $@.new $@; fi
 
 test: install
-	@$(RSCRIPT) tools/run-tests.R --tests=$(TESTS)
+	@$(MAKE) --no-print-directory $(if $(JOBS),-j$(JOBS)) $(CORE_TEST_PROGRAM)
+	@$(RSCRIPT) tools/run-tests.R --tests=$(TESTS) --core=$(CORE_TEST_PROGRAM)
 
 demo: install
 	@$(RSCRIPT) tools/demo.R
@@ -124,6 +127,45 @@ check-core:
 	  grep -q "$$(basename $$f .cpp)\.o" src/Makevars || { echo "$$f is not in src/Makevars"; exit 1; }; \
 	done
 	@echo "core: $$(ls src/core/*.cpp | wc -l) sources compile without R"
+
+# The core's own tests (tests/core/): a program of the core's sources and
+# the tests, built with CORE_CXX (the compiler given as CXX on the command
+# line, if any, in a folder of its own) and no R or Rcpp header on the
+# include path. The core's objects go into an archive, so that the program
+# links only what the tests use (not the cross-products, which live in the
+# glue).
+ifeq ($(origin CXX),command line)
+  CORE_TEST_CXX := $(CXX)
+  CORE_TEST_DIR := build/core-tests-$(notdir $(CXX))
+else
+  CORE_TEST_CXX := $(CORE_CXX)
+  CORE_TEST_DIR := build/core-tests
+endif
+CORE_TEST_PROGRAM = $(CORE_TEST_DIR)/core-tests
+CORE_TEST_FLAGS = -std=c++17 -O2 -g -Wall -Wextra -Werror -pthread -Isrc
+CORE_TEST_CORE_OBJECTS = $(patsubst src/core/%.cpp,$(CORE_TEST_DIR)/core/%.o,$(wildcard src/core/*.cpp))
+CORE_TEST_OBJECTS = $(patsubst tests/core/%.cpp,$(CORE_TEST_DIR)/tests/%.o,$(wildcard tests/core/*.cpp))
+CORE_TEST_COMPILE = env -u CPATH -u CPLUS_INCLUDE_PATH $(CORE_TEST_CXX) $(CORE_TEST_FLAGS) -MMD -MP
+
+$(CORE_TEST_DIR)/core/%.o: src/core/%.cpp
+	@mkdir -p $(@D)
+	@$(CORE_TEST_COMPILE) -c $< -o $@
+
+$(CORE_TEST_DIR)/tests/%.o: tests/core/%.cpp
+	@mkdir -p $(@D)
+	@$(CORE_TEST_COMPILE) -c $< -o $@
+
+$(CORE_TEST_DIR)/libcore.a: $(CORE_TEST_CORE_OBJECTS)
+	@rm -f $@ && ar rcs $@ $^
+
+$(CORE_TEST_PROGRAM): $(CORE_TEST_OBJECTS) $(CORE_TEST_DIR)/libcore.a
+	@$(CORE_TEST_CXX) -pthread $(CORE_TEST_OBJECTS) $(CORE_TEST_DIR)/libcore.a -o $@
+
+-include $(CORE_TEST_CORE_OBJECTS:.o=.d) $(CORE_TEST_OBJECTS:.o=.d)
+
+# `make test-core FILTER=words` runs the cases whose description holds them.
+test-core: $(CORE_TEST_PROGRAM)
+	@$(CORE_TEST_PROGRAM) "$(FILTER)"
 
 # Each target prints its figures and fails on any report. A target installs
 # nothing when its tools are present; when one is missing it says which

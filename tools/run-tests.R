@@ -3,6 +3,13 @@
 #
 #   Rscript tools/run-tests.R                    every test file
 #   Rscript tools/run-tests.R --tests=compiled   all but the pure-R ones
+#   Rscript tools/run-tests.R --core=PROGRAM     and then the core's own
+#                                                tests (tests/core/), which
+#                                                `make test` builds
+#
+# With --core, the core's failures are listed after the suite's and its
+# counts follow them on the last line: "N passed, N failed; core: N passed,
+# N failed" (the core counts its checks).
 #
 # The pure-R test files, listed in tools/pure-r-tests.txt, reach no compiled
 # code of the package; the sanitizer, clang and valgrind runs leave them out
@@ -23,6 +30,7 @@ suppressPackageStartupMessages({
   library(velloria)
 })
 
+core <- sub("^--core=", "", grep("^--core=", commandArgs(TRUE), value = TRUE))
 tests <- sub("^--tests=", "", grep("^--tests=", commandArgs(TRUE), value = TRUE))
 tests <- if (length(tests) > 0L) tests[[length(tests)]] else "all"
 if (!tests %in% c("all", "compiled")) {
@@ -130,5 +138,22 @@ passed <- sum(results$nb) - sum(results$failed) - sum(results$skipped) -
 skipped <- sum(results$skipped)
 line <- sprintf("%d passed, %d failed", passed, failed)
 if (skipped > 0) line <- paste0(line, sprintf(", %d skipped", skipped))
+
+# The core's tests: a program that prints its failures and ends with its
+# own "N passed, N failed"; one that cannot run, or ends otherwise, fails.
+if (length(core) > 0L) {
+  core <- core[[length(core)]]
+  output <- if (file.exists(core)) suppressWarnings(system2(core, stdout = TRUE, stderr = TRUE)) else
+    structure(sprintf("%s not found: `make test` builds it", core), status = 127L)
+  status <- if (is.null(attr(output, "status"))) 0L else attr(output, "status")
+  last <- if (length(output) > 0L) output[[length(output)]] else ""
+  summary <- regmatches(last, regexec("^([0-9]+) passed, ([0-9]+) failed$", last))[[1L]]
+  if (length(summary) == 3L) cat(utils::head(output, -1L), sep = "\n") else cat(output, sep = "\n")
+  core_failed <- if (length(summary) == 3L) as.integer(summary[[3L]]) else 0L
+  if (core_failed == 0L && (status != 0L || length(summary) != 3L)) core_failed <- 1L
+  failed <- failed + core_failed
+  line <- paste0(line, "; core: ", if (length(summary) == 3L) last else
+                   sprintf("did not finish (status %d)", status))
+}
 cat(line, "\n", sep = "")
 quit(status = if (failed > 0) 1 else 0)

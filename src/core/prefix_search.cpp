@@ -131,6 +131,69 @@ double PrefixIndex::probe_work(std::int64_t q) const {
   return work;
 }
 
+std::int32_t open_places(const PrefixIndex& index, std::int64_t q, const LeastOverlap& least,
+                         std::int32_t lo, std::int64_t task, PrefixScratch& own) {
+  const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
+  const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
+  const std::int32_t* entries = index.entry_rank.data();
+  std::int64_t* window_entry = own.window_entry.data();
+  std::int64_t* window_task = own.window_task.data();
+  own.cursor.resize(static_cast<std::size_t>(probes));
+  own.reach.resize(static_cast<std::size_t>(probes));
+  std::int32_t places = 0;
+  index.for_each_place(q, least, [&](std::int32_t p, std::int32_t reach) {
+    const std::int32_t g = x[p];
+    const std::int32_t* first = entries + index.entry_starts[static_cast<std::size_t>(g)];
+    const std::int32_t* stop = entries + index.entry_starts[static_cast<std::size_t>(g) + 1];
+    const std::int32_t* from;
+    if (window_task[g] != task) {
+      from = first_at_least(first, stop, lo);
+      window_task[g] = task;
+    } else {
+      from = entries + window_entry[g];
+      while (from < stop && *from < lo) ++from;
+    }
+    window_entry[g] = from - entries;
+    own.cursor[static_cast<std::size_t>(p)] = Cursor{from, stop};
+    own.reach[static_cast<std::size_t>(p)] = reach;
+    places = p + 1;
+  });
+  return places;
+}
+
+void fill_few(const std::int64_t* size_at_rank, std::int32_t lo, std::int64_t q,
+              const LeastOverlap& least, std::int32_t (&few)[kCounted]) {
+  few[0] = 0;
+  for (std::int64_t k = 1; k < kCounted; ++k) {
+    few[k] = static_cast<std::int32_t>(
+        std::partition_point(size_at_rank + lo, size_at_rank + q,
+                             [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
+        size_at_rank);
+  }
+}
+
+std::int64_t count_block(PrefixScratch& own, std::int32_t places, std::int32_t b0,
+                         std::int32_t b1, std::int64_t& n_touched) {
+  std::uint32_t* shared = own.shared.data();
+  std::int32_t* touched = own.touched.data();
+  const std::int32_t* reaches = own.reach.data();
+  Cursor* cursors = own.cursor.data();
+  std::int64_t met = n_touched;
+  std::int64_t units = 0;
+  for (std::int32_t p = 0; p < places; ++p) {
+    const std::int32_t reach = reaches[p];
+    if (reach <= b0) break;
+    Cursor& cursor = cursors[p];
+    const std::int32_t* from = cursor.next;
+    const std::int32_t* to =
+        count_holders_from(from, cursor.stop, std::min(reach, b1), b0, shared, touched, met);
+    units += 1 + (to - from);
+    cursor.next = to;
+  }
+  n_touched = met;
+  return units;
+}
+
 }  // namespace link_search
 
 }  // namespace velloria

@@ -289,78 +289,32 @@ std::int64_t link_empty_set(const Test& test, std::int64_t q, std::vector<Found>
 // found by a search on the task's first visit of that member, then moved
 // forward from where the last rank of the task left it.  Returns the
 // number of places.
-inline std::int32_t open_places(const PrefixIndex& index, std::int64_t q,
-                                const LeastOverlap& least, std::int32_t lo, std::int64_t task,
-                                PrefixScratch& own) {
-  const std::int32_t probes = index.probe_length[static_cast<std::size_t>(q)];
-  const std::int32_t* x = index.members.data() + index.starts[static_cast<std::size_t>(q)];
-  const std::int32_t* entries = index.entry_rank.data();
-  std::int64_t* window_entry = own.window_entry.data();
-  std::int64_t* window_task = own.window_task.data();
-  own.cursor.resize(static_cast<std::size_t>(probes));
-  own.reach.resize(static_cast<std::size_t>(probes));
-  std::int32_t places = 0;
-  index.for_each_place(q, least, [&](std::int32_t p, std::int32_t reach) {
-    const std::int32_t g = x[p];
-    const std::int32_t* first = entries + index.entry_starts[static_cast<std::size_t>(g)];
-    const std::int32_t* stop = entries + index.entry_starts[static_cast<std::size_t>(g) + 1];
-    const std::int32_t* from;
-    if (window_task[g] != task) {
-      from = first_at_least(first, stop, lo);
-      window_task[g] = task;
-    } else {
-      from = entries + window_entry[g];
-      while (from < stop && *from < lo) ++from;
-    }
-    window_entry[g] = from - entries;
-    own.cursor[static_cast<std::size_t>(p)] = Cursor{from, stop};
-    own.reach[static_cast<std::size_t>(p)] = reach;
-    places = p + 1;
-  });
-  return places;
-}
+std::int32_t open_places(const PrefixIndex& index, std::int64_t q, const LeastOverlap& least,
+                         std::int32_t lo, std::int64_t task, PrefixScratch& own);
 
 // The ranks below which a partner of rank q needs at most k common members,
 // for k from 1 to kCounted - 1 (few[0] is 0).
-inline void fill_few(const std::int64_t* size_at_rank, std::int32_t lo, std::int64_t q,
-                     const LeastOverlap& least, std::int32_t (&few)[kCounted]) {
-  few[0] = 0;
-  for (std::int64_t k = 1; k < kCounted; ++k) {
-    few[k] = static_cast<std::int32_t>(
-        std::partition_point(size_at_rank + lo, size_at_rank + q,
-                             [&](std::int64_t r) { return least(r) <= static_cast<double>(k); }) -
-        size_at_rank);
-  }
-}
+void fill_few(const std::int64_t* size_at_rank, std::int32_t lo, std::int64_t q,
+              const LeastOverlap& least, std::int32_t (&few)[kCounted]);
 
 // Counts into own.shared (from rank b0 on) the places of the probe prefix
 // that each partner of ranks [b0, b1) holds in its index prefix, each
 // place's list read on from its cursor, which is left where the block
-// ends.  The ranks met go to own.touched.  Returns the work done.
-inline std::int64_t count_block(PrefixScratch& own, std::int32_t places, std::int32_t b0,
-                                std::int32_t b1, std::int64_t& n_touched) {
-  std::uint32_t* shared = own.shared.data();
-  std::int32_t* touched = own.touched.data();
-  std::int64_t units = 0;
-  for (std::int32_t p = 0; p < places; ++p) {
-    const std::int32_t reach = own.reach[static_cast<std::size_t>(p)];
-    if (reach <= b0) break;
-    Cursor& cursor = own.cursor[static_cast<std::size_t>(p)];
-    const std::int32_t* from = cursor.next;
-    const std::int32_t* to =
-        count_holders_from(from, cursor.stop, std::min(reach, b1), b0, shared, touched, n_touched);
-    units += 1 + (to - from);
-    cursor.next = to;
-  }
-  return units;
-}
+// ends.  The ranks met go to own.touched.  Returns the work done.  Out of
+// line (prefix_search.cpp): inlined into the body of the search, with its
+// many live values, the counting loop lost its registers to the stack and
+// took 15% more instructions.
+std::int64_t count_block(PrefixScratch& own, std::int32_t places, std::int32_t b0,
+                         std::int32_t b1, std::int64_t& n_touched);
 
 // The candidates of a block (the n_touched ranks of own.touched, counted
 // from rank b0 on) met fewer times than the prefixes promise are dropped;
 // the others are verified against the flagged members of the probing set
 // (of size r_x) and tested.  The counts are cleared.  Returns the work done.
+// Out of line too (a call per block of a rank), for count_block()'s reason:
+// inlined, the verification loop lost a register to the stack.
 template <typename Test>
-std::int64_t verify_candidates(const PrefixIndex& index, const Test& test,
+[[gnu::noinline]] std::int64_t verify_candidates(const PrefixIndex& index, const Test& test,
                                const LeastOverlap& least, const std::int32_t (&few)[kCounted],
                                std::int64_t r_x, std::int32_t b0, std::int64_t n_touched,
                                PrefixScratch& own) {

@@ -49,11 +49,6 @@ inline bool similarity_measure_named(std::string_view name, SimilarityMeasure* m
   return false;
 }
 
-// The name of `measure`.
-inline const char* similarity_measure_name(SimilarityMeasure measure) {
-  return kSimilarityMeasureNames[static_cast<std::size_t>(measure)];
-}
-
 }  // namespace velloria
 
 #endif
