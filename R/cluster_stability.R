@@ -185,7 +185,10 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
   threads <- check_threads(threads, env)
   # the whole computation in the seed's scope: the compiled routines' entry
   # creates a stream in a session that has none, which goes again with it
-  jaccard <- with_seed(seed, resample_jaccard(x, resamples, threads, env))
+  # each method clusters the resamples as it clusters the terms: the best
+  # Jaccard similarity of each cluster in each resample (clusters x resamples)
+  resample <- annotation_method(x$parameters$method)$resample
+  jaccard <- with_seed(seed, resample(x, resamples, threads, env))
   x <- attach_stability(x, list(stability = rowMeans(jaccard),
                                 recovered = rowMeans(jaccard >= recovered_at)),
                         list(scheme = "bootstrap", resamples = resamples,
@@ -209,75 +212,6 @@ attach_stability <- function(x, columns, settings) {
   for (name in names(columns)) x[[name]] <- unname(columns[[name]])
   x$resampling <- utils::modifyList(x$resampling %||% list(), settings)
   x
-}
-
-# The best Jaccard similarity between each cluster of `x` and the clusters
-# of each of `resamples` bootstrap resamples of its universe: a clusters x
-# resamples matrix. The resamples are drawn in order from R's generator,
-# which the caller seeds (with_seed()), and each is clustered as
-# annotationClusters() clusters the terms of `x`.
-resample_jaccard <- function(x, resamples, threads, env) {
-  if (identical(x$parameters$method, "metascape")) {
-    return(resample_jaccard_metascape(x, resamples, threads, env))
-  }
-  terms <- x$terms
-  p <- x$parameters
-  settings <- clustering_settings(p$kappaThreshold, p$minSeedSize, p$mergeThreshold,
-                                  p$mergeRule, p$finalGroupMembership,
-                                  p$seedRule %||% "pairs", p$kappaDigits, env,
-                                  p$similarity %||% "kappa", p$combinedK %||% 0.5)
-  plan <- clustering_plan("auto", threads, NULL, settings$linkThreshold, env)
-  groups <- term_groups(nes_direction(x$nes), nrow(terms), p$direction %||% "together")
-  canonical <- lapply(groups, function(group) group[order(terms$id[group], method = "radix")])
-  rows <- unlist(canonical, use.names = FALSE)
-  collection <- sparse_sets(term_sets(terms, rows), x$universe, env)
-  # the positions of each group's terms in the collection
-  ends <- cumsum(lengths(canonical))
-  positions <- lapply(seq_along(canonical), function(g) seq_len(lengths(canonical)[[g]]) +
-                        (ends[[g]] - lengths(canonical)[[g]]))
-  n_genes <- collection$n_genes
-  owners <- cluster_owners(x$clusters, nrow(terms))
-  jaccard <- matrix(0, length(x$clusters), resamples)
-
-  progress <- progress_line("clustering resamples", resamples, show_progress())
-  on.exit(progress$close(), add = TRUE)
-  # the compiled routines show no progress of their own here
-  old <- options(velloria.progress = FALSE)
-  on.exit(options(old), add = TRUE)
-  for (r in seq_len(resamples)) {
-    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
-    found <- cluster_resample(bootstrap_sets(collection, counts), positions,
-                              p$minOverlap, settings, plan)
-    found <- lapply(found, function(members) rows[members])
-    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
-    progress$update(r)
-  }
-  jaccard
-}
-
-# The same for Metascape's clusters: each resample's clustered terms, in the
-# order of their p-values and ids, clustered as metascape_annotation()
-# clusters them, every gene copy a row of its own.
-resample_jaccard_metascape <- function(x, resamples, threads, env) {
-  terms <- x$terms
-  rows <- unlist(x$clusters, use.names = FALSE)
-  rows <- rows[order(terms$pValue[rows], terms$id[rows], method = "radix")]
-  collection <- sparse_sets(term_sets(terms, rows), x$universe, env)
-  n_genes <- collection$n_genes
-  owners <- cluster_owners(x$clusters, nrow(terms))
-  jaccard <- matrix(0, length(x$clusters), resamples)
-  progress <- progress_line("clustering resamples", resamples, show_progress())
-  on.exit(progress$close(), add = TRUE)
-  for (r in seq_len(resamples)) {
-    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
-    found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(collection, counts),
-                   x$parameters$similarity %||% "kappa", x$parameters$combinedK %||% 0.5,
-                   x$parameters$kappaThreshold, threads, FALSE)
-    found <- split(rows, found$cluster)
-    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
-    progress$update(r)
-  }
-  jaccard
 }
 
 # The collection of a bootstrap resample whose gene g was drawn counts[g]

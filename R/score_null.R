@@ -61,15 +61,14 @@ null_exceedances <- function(x, nullLists) {
   cluster_of <- factor(rep.int(seq_len(n_clusters), lengths(x$clusters)),
                        levels = seq_len(n_clusters))
   sizes <- lengths(x$clusters)
-  # Metascape's score is the best term's -log10 of Fisher's p, DAVID's the
-  # mean -log10 of the EASE score
-  metascape <- identical(x$parameters$method, "metascape")
-  tests <- lapply(x$charts, null_test, ids = x$terms$id[clustered], ease = !metascape)
+  # each method scores its clusters from its own p-value of a chart's terms
+  # (DAVID's mean -log10 EASE score, Metascape's best -log10 Fisher p)
+  null <- annotation_method(x$parameters$method)$null
+  tests <- lapply(x$charts, null_test, ids = x$terms$id[clustered], ease = null$p == "ease")
   # the clusters' scores for one list per chart, each term at its best
   scores <- function(strengths) {
     best <- if (length(strengths) == 1L) strengths[[1L]] else do.call(pmax, unname(strengths))
-    if (metascape) return(unname(vapply(split(best[members], cluster_of), max, 0)))
-    unname(vapply(split(best[members], cluster_of), sum, 0)) / sizes
+    null$score(best, members, cluster_of, sizes)
   }
   # the observed scores computed as the null's, so that a random list with
   # the counts of the real one ties with it exactly

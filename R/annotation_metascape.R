@@ -3,46 +3,30 @@
 # clusters cut at 1 - kappaThreshold (see the section "Metascape's
 # clustering" of annotationClusters()).
 
-# The arguments of annotationClusters() that only one method reads, with the
-# method that reads them.
-method_arguments <- list(
-  david = c("minOverlap", "minSeedSize", "finalGroupMembership", "mergeThreshold",
-            "mergeRule", "representative", "seedRule", "kappaDigits", "direction",
-            "route", "cl"),
-  metascape = c("maxTerms", "pValueCutoff", "minCount", "minEnrichment")
+metascape_method <- list(
+  label = "Metascape's clustering",
+  arguments = c("maxTerms", "pValueCutoff", "minCount", "minEnrichment"),
+  measure_arguments = character(0),
+  kappa_refusal = NULL,
+  threshold = 0.3,
+  cluster = function(x, args, options, env) {
+    kappaThreshold <- check_threshold(args$kappaThreshold, "kappaThreshold", args$similarity, env)
+    cuts <- list(maxTerms = check_max_terms(args$maxTerms, env),
+                 pValueCutoff = check_p_cutoff(args$pValueCutoff %||% 0.01, "pValueCutoff", env),
+                 minCount = check_count(args$minCount, "minCount", env = env),
+                 minEnrichment = check_number(args$minEnrichment, "minEnrichment", lower = 0,
+                                              env = env))
+    universe <- if (!is.null(args$universe)) check_universe(args$universe, env)
+    metascape_annotation(x, kappaThreshold, args$similarity, args$combinedK, universe, cuts,
+                         check_threads(args$threads), options, env)
+  },
+  resample = function(x, resamples, threads, env) metascape_resample(x, resamples, threads, env),
+  # the -log10 hypergeometric p-value of a cluster's best term
+  null = list(p = "fisher", score = function(strength, members, cluster_of, sizes) {
+    unname(vapply(split(strength[members], cluster_of), max, 0))
+  }),
+  report = function(x) metascape_report(x)
 )
-
-# EnrichmentMap's node cut-offs of a chart's terms, which DAVID's method
-# reads with EnrichmentMap's similarities (Metascape's method reads
-# `pValueCutoff` as its own cut, and no `qValueCutoff`).
-node_cutoff_arguments <- c("pValueCutoff", "qValueCutoff")
-
-# The clustering method, checked, and an error for an argument given that
-# the method does not read with `similarity` (`given`: the names of the
-# arguments the caller gave).
-check_method <- function(method, given, env, similarity = "kappa") {
-  if (is.character(method) && identical(sort(method), c("david", "metascape"))) method <- "david"
-  if (!is.character(method) || length(method) != 1L || is.na(method) ||
-      !(method %in% names(method_arguments))) {
-    abort("`method` must be \"david\" or \"metascape\", not %s.", describe(method), env = env)
-  }
-  other <- setdiff(names(method_arguments), method)
-  unread <- unlist(method_arguments[other], use.names = FALSE)
-  unread <- if (method == "david" && similarity != "kappa") setdiff(unread, node_cutoff_arguments)
-            else union(unread, setdiff(node_cutoff_arguments, method_arguments[[method]]))
-  stray <- intersect(given, unread)
-  if (!length(stray)) return(method)
-  if (stray[[1L]] %in% node_cutoff_arguments) {
-    abort(paste("`%s` applies to %sEnrichmentMap's similarities under `method = \"david\"`",
-                "(`similarity = \"jaccard\"`, \"overlap\", \"combined\" or \"dice\"), not to %s."),
-          stray[[1L]], if (stray[[1L]] == "pValueCutoff") "`method = \"metascape\"` and to " else "",
-          if (method == "metascape") "`method = \"metascape\"`"
-          else "DAVID's method with kappa, which clusters every tested term of a chart",
-          env = env)
-  }
-  abort("`%s` applies to `method = \"%s\"` only, not to `method = \"%s\"`.", stray[[1L]],
-        other[[1L]], method, env = env)
-}
 
 # Metascape's cut of a chart's terms and the values it sets on them: every
 # tested term with a hypergeometric p-value below `pValueCutoff`, at least
@@ -143,12 +127,8 @@ metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, unive
   found <- .Call(`_velloria_agreementClusters`, collection, similarity, combinedK,
                  kappaThreshold, threads, show_progress())
 
-  fold <- terms$foldEnrichment
-  fold[is.na(fold)] <- -Inf
   clusters <- unname(split(clustered, factor(found$cluster, levels = seq_len(max(c(0L, found$cluster))))))
-  clusters <- lapply(clusters, function(rows) {
-    rows[order(terms$pValue[rows], -fold[rows], terms$id[rows], method = "radix")]
-  })
+  clusters <- lapply(clusters, metascape_member_order, terms = terms)
   best <- function(p, rows) {
     p <- p[rows]
     if (all(is.na(p))) NA_real_ else min(p, na.rm = TRUE)
@@ -165,23 +145,33 @@ metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, unive
                                     kappa = found$links$value), clustered)
   term_direction <- nes_direction(nes)
 
-  structure(list(
+  new_annotation(
     clusters = clusters,
-    representative = vapply(clusters, `[[`, 0L, 1L),
+    representative = vapply(clusters, metascape_representative, 0L, terms = terms),
     sharedRepresentative = rep(FALSE, length(clusters)),
-    score = score,
-    scores = scores,
+    score = score, scores = scores,
     direction = if (!is.null(nes)) vapply(clusters, cluster_direction, "", term_direction),
-    nes = nes,
-    terms = terms,
-    links = name_link_values(links, similarity),
-    universe = genes,
+    nes = nes, terms = terms, links = name_link_values(links, similarity), universe = genes,
     parameters = c(list(method = "metascape", kappaThreshold = kappaThreshold,
                         similarity = similarity, combinedK = combinedK), cuts,
                    list(representative = "significant", direction = "together")),
-    results = names(results),
-    charts = charts
-  ), class = "velloria_annotation")
+    results = names(results), charts = charts)
+}
+
+# The rows of a cluster in Metascape's order: by p-value, then decreasing
+# fold enrichment (none counts as the lowest), then id.
+metascape_member_order <- function(rows, terms) {
+  fold <- terms$foldEnrichment[rows]
+  fold[is.na(fold)] <- -Inf
+  rows[order(terms$pValue[rows], -fold, terms$id[rows], method = "radix")]
+}
+
+# Metascape's representative of a cluster: its most significant term, ties
+# by the higher fold enrichment, then by id.
+metascape_representative <- function(rows, terms) {
+  fold <- terms$foldEnrichment[rows]
+  fold[is.na(fold)] <- -Inf
+  rows[[order(terms$pValue[rows], -fold, terms$id[rows], method = "radix")[[1L]]]]
 }
 
 # The average-linkage tree of the distances `d` (a "dist" object, or its
@@ -211,4 +201,31 @@ metascape_report <- function(x) {
                         "1 - %s cut at %s (%s >= %s); %s at most)\n"),
                  measure, count_of(length(x$universe), "gene"), name, format(1 - p$kappaThreshold),
                  name, format(p$kappaThreshold), count_of(p$maxTerms, "term")), chart)
+}
+
+# The best Jaccard similarity between each cluster of `x` and the clusters
+# of each of `resamples` bootstrap resamples of its universe (clusters x
+# resamples): each resample's clustered terms, in the order of their
+# p-values and ids, clustered as metascape_annotation() clusters them, every
+# gene copy a row of its own.
+metascape_resample <- function(x, resamples, threads, env) {
+  terms <- x$terms
+  rows <- unlist(x$clusters, use.names = FALSE)
+  rows <- rows[order(terms$pValue[rows], terms$id[rows], method = "radix")]
+  collection <- sparse_sets(term_sets(terms, rows), x$universe, env)
+  n_genes <- collection$n_genes
+  owners <- cluster_owners(x$clusters, nrow(terms))
+  jaccard <- matrix(0, length(x$clusters), resamples)
+  progress <- progress_line("clustering resamples", resamples, show_progress())
+  on.exit(progress$close(), add = TRUE)
+  for (r in seq_len(resamples)) {
+    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+    found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(collection, counts),
+                   x$parameters$similarity %||% "kappa", x$parameters$combinedK %||% 0.5,
+                   x$parameters$kappaThreshold, threads, FALSE)
+    found <- split(rows, found$cluster)
+    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
+    progress$update(r)
+  }
+  jaccard
 }
