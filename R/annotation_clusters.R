@@ -90,15 +90,8 @@
 #'   by p-value, then decreasing fold enrichment, then id. `links` holds the
 #'   pairs of clustered terms whose kappa is at least `kappaThreshold`.
 #'
-#' The arguments that only DAVID's method reads (`minOverlap`,
-#' `minSeedSize`, `finalGroupMembership`, `mergeThreshold`, `mergeRule`,
-#' `representative`, `seedRule`, `kappaDigits`, `direction`, `route`, `cl`)
-#' are refused with `method = "metascape"`, and Metascape's (`maxTerms`,
-#' `pValueCutoff`, `minCount`, `minEnrichment`) with DAVID's, but for
-#' `pValueCutoff`, which DAVID's method reads with EnrichmentMap's
-#' measures, as it reads `qValueCutoff` (see the section Other
-#' similarities); `qValueCutoff` is refused with Metascape's method and
-#' with DAVID's on kappa.
+#' `r method_arguments_doc()` An argument that the chosen method does not
+#' read is refused, with an error that names the methods that read it.
 #'
 #' @section Other similarities:
 #' With `similarity = "jaccard"`, `"overlap"`, `"combined"` or `"dice"`

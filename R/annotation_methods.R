@@ -70,3 +70,22 @@ check_method <- function(method, given, env, similarity = "kappa") {
   abort("`%s` applies to %s%s, not to %s.", argument, paste(readers, collapse = " and to "),
         if (length(readers) == 1L && length(plain) == 1L) " only" else "", not, env = env)
 }
+
+# The help's sentence on the arguments that each method alone reads, from
+# the records.
+method_arguments_doc <- function() {
+  code <- function(names) {
+    names <- sprintf("`%s`", names)
+    if (length(names) > 1L) paste(paste(names[-length(names)], collapse = ", "), "and", names[[length(names)]])
+    else names
+  }
+  methods <- annotation_methods()
+  parts <- vapply(names(methods), function(name) {
+    m <- methods[[name]]
+    sprintf("%s (`method = \"%s\"`) reads %s%s", m$label, name, code(m$arguments),
+            if (length(m$measure_arguments)) sprintf(
+              " and, with EnrichmentMap's measures, %s (see the section Other similarities)",
+              code(m$measure_arguments)) else "")
+  }, "")
+  paste0("Of the arguments that not every method reads, ", paste(parts, collapse = "; "), ".")
+}

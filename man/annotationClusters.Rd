@@ -291,15 +291,8 @@ by p-value, then decreasing fold enrichment, then id. \code{links} holds the
 pairs of clustered terms whose kappa is at least \code{kappaThreshold}.
 }
 
-The arguments that only DAVID's method reads (\code{minOverlap},
-\code{minSeedSize}, \code{finalGroupMembership}, \code{mergeThreshold}, \code{mergeRule},
-\code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route}, \code{cl})
-are refused with \code{method = "metascape"}, and Metascape's (\code{maxTerms},
-\code{pValueCutoff}, \code{minCount}, \code{minEnrichment}) with DAVID's, but for
-\code{pValueCutoff}, which DAVID's method reads with EnrichmentMap's
-measures, as it reads \code{qValueCutoff} (see the section Other
-similarities); \code{qValueCutoff} is refused with Metascape's method and
-with DAVID's on kappa.
+Of the arguments that not every method reads, DAVID's functional annotation clustering (\code{method = "david"}) reads \code{minOverlap}, \code{minSeedSize}, \code{finalGroupMembership}, \code{mergeThreshold}, \code{mergeRule}, \code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route} and \code{cl} and, with EnrichmentMap's measures, \code{pValueCutoff} and \code{qValueCutoff} (see the section Other similarities); Metascape's clustering (\code{method = "metascape"}) reads \code{maxTerms}, \code{pValueCutoff}, \code{minCount} and \code{minEnrichment}. An argument that the chosen method does not
+read is refused, with an error that names the methods that read it.
 }
 
 \section{Other similarities}{
