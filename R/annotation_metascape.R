@@ -3,6 +3,59 @@
 # clusters cut at 1 - kappaThreshold (see the section "Metascape's
 # clustering" of annotationClusters()).
 
+# Metascape's section of the help of annotationClusters().
+#' @rdname annotationClusters
+#' @section Metascape's clustering:
+#' With `method = "metascape"` the terms are clustered as Metascape clusters
+#' them (Zhou et al. 2019):
+#' * **Terms.** From a chart of [functionalChart()], the enriched terms are
+#'   the tested terms with a hypergeometric p-value (Fisher's exact test,
+#'   column `fisher`) below `pValueCutoff`, at least `minCount` list genes
+#'   and a fold enrichment above `minEnrichment` (Metascape's defaults 0.01,
+#'   3 and 1.5); their p-value is the hypergeometric one and their adjusted
+#'   p-value its Benjamini-Hochberg adjustment over every tested term. From
+#'   another tool's table, the terms are the rows given. At most the
+#'   `maxTerms` most significant terms are clustered (`Inf` for all); the
+#'   others stay in the result in no cluster, and their genes still count
+#'   in the rows below.
+#' * **Similarity.** Cohen's kappa between terms over a binary gene x term
+#'   matrix whose rows are the union of the list genes of all the terms
+#'   (plus the genes of `universe`, when given), computed as Metascape
+#'   computes it: `kappa = (O - A + 1e-10) / (n - A + 1e-10)`, with `n` the
+#'   rows, `O` the rows on which the two terms agree and `A = (Na Nb + (n -
+#'   Na) (n - Nb)) / n` for terms of `Na` and `Nb` genes. Identical terms
+#'   have kappa 1 and are not merged beforehand.
+#' * **Clustering.** Hierarchical clustering with average linkage on the
+#'   distance `1 - kappa`, cut at `1 - kappaThreshold` (0.7 for the default
+#'   0.3): each cluster is a largest subtree whose merges all lie at that
+#'   distance or below. Every clustered term belongs to exactly one
+#'   cluster, alone if need be.
+#' * **Ties.** The tree is built by the nearest-neighbour chain, as the
+#'   fastcluster library that Metascape calls builds it, and where
+#'   distances tie its choices decide the tree: the terms are taken in
+#'   order of p-value, ties by id (C locale); a chain starts at the first
+#'   remaining term; among equal distances the lowest index wins; the chain
+#'   moves only to a strictly closer neighbour, keeping its previous term on
+#'   a tie; a merged cluster takes the larger index of its pair; distances
+#'   update by the size-weighted average.
+#' * **Several lists.** Each term keeps the row of the result in which it
+#'   is most significant, with that row's genes (the first such result on a
+#'   tie).
+#' * **Order, names and scores.** Clusters are numbered by their best
+#'   (smallest) p-value, ties by their first term in the order above. A
+#'   cluster's representative is its most significant term, ties by the
+#'   higher fold enrichment (a column `foldEnrichment`, `Fold Enrichment`
+#'   or `Enrichment` of the result), then by id. Its `score` is `-log10` of
+#'   its best p-value (not DAVID's mean), and its score per result the same
+#'   over the p-values that result gives; within a cluster the terms stand
+#'   by p-value, then decreasing fold enrichment, then id. `links` holds the
+#'   pairs of clustered terms whose kappa is at least `kappaThreshold`.
+#'
+#' `r method_arguments_doc()` An argument that the chosen method does not
+#' read is refused, with an error that names the methods that read it.
+#' @name annotationClusters
+NULL
+
 metascape_method <- list(
   label = "Metascape's clustering",
   arguments = c("maxTerms", "pValueCutoff", "minCount", "minEnrichment"),
