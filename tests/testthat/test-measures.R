@@ -13,7 +13,8 @@ or_words <- function(x) paste(paste(x[-length(x)], collapse = ", "), "or", x[[le
 
 # The text of an installed help page, on one line.
 help_text <- function(topic) {
-  withr::local_options(useFancyQuotes = FALSE)
+  old <- options(useFancyQuotes = FALSE)
+  on.exit(options(old))
   rd <- tools::Rd_db("velloria")[[paste0(topic, ".Rd")]]
   out <- utils::capture.output(
     tools::Rd2txt(rd, options = list(width = 100000L, underline_titles = FALSE)))
