@@ -75,18 +75,18 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   n <- length(rows)
   terms <- x$terms
   p <- x$parameters
-  kappa <- term_similarity(terms, rows, x$universe, p$similarity %||% "kappa",
-                           p$combinedK %||% 0.5, p$minOverlap %||% 0L)
+  similarity <- term_similarity(terms, rows, x$universe, p$similarity %||% "kappa",
+                                p$combinedK %||% 0.5, p$minOverlap %||% 0L)
   strip <- colour == "direction"
   label_text <- sprintf("%s (%d%s)%s", cluster_labels(x, shown, stability = FALSE),
                         lengths(x$clusters[shown]),
                         if (strip) paste0(", ", x$direction[shown]) else "",
                         stability_label(x, shown, " "))
   par(oma = c(if (strip) 1.5 else 0, 0, 2, 0))
-  kappa_layout()
+  heatmap_layout()
   par(mar = c(1, label_margin(label_text, 0.8) + if (strip) 4 else 2.5, 1, 1))
   plot.new()
-  draw_kappa_cells(kappa)
+  draw_similarity_cells(similarity)
   device_title(main)
   left <- 0.5
   if (strip) {
@@ -111,7 +111,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   if (n == 0L) no_cluster_note()
   box()
   side_labels(label_text, centres, left)
-  draw_kappa_key(label = similarity_label(x, short = TRUE))
+  draw_similarity_key(label = similarity_label(x, short = TRUE))
   invisible(terms$id[rows])
 }
 

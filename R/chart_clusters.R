@@ -124,8 +124,9 @@ chart_report <- function(x) {
             else sprintf("%d functional annotation charts", length(found))
   p <- x$parameters
   if (is.null(p$qValueCutoff)) {
-    return(sprintf("(from %s: every tested term clustered, %d of them shown in %s; kappa over %s)\n",
-                   source, length(shown), if (one) "the chart" else "a chart", over))
+    return(sprintf("(from %s: every tested term clustered, %d of them shown in %s; %s over %s)\n",
+                   source, length(shown), if (one) "the chart" else "a chart",
+                   similarity_label(x), over))
   }
   counts <- vapply(found, function(chart) {
     sprintf("%s of %s", prettyNum(chart$nodes, big.mark = ","),

@@ -104,45 +104,37 @@ check_css_size <- function(x, name, env) {
   x
 }
 
-# The measures of setSimilarity() and similarityLinks(), one row each, the
-# first the default: its name; the range of its values, which a threshold
-# on it must lie in (beyond either end a threshold would link every pair
-# whose value is defined, or none), and those words for messages; and the
-# cut-off of similarityLinks() when none is given: kappaLinks()'s for kappa,
-# EnrichmentMap's for Jaccard, overlap and combined, and for Dice the Dice
-# value of Jaccard's (2 J / (1 + J) at J = 0.25), which links the same pairs.
-measure_table <- data.frame(
-  measure = c("kappa", "jaccard", "overlap", "combined", "dice"),
-  lower = c(-1, 0, 0, 0, 0),
-  upper = 1,
-  range = c("kappa's range", "Jaccard's range", "the overlap coefficient's range",
-            "the combined similarity's range", "Dice's range"),
-  cutoff = c(0.35, 0.25, 0.5, 0.375, 0.4),
-  stringsAsFactors = FALSE)
-
-similarity_measures <- measure_table$measure
-
 # A threshold on the values of `measure` (a name of similarity_measures): a
 # number in the measure's range; with `measure = NULL` (values of unknown
 # range) any number.
 check_threshold <- function(x, name, measure, env = parent.frame()) {
   if (is.null(measure)) return(check_number(x, name, env = env))
-  row <- match(measure, measure_table$measure)
-  check_number(x, name, measure_table$lower[[row]], measure_table$upper[[row]], env = env,
-               about = measure_table$range[[row]])
+  info <- measure_info(measure)
+  check_number(x, name, info$lower, info$upper, env = env,
+               about = measure_range_words(measure))
 }
 
-# `measure` as match.arg() reads it without partial names: the whole vector
-# of choices (the default) is its first element.
+# A name of similarity_measures; the whole vector of them (the default of
+# the functions' signatures) is its first, the default measure.
 check_measure <- function(measure, env = parent.frame(), name = "measure") {
-  if (identical(measure, similarity_measures)) return(similarity_measures[[1L]])
-  if (!is.character(measure) || length(measure) != 1L || is.na(measure) ||
-      !(measure %in% similarity_measures)) {
-    abort("`%s` must be one of %s, not %s.", name,
-          paste0("\"", similarity_measures, "\"", collapse = ", "), describe(measure),
-          env = env)
+  check_choice(measure, name, similarity_measures, env)
+}
+
+# One of `choices`, as match.arg() reads it but without partial names: a
+# single string among them, or all of them at once (a function's default
+# vector, which lists the choices with the default first), which means its
+# first element. All of them may come in any order, since two functions
+# may list the same choices with different defaults first.
+check_choice <- function(x, name, choices, env = parent.frame()) {
+  if (is.character(x) && length(x) > 1L && length(x) == length(choices) &&
+      setequal(x, choices)) {
+    return(as.vector(x[[1L]], "character"))
   }
-  measure
+  if (!is.character(x) || length(x) != 1L || is.na(x) || !(x %in% choices)) {
+    abort("`%s` must be one of %s, not %s.", name, or_list(sprintf("\"%s\"", choices)),
+          describe(x), env = env)
+  }
+  as.vector(x, "character")
 }
 
 # A single number from 0 to 1.

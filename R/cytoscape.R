@@ -22,7 +22,7 @@
 #'   \item{edges}{one row per linked pair: `source` and `target` (term ids),
 #'     `interaction` (`"kappa"`) and `kappa`; for a result clustered on
 #'     another `similarity`, `interaction` and the value's column are named
-#'     by the measure (`"jaccard"`, `"overlap"`, `"combined"` or `"dice"`).}
+#'     by the measure (`r measure_names_doc(other_measures())`).}
 #' }
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is not a result of

@@ -1,6 +1,7 @@
 # The devices and the common parts of the package's pictures: every picture
 # draws on the current device or into a PNG or PDF file through
-# open_device(), and every kappa heatmap uses the same colours and key.
+# open_device(), and every heatmap of kappa or of another similarity uses
+# the same colours and key.
 
 # Opens the PNG or PDF file `file` (its size `width` x `height` pixels at
 # `res` pixels per inch), or on the current device keeps its parameters;
@@ -54,21 +55,23 @@ label_margin <- function(text, cex) {
   min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
 }
 
-# Kappa from blue (-1) through white (0) to red (1), in 101 steps.
-kappa_palette <- function() {
+# Similarities from blue (-1, kappa's lowest) through white (0) to red (1),
+# in 101 steps: the measures from 0 to 1 use the upper half.
+similarity_palette <- function() {
   list(colours = grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101),
        breaks = seq(-1, 1, length.out = 102))
 }
 
-# A kappa matrix as a heatmap in the current plot region, its first row at
-# the top: values outside [-1, 1] as the ends of the scale, NA cells grey.
-draw_kappa_cells <- function(kappa) {
-  n <- nrow(kappa)
+# A similarity matrix (kappa, or another measure) as a heatmap in the
+# current plot region, its first row at the top: values outside [-1, 1] as
+# the ends of the scale, NA cells grey.
+draw_similarity_cells <- function(similarity) {
+  n <- nrow(similarity)
   plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
   rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA)
   if (n > 0L) {
-    scale <- kappa_palette()
-    z <- pmin(pmax(kappa, -1), 1)
+    scale <- similarity_palette()
+    z <- pmin(pmax(similarity, -1), 1)
     image(seq_len(n), seq_len(n), t(z)[, rev(seq_len(n)), drop = FALSE],
           col = scale$colours, breaks = scale$breaks, add = TRUE)
   }
@@ -80,10 +83,10 @@ frame_block <- function(span, n, lwd = 1.2) {
        border = "black", lwd = lwd)
 }
 
-# The colour key of the kappa heatmaps, in the second panel of kappa_layout();
+# The colour key of the heatmaps, in the second panel of heatmap_layout();
 # `top` is the top margin in lines, `label` names what the colours show.
-draw_kappa_key <- function(top = 1, label = "kappa") {
-  scale <- kappa_palette()
+draw_similarity_key <- function(top = 1, label = "kappa") {
+  scale <- similarity_palette()
   par(mar = c(1, 0.5, top, 3))
   key <- seq(-1, 1, length.out = 101)
   image(1, key, matrix(key, 1), col = scale$colours, breaks = scale$breaks,
@@ -94,6 +97,6 @@ draw_kappa_key <- function(top = 1, label = "kappa") {
 }
 
 # A heatmap beside its colour key: two panels, the key of a fixed width.
-kappa_layout <- function() {
+heatmap_layout <- function() {
   layout(matrix(1:2, 1), widths = c(1, graphics::lcm(2.6)))
 }

@@ -156,6 +156,41 @@ enrichment_layouts <- list(
                 counts = c("Count", "GeneRatio"))
 )
 
+# The scores that the clustering reads from a result beside its standard
+# columns, each with the columns that hold it as the tools spell them
+# (found by column_key(), so `Fold Enrichment` is `foldEnrichment`), in
+# tiers tried in turn: within a tier the first column found is read, and a
+# tier whose column holds no number gives way to the next.
+# - nes: the direction of each term of a GSEA result: the normalised
+#   enrichment score (fgsea's, clusterProfiler's and GSEApy's `NES`), else
+#   the raw one (`enrichmentScore`, `ES`);
+# - foldEnrichment: the fold enrichment of an over-representation result
+#   (functionalChart()'s `foldEnrichment`, DAVID's `Fold Enrichment`,
+#   Metascape's `Enrichment`), on which Metascape's method breaks the ties
+#   of its representatives.
+score_columns <- list(
+  nes = list(c("NES", "normalizedEnrichmentScore", "normalisedEnrichmentScore"),
+             c("enrichmentScore", "ES")),
+  foldEnrichment = list(c("foldEnrichment", "Fold Enrichment", "Enrichment", "foldChange"))
+)
+
+# The score `score` (a name of score_columns) of every row of `result`, as
+# numbers (NA where a value is not one), or NULL when no column of the score
+# holds a number.
+score_values <- function(result, score) {
+  stopifnot(score %in% names(score_columns))
+  keys <- column_key(names(result))
+  for (tier in score_columns[[score]]) {
+    column <- match(column_key(tier), keys)
+    column <- column[!is.na(column)]
+    if (length(column)) {
+      values <- suppressWarnings(as.numeric(as.character(result[[column[[1L]]]])))
+      if (any(!is.na(values))) return(values)
+    }
+  }
+  NULL
+}
+
 # DAVID's "id~description".
 split_tilde <- function(terms) {
   at <- regexpr("~", terms, fixed = TRUE)

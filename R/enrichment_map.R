@@ -143,12 +143,7 @@ plotEnrichmentMap <- function(x, file = NULL, labels = 12, unclustered = TRUE,
 
 # `colour` of a picture: "cluster", or "direction" for a result with NES.
 check_colour <- function(colour, x, env) {
-  if (identical(colour, c("cluster", "direction"))) colour <- "cluster"
-  if (!is.character(colour) || length(colour) != 1L || is.na(colour) ||
-      !(colour %in% c("cluster", "direction"))) {
-    abort("`colour` must be \"cluster\" or \"direction\", not %s.", describe(colour),
-          env = env)
-  }
+  colour <- check_choice(colour, "colour", c("cluster", "direction"), env)
   if (colour == "direction" && is.null(x$nes)) {
     abort(paste0("`colour = \"direction\"` needs a result with a direction for each ",
                  "term (a column NES, or enrichmentScore or ES); `x` has none."), env = env)
@@ -234,7 +229,7 @@ wrap_parts <- function(parts, cex) {
 
 # Node positions scaled into [-1, 1], from igraph's weighted
 # Fruchterman-Reingold layout under a fixed seed.
-map_layout <- function(n, from, to, kappa, seed) {
+map_layout <- function(n, from, to, similarity, seed) {
   if (n == 0L) return(matrix(0, 0L, 2L))
   if (n == 1L) return(matrix(0, 1L, 2L))
   had_seed <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
@@ -244,7 +239,7 @@ map_layout <- function(n, from, to, kappa, seed) {
   set.seed(seed)
   graph <- igraph::make_empty_graph(n, directed = FALSE)
   graph <- igraph::add_edges(graph, as.vector(rbind(from, to)))
-  weights <- if (length(kappa)) pmax(kappa, 0.01)
+  weights <- if (length(similarity)) pmax(similarity, 0.01)
   xy <- igraph::layout_with_fr(graph, weights = weights)
   centre <- (apply(xy, 2L, max) + apply(xy, 2L, min)) / 2
   spread <- max(apply(xy, 2L, function(v) diff(range(v))), 1e-9) / 2

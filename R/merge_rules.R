@@ -26,11 +26,7 @@ merge_rules <- data.frame(
 )
 
 # The valid rule numbers in words: "1, 2, 3, 4 or 5".
-merge_rule_choices <- function() {
-  rules <- merge_rules$rule
-  if (length(rules) == 1L) return(as.character(rules))
-  paste(paste(rules[-length(rules)], collapse = ", "), "or", rules[length(rules)])
-}
+merge_rule_choices <- function() or_list(merge_rules$rule)
 
 # The merge tests as a list labelled by rule number, for the help pages.
 merge_rules_doc <- function() {

@@ -179,12 +179,7 @@ column_key <- function(x) tolower(gsub("[^[:alnum:]]", "", x))
 # and `env` is the frame of the exported function the user called.
 read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
                             sheet = NULL, encoding = NULL) {
-  layouts <- layout_choices()
-  if (!is.character(layout) || length(layout) != 1L || !(layout %in% layouts)) {
-    abort("`layout` must be one of %s, not %s.",
-          paste(sprintf("\"%s\"", layouts), collapse = ", "), describe(layout),
-          env = env)
-  }
+  layout <- check_choice(layout, "layout", layout_choices(), env)
   gene_list <- if (is.list(columns$genes)) columns$genes
   if (!is.null(gene_list)) columns$genes <- NULL
   for (role in names(columns)) check_column_name(columns[[role]], role, env)

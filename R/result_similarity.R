@@ -31,13 +31,10 @@ name_link_values <- function(links, similarity) {
 # The values of the links of the result `x`, whatever the measure.
 link_values <- function(x) x$links$kappa %||% x$links$similarity
 
-# How the result `x` compared its terms, for labels: "kappa", "Jaccard",
-# "overlap", "combined similarity (k = 0.5)" or "Dice"; `short` drops the
-# combined similarity's weight (for a colour key).
+# How the result `x` compared its terms, for labels: its measure's label
+# ("kappa", "Jaccard", "combined similarity (k = 0.5)"), or with `short`
+# the label of a colour key ("combined").
 similarity_label <- function(x, short = FALSE) {
   p <- x$parameters
-  switch(p$similarity %||% "kappa", kappa = "kappa", jaccard = "Jaccard",
-         overlap = "overlap", dice = "Dice",
-         combined = if (short) "combined" else
-           sprintf("combined similarity (k = %s)", format(p$combinedK)))
+  measure_label(p$similarity %||% "kappa", p$combinedK %||% 0.5, short)
 }

@@ -11,13 +11,10 @@
 seed_rule_choices <- c("pairs", "members")
 
 # `seedRule` as given or, when it is still the function's vector of both
-# choices, the function's default: its first element.
+# choices (clusterSets() lists "pairs" first, annotationClusters()
+# "members"), the function's default: its first element.
 check_seed_rule <- function(x, env = parent.frame()) {
-  if (is.character(x) && length(x) == 2L && setequal(x, seed_rule_choices)) return(x[[1L]])
-  if (!is.character(x) || length(x) != 1L || is.na(x) || !(x %in% seed_rule_choices)) {
-    abort("`seedRule` must be \"members\" or \"pairs\", not %s.", describe(x), env = env)
-  }
-  x
+  check_choice(x, "seedRule", seed_rule_choices, env)
 }
 
 check_kappa_digits <- function(x, env = parent.frame()) {

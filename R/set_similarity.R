@@ -6,19 +6,15 @@
 #' counted from their genes, without the dense genes x sets matrix.
 #'
 #' With A and B two sets (their genes within the universe):
-#' * `"jaccard"`: |A and B| / |A or B|;
-#' * `"overlap"`: |A and B| / min(|A|, |B|);
-#' * `"combined"`: `combinedK` x overlap + (1 - `combinedK`) x Jaccard;
-#' * `"dice"`: 2 |A and B| / (|A| + |B|);
-#' * `"kappa"`: Cohen's kappa, exactly [setKappa()].
+#' `r measure_definitions_doc()`
 #'
 #' Each value is computed by one fixed expression, the same in
 #' [similarityLinks()], so a linked pair's value is the very double of its
 #' cell here.
 #'
 #' @inheritParams setKappa
-#' @param measure One of `"kappa"` (the default), `"jaccard"`, `"overlap"`,
-#'   `"combined"` and `"dice"` (whole names).
+#' @param measure One of `r measure_names_doc(default = TRUE)` (whole
+#'   names).
 #' @param combinedK A single number from 0 to 1: the weight of the overlap
 #'   in the `"combined"` measure (EnrichmentMap's default, 0.5). The other
 #'   measures ignore it.
@@ -32,7 +28,7 @@
 #'   cells of [setKappa()].
 #' @section Errors:
 #' The errors of [incidenceMatrix()], and an error naming the argument when
-#' `measure` is not one of the five names, `combinedK` is not a single
+#' `measure` is not one of these names, `combinedK` is not a single
 #' number from 0 to 1, `minOverlap` is not a single whole number >= 0 or
 #' `threads` is not a whole number from 1 to 1024. All are of class
 #' `"velloria_error"`, with the call of `setSimilarity()`.
@@ -57,7 +53,7 @@
 #' s <- setSimilarity(goGenes, "dice", threads = 1)
 #' dim(s)
 #' @export
-setSimilarity <- function(sets, measure = c("kappa", "jaccard", "overlap", "combined", "dice"),
+setSimilarity <- function(sets, measure = similarity_measures,
                           combinedK = 0.5, minOverlap = 0L, universe = NULL,
                           threads = NULL) {
   measure <- check_measure(measure)
@@ -97,14 +93,9 @@ setSimilarity <- function(sets, measure = c("kappa", "jaccard", "overlap", "comb
 #' @inheritParams setSimilarity
 #' @inheritParams kappaLinks
 #' @param cutoff `NULL`, or a single number in the range of the measure
-#'   (from -1 to 1 for kappa, from 0 to 1 for the others): two sets are
-#'   linked when their similarity is at least this value. `NULL` takes the
-#'   measure's default:
-#'   0.35 for kappa (that of [kappaLinks()]); EnrichmentMap's 0.25 for
-#'   Jaccard, 0.5 for the overlap and 0.375 for the combined measure; and
-#'   0.4 for Dice. Dice and Jaccard order the pairs alike (Dice = 2 J / (1 +
-#'   J)), and 0.4 is the Dice value of Jaccard's 0.25, so both defaults link
-#'   the same pairs (but for values within rounding of the cut-off).
+#'   (`r measure_ranges_doc()`): two sets are linked when their similarity
+#'   is at least this value. `NULL` takes the measure's default:
+#'   `r measure_cutoffs_doc()`.
 #' @return A data frame with one row per linked pair and the columns `from`
 #'   and `to` (character: the set names, `from` before `to` in the order of
 #'   the sets), `similarity` (double) and `overlap` (integer: the genes the
@@ -113,7 +104,7 @@ setSimilarity <- function(sets, measure = c("kappa", "jaccard", "overlap", "comb
 #' @inheritSection kappaLinks Beyond one machine
 #' @section Errors:
 #' The errors of [incidenceMatrix()]; an error naming the argument when
-#' `measure` is not one of the five names, `cutoff` is neither `NULL` nor a
+#' `measure` is not one of these names, `cutoff` is neither `NULL` nor a
 #' single number in the measure's range, `combinedK` is not a single number
 #' from 0 to 1,
 #' `minOverlap` is not a whole number of at least 0, `threads` is not a
@@ -141,7 +132,7 @@ setSimilarity <- function(sets, measure = c("kappa", "jaccard", "overlap", "comb
 #' links <- similarityLinks(goGenes, "combined", threads = 1)
 #' head(links)
 #' @export
-similarityLinks <- function(sets, measure = c("kappa", "jaccard", "overlap", "combined", "dice"),
+similarityLinks <- function(sets, measure = similarity_measures,
                             cutoff = NULL, combinedK = 0.5, minOverlap = 0L,
                             universe = NULL, threads = NULL, cl = NULL) {
   measure <- check_measure(measure)
@@ -157,10 +148,9 @@ similarityLinks <- function(sets, measure = c("kappa", "jaccard", "overlap", "co
                                     threads, cl), set_names)
 }
 
-# The cut-off of each measure when none is given (see measure_table).
-default_cutoff <- function(measure) {
-  measure_table$cutoff[[match(measure, measure_table$measure)]]
-}
+# The measures written out in the signatures (see with_measure_choices()).
+setSimilarity <- with_measure_choices(setSimilarity, "measure")
+similarityLinks <- with_measure_choices(similarityLinks, "measure")
 
 # The pairs of a collection whose similarity reaches `cutoff`, as
 # list(from, to, similarity, overlap), set numbers from 1, from < to, in

@@ -9,6 +9,14 @@ name_list <- function(x) {
   paste(x, collapse = ", ")
 }
 
+# "a", "a or b", "a, b or c": the words `x` listed, the last two joined by
+# `last`.
+or_list <- function(x, last = "or") {
+  x <- as.character(x)
+  if (length(x) <= 1L) return(paste(x, collapse = ""))
+  paste(paste(x[-length(x)], collapse = ", "), last, x[[length(x)]])
+}
+
 # Strings that can be measured and drawn: those in "bytes" encoding or not
 # valid in their own encoding get their stray bytes written as <xx>.
 printable <- function(x) {

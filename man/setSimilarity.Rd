@@ -30,8 +30,8 @@ matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 column names are the set names, its row names the genes.
 }}
 
-\item{measure}{One of \code{"kappa"} (the default), \code{"jaccard"}, \code{"overlap"},
-\code{"combined"} and \code{"dice"} (whole names).}
+\item{measure}{One of \code{"kappa"} (the default), \code{"jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"} (whole
+names).}
 
 \item{combinedK}{A single number from 0 to 1: the weight of the overlap
 in the \code{"combined"} measure (EnrichmentMap's default, 0.5). The other
@@ -73,11 +73,11 @@ counted from their genes, without the dense genes x sets matrix.
 \details{
 With A and B two sets (their genes within the universe):
 \itemize{
+\item \code{"kappa"}: Cohen's kappa, exactly \code{\link[=setKappa]{setKappa()}};
 \item \code{"jaccard"}: |A and B| / |A or B|;
 \item \code{"overlap"}: |A and B| / min(|A|, |B|);
 \item \code{"combined"}: \code{combinedK} x overlap + (1 - \code{combinedK}) x Jaccard;
-\item \code{"dice"}: 2 |A and B| / (|A| + |B|);
-\item \code{"kappa"}: Cohen's kappa, exactly \code{\link[=setKappa]{setKappa()}}.
+\item \code{"dice"}: 2 |A and B| / (|A| + |B|).
 }
 
 Each value is computed by one fixed expression, the same in
@@ -87,7 +87,7 @@ cell here.
 \section{Errors}{
 
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}, and an error naming the argument when
-\code{measure} is not one of the five names, \code{combinedK} is not a single
+\code{measure} is not one of these names, \code{combinedK} is not a single
 number from 0 to 1, \code{minOverlap} is not a single whole number >= 0 or
 \code{threads} is not a whole number from 1 to 1024. All are of class
 \code{"velloria_error"}, with the call of \code{setSimilarity()}.

@@ -32,18 +32,13 @@ matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 column names are the set names, its row names the genes.
 }}
 
-\item{measure}{One of \code{"kappa"} (the default), \code{"jaccard"}, \code{"overlap"},
-\code{"combined"} and \code{"dice"} (whole names).}
+\item{measure}{One of \code{"kappa"} (the default), \code{"jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"} (whole
+names).}
 
 \item{cutoff}{\code{NULL}, or a single number in the range of the measure
-(from -1 to 1 for kappa, from 0 to 1 for the others): two sets are
-linked when their similarity is at least this value. \code{NULL} takes the
-measure's default:
-0.35 for kappa (that of \code{\link[=kappaLinks]{kappaLinks()}}); EnrichmentMap's 0.25 for
-Jaccard, 0.5 for the overlap and 0.375 for the combined measure; and
-0.4 for Dice. Dice and Jaccard order the pairs alike (Dice = 2 J / (1 +
-J)), and 0.4 is the Dice value of Jaccard's 0.25, so both defaults link
-the same pairs (but for values within rounding of the cut-off).}
+(from -1 to 1 for kappa and from 0 to 1 for Jaccard, the overlap coefficient, the combined similarity and Dice): two sets are linked when their similarity
+is at least this value. \code{NULL} takes the measure's default:
+0.35 for kappa (that of \code{\link[=kappaLinks]{kappaLinks()}}), 0.25 for Jaccard (EnrichmentMap's), 0.5 for the overlap coefficient (EnrichmentMap's), 0.375 for the combined similarity (EnrichmentMap's) and 0.4 for Dice (the Dice value of Jaccard's 0.25: Dice = 2 J / (1 + J) orders the pairs as Jaccard does, so that both defaults link the same pairs, but for values within rounding of the cut-off).}
 
 \item{combinedK}{A single number from 0 to 1: the weight of the overlap
 in the \code{"combined"} measure (EnrichmentMap's default, 0.5). The other
@@ -101,7 +96,7 @@ for kappa) lists every pair whose value is defined.
 \section{Errors}{
 
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}; an error naming the argument when
-\code{measure} is not one of the five names, \code{cutoff} is neither \code{NULL} nor a
+\code{measure} is not one of these names, \code{cutoff} is neither \code{NULL} nor a
 single number in the measure's range, \code{combinedK} is not a single number
 from 0 to 1,
 \code{minOverlap} is not a whole number of at least 0, \code{threads} is not a

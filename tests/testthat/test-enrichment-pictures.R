@@ -153,7 +153,7 @@ test_that("pictures check their arguments", {
     list("plotClusterScores", list(data.frame()), "`x` must be a result of annotationClusters()"),
     list("plotEnrichmentMap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
     list("plotAnnotationHeatmap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
-    list("plotAnnotationHeatmap", list(ac, colour = "rainbow"), "`colour` must be \"cluster\" or \"direction\"")
+    list("plotAnnotationHeatmap", list(ac, colour = "rainbow"), "`colour` must be one of \"cluster\" or \"direction\", not \"rainbow\".")
   )
   for (case in cases) {
     e <- tryCatch(do.call(case[[1]], case[[2]]), error = identity)

@@ -545,3 +545,40 @@ test_that("velloria's clusters of a Metascape result fall within Metascape's own
   expect_identical(groups, list(2L, 1L))
   expect_identical(ac$terms$metascapeGroup, res$metascapeGroup)
 })
+
+test_that("the GSEA score and the fold enrichment come from the columns the tools name them by", {
+  score_values <- velloria:::score_values
+  two <- function(...) data.frame(id = c("a", "b"), ..., check.names = FALSE)
+  cases <- list(
+    # table, score, its values
+    list(two(`normalized enrichment score` = c(1, -1)), "nes", c(1, -1)),
+    # the normalised score before the raw one, wherever its column stands
+    list(two(ES = c(0.4, -0.6), NES = c(1.5, -2)), "nes", c(1.5, -2)),
+    # a NES column without a number gives way to the raw score
+    list(two(NES = c(NA, NA), enrichmentScore = c(0.4, -0.6)), "nes", c(0.4, -0.6)),
+    list(two(NES = c("1.5", "n/a")), "nes", c(1.5, NA)),
+    list(two(Enrichment = c(2, 5)), "nes", NULL),
+    list(two(`Fold Enrichment` = c(3, 4)), "foldEnrichment", c(3, 4)),
+    list(two(Enrichment = c(2, 5), foldEnrichment = c(3, 4)), "foldEnrichment", c(3, 4)),
+    # GOATOOLS' `enrichment` says "e" or "p" (enriched, purified): no fold
+    list(two(enrichment = c("e", "p")), "foldEnrichment", NULL),
+    list(two(NES = c(1, 2)), "foldEnrichment", NULL)
+  )
+  for (case in cases) {
+    expect_identical(score_values(case[[1]], case[[2]]), case[[3]],
+                     info = paste(case[[2]], toString(names(case[[1]]))))
+  }
+  # the tools' own files, through readEnrichment(), which keeps the columns
+  files <- list(
+    list("clusterprofiler_gsearesult.tsv", "nes", c(2.1, 1.95)),
+    list("gseapy_prerank_res2d.csv", "nes", c(2.1, 1.95)),
+    list("david_chart.txt", "foldEnrichment", c(1.47, 1.47)),
+    list("metascape_FINAL_GO.csv", "foldEnrichment", c(12.5, 38.2)),
+    list("goatools_results.tsv", "foldEnrichment", NULL)
+  )
+  for (file in files) {
+    values <- score_values(suppressMessages(readEnrichment(fixture(file[[1]]))), file[[2]])
+    expect_identical(utils::head(values, 2), file[[3]], info = file[[1]])
+  }
+  expect_error(score_values(two(NES = 1:2), "direction"))
+})
