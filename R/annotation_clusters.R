@@ -45,7 +45,7 @@
 #' clusters. The result keeps the terms in the order of the rows.
 #'
 #' @section Other similarities:
-#' With `similarity = "jaccard"`, `"overlap"`, `"combined"` or `"dice"`
+#' With `similarity =` `r measure_names_doc(other_measures())`
 #' terms are compared by that measure of their list genes instead of kappa,
 #' as EnrichmentMap compares gene sets (see [setSimilarity()] for the
 #' definitions): DAVID's method links terms whose similarity reaches
@@ -165,9 +165,8 @@
 #'   -1 to 1 for kappa and from 0 to 1 for EnrichmentMap's measures: terms
 #'   are linked when their kappa (or their `similarity`) is at least this
 #'   value; `NULL` (the default) for the method's own, 0.50 for DAVID's and
-#'   0.3 for Metascape's, and for EnrichmentMap's measures EnrichmentMap's
-#'   defaults (Jaccard 0.25, overlap 0.5, combined 0.375; Dice 0.4, the Dice
-#'   value of Jaccard 0.25).
+#'   0.3 for Metascape's, and for the other measures their default cut-off:
+#'   `r measure_cutoffs_doc(other_measures())`.
 #' @param minSeedSize A single whole number >= 0: the least number of terms of
 #'   a seed group, the proposing term included.
 #' @param finalGroupMembership A single whole number >= 0: the least number of
@@ -198,7 +197,7 @@
 #'   Metascape's clustering).
 #' @param similarity How terms are compared: `"kappa"` (the default, the
 #'   method's own kappa), or one of EnrichmentMap's similarities of their
-#'   list genes, `"jaccard"`, `"overlap"`, `"combined"` or `"dice"` (see
+#'   list genes, `r measure_names_doc(other_measures())` (see
 #'   [setSimilarity()]). Either method clusters on any of them, with the
 #'   measure's threshold in `kappaThreshold`; see the section Other
 #'   similarities.

@@ -42,25 +42,12 @@ david_annotation <- function(x, args, options, env) {
          qValueCutoff = check_p_cutoff(args$qValueCutoff, "qValueCutoff", env))
   }
   minOverlap <- check_count(args$minOverlap, "minOverlap", env)
-  direction <- args$direction
-  if (is.character(direction) && identical(sort(direction), c("split", "together"))) {
-    direction <- "together"
-  }
-  if (!is.character(direction) || length(direction) != 1L || is.na(direction) ||
-      !(direction %in% c("together", "split"))) {
-    abort("`direction` must be \"together\" or \"split\", not %s.", describe(direction),
-          env = env)
-  }
+  direction <- check_choice(args$direction, "direction", c("together", "split"), env)
   rules <- clustering_settings(args$kappaThreshold, args$minSeedSize, args$mergeThreshold,
                                args$mergeRule, args$finalGroupMembership, args$seedRule,
                                kappaDigits, env, similarity, args$combinedK)
   plan <- clustering_plan(args$route, args$threads, args$cl, rules$linkThreshold, env)
-  representative <- args$representative
-  if (!is.character(representative) || length(representative) != 1L ||
-      !(representative %in% representative_rules)) {
-    abort("`representative` must be one of \"significant\", \"largest\" or \"central\", not %s.",
-          describe(representative), env = env)
-  }
+  representative <- check_choice(args$representative, "representative", representative_rules, env)
   charts <- chart_sources(x)
   results <- read_results(x, options, env)
   if (is.null(universe) && !is.null(charts)) universe <- chart_universe(results, charts)

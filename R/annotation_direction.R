@@ -19,20 +19,9 @@ term_nes <- function(results, terms) {
   }, 0)
 }
 
-# One result's NES column (or enrichmentScore, or ES) as numbers, or NULL.
-result_nes <- function(result) {
-  keys <- tolower(gsub("[^[:alnum:]]", "", names(result)))
-  for (wanted in list(c("nes", "normalizedenrichmentscore", "normalisedenrichmentscore"),
-                      c("enrichmentscore", "es"))) {
-    column <- match(wanted, keys)
-    column <- column[!is.na(column)]
-    if (length(column)) {
-      values <- suppressWarnings(as.numeric(as.character(result[[column[[1L]]]])))
-      if (any(!is.na(values))) return(values)
-    }
-  }
-  NULL
-}
+# One result's NES column (or enrichmentScore or ES, see score_columns) as
+# numbers, or NULL.
+result_nes <- function(result) score_values(result, "nes")
 
 # Each term's direction from its NES: "up", "down", or NA (a score of 0 or
 # none); NULL for a result without NES.

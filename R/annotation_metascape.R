@@ -102,15 +102,11 @@ metascape_chart_terms <- function(terms, cuts, what) {
   terms
 }
 
-# The fold enrichment of every term of a result (a column named like
-# "foldEnrichment", "Fold Enrichment" or "Enrichment"), or NA where the
-# result has none: Metascape's representative ties go to the higher one.
+# The fold enrichment of every term of a result (see score_columns), or NA
+# where the result has none: Metascape's representative ties go to the
+# higher one.
 fold_enrichment <- function(result) {
-  keys <- tolower(gsub("[^[:alnum:]]", "", names(result)))
-  column <- match(c("foldenrichment", "enrichment", "foldchange"), keys)
-  column <- column[!is.na(column)]
-  if (!length(column)) return(rep(NA_real_, nrow(result)))
-  suppressWarnings(as.numeric(as.character(result[[column[[1L]]]])))
+  score_values(result, "foldEnrichment") %||% rep(NA_real_, nrow(result))
 }
 
 # The terms of several results as Metascape combines lists: each term keeps

@@ -40,15 +40,7 @@ annotation_method <- function(name) {
 # arguments the caller gave). The message names the methods that read it.
 check_method <- function(method, given, env, similarity = "kappa") {
   methods <- annotation_methods()
-  if (is.character(method) && identical(sort(method), sort(names(methods)))) {
-    method <- names(methods)[[1L]]
-  }
-  if (!is.character(method) || length(method) != 1L || is.na(method) ||
-      !(method %in% names(methods))) {
-    abort("`method` must be %s, not %s.",
-          paste(sprintf("\"%s\"", names(methods)), collapse = " or "), describe(method),
-          env = env)
-  }
+  method <- check_choice(method, "method", names(methods), env)
   record <- methods[[method]]
   read <- c(record$arguments, if (similarity != "kappa") record$measure_arguments)
   particular <- unique(unlist(lapply(methods, function(m) c(m$arguments, m$measure_arguments)),
@@ -56,7 +48,7 @@ check_method <- function(method, given, env, similarity = "kappa") {
   stray <- intersect(given, setdiff(particular, read))
   if (!length(stray)) return(method)
   argument <- stray[[1L]]
-  measures <- setdiff(similarity_measures, "kappa")
+  measures <- other_measures()
   plain <- names(methods)[vapply(methods, function(m) argument %in% m$arguments, TRUE)]
   with_measures <- names(methods)[vapply(methods, function(m) argument %in% m$measure_arguments, TRUE)]
   others <- sprintf("\"%s\"", measures[-1L])

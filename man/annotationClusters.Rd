@@ -54,9 +54,8 @@ are not linked.}
 -1 to 1 for kappa and from 0 to 1 for EnrichmentMap's measures: terms
 are linked when their kappa (or their \code{similarity}) is at least this
 value; \code{NULL} (the default) for the method's own, 0.50 for DAVID's and
-0.3 for Metascape's, and for EnrichmentMap's measures EnrichmentMap's
-defaults (Jaccard 0.25, overlap 0.5, combined 0.375; Dice 0.4, the Dice
-value of Jaccard 0.25).}
+0.3 for Metascape's, and for the other measures their default cut-off:
+0.25 for Jaccard (EnrichmentMap's), 0.5 for the overlap coefficient (EnrichmentMap's), 0.375 for the combined similarity (EnrichmentMap's) and 0.4 for Dice (the Dice value of Jaccard's 0.25: Dice = 2 J / (1 + J) orders the pairs as Jaccard does, so that both defaults link the same pairs, but for values within rounding of the cut-off).}
 
 \item{minSeedSize}{A single whole number >= 0: the least number of terms of
 a seed group, the proposing term included.}
@@ -246,7 +245,7 @@ clusters. The result keeps the terms in the order of the rows.
 
 \section{Other similarities}{
 
-With \code{similarity = "jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"}
+With \verb{similarity =} \code{"jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"}
 terms are compared by that measure of their list genes instead of kappa,
 as EnrichmentMap compares gene sets (see \code{\link[=setSimilarity]{setSimilarity()}} for the
 definitions): DAVID's method links terms whose similarity reaches

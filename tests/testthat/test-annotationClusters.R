@@ -375,7 +375,7 @@ test_that("bad arguments stop with a message naming them", {
     list(list(res, idColumn = "x"), "`...` takes only the arguments of readEnrichment()"),
     list(list(list(up = res, down = data.frame(z = 1))), "result \"down\" is in no layout known"),
     list(list(res, universe = list("CASP3")), "`universe` must be"),
-    list(list(res, direction = "sideways"), "`direction` must be \"together\" or \"split\""),
+    list(list(res, direction = "sideways"), "`direction` must be one of \"together\" or \"split\""),
     list(list(res, direction = "split"), "needs the direction of each term: a column NES")
   )
   for (case in cases) {
