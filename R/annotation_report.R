@@ -212,7 +212,9 @@ default_title <- function(x) {
 
 # The data of the page, as lists of columns (indices from 0, as the script
 # counts): the terms with their layout, size and colours, and their genes as
-# numbers into `genes`, where each gene name is stored once; the links; the
+# numbers into `genes`, where each gene name is stored once; the links, each
+# with its similarity (kappa or the measure the clustering used, named by
+# `similarityLabel`; `similarityThreshold` is the clustering's cut-off); the
 # clusters' members and the table of summary(); the terms in no cluster; the
 # header. Scalars are unboxed; everything else stays an array, whatever its
 # length.
@@ -232,8 +234,8 @@ report_data <- function(x, title) {
     version = scalar(as.character(utils::packageVersion("velloria"))),
     date = scalar(format(Sys.Date())),
     header = text(report_header(x)),
-    kappaThreshold = scalar(x$parameters$kappaThreshold),
-    similarity = scalar(similarity_label(x)),
+    similarityThreshold = scalar(x$parameters$kappaThreshold),
+    similarityLabel = scalar(similarity_label(x)),
     results = if (!is.null(results)) text(results),
     genes = text(genes),
     terms = list(
@@ -249,7 +251,7 @@ report_data <- function(x, title) {
         unname(lapply(paste0("pValue.", results), function(column) terms[[column]]))
       }),
     nesTop = if (!is.null(x$nes)) scalar(nes_colours(x$nes)$top),
-    links = list(from = x$links$from - 1L, to = x$links$to - 1L, kappa = link_values(x)),
+    links = list(from = x$links$from - 1L, to = x$links$to - 1L, similarity = link_values(x)),
     clusters = list(
       terms = lapply(x$clusters, function(rows) rows - 1L),
       representative = x$representative - 1L,
@@ -300,7 +302,8 @@ report_json <- function(data) {
 
 # The HTML page: the template inst/report/report.html with the style, the
 # scripts (those of the widget, inst/htmlwidgets/enrichmentMap.yaml, in
-# order) and the data put in.
+# order: one <script> element per dependency, its files joined in turn) and
+# the data put in.
 report_page <- function(json, title) {
   assets <- page_assets()
   inline <- function(paths, tag) {
@@ -311,7 +314,7 @@ report_page <- function(json, title) {
     if (any(bad)) stop(sprintf("%s cannot be put inline in a <%s> element", paths[bad][[1L]], tag))
     code
   }
-  scripts <- inline(assets$scripts, "script")
+  scripts <- vapply(assets$scripts, function(paths) paste(inline(paths, "script"), collapse = "\n"), "")
   fill_template(
     paste(readLines(system.file("report", "report.html", package = "velloria"),
                     encoding = "UTF-8"), collapse = "\n"),
@@ -322,7 +325,10 @@ report_page <- function(json, title) {
 }
 
 # The scripts and stylesheets of the widget's dependencies, in order, from
-# its YAML file (parsed here for its few keys, without a YAML package).
+# its YAML file (parsed here for its few keys, without a YAML package): the
+# scripts as a list named by dependency, of the paths of its scripts in
+# order, and the paths of the stylesheets. A key holds one file, or a list
+# of them on the lines after it ("- file").
 page_assets <- function() {
   root <- system.file(package = "velloria")
   yaml <- readLines(file.path(root, "htmlwidgets", "enrichmentMap.yaml"))
@@ -332,16 +338,22 @@ page_assets <- function() {
     yaml[starts[[i]]:(c(starts[-1L] - 1L, length(yaml))[[i]])]
   })
   value <- function(block, key) {
-    line <- grep(sprintf("^[[:space:]]*(- )?%s:", key), block, value = TRUE)
-    trimws(sub("^[^:]*:", "", line))
+    at <- grep(sprintf("^[[:space:]]*(- )?%s:", key), block)
+    if (!length(at)) return(character())
+    found <- trimws(sub("^[^:]*:", "", block[[at[[1L]]]]))
+    if (nzchar(found)) return(found)
+    rest <- block[-seq_len(at[[1L]])]
+    items <- rest[cumprod(grepl("^[[:space:]]*- ", rest)) == 1L]
+    trimws(sub("^[[:space:]]*- ", "", items))
   }
-  files <- function(key) {
-    unlist(lapply(blocks, function(block) {
-      found <- value(block, key)
-      if (length(found)) file.path(root, value(block, "src"), found)
-    }))
+  files <- function(block, key) {
+    found <- value(block, key)
+    if (length(found)) file.path(root, value(block, "src"), found) else character()
   }
-  list(scripts = files("script"), styles = files("stylesheet"))
+  scripts <- lapply(blocks, files, "script")
+  names(scripts) <- vapply(blocks, value, "", "name")
+  list(scripts = scripts[lengths(scripts) > 0L],
+       styles = unlist(lapply(blocks, files, "stylesheet")))
 }
 
 # The template with each <!--velloria:name--> replaced by values[[name]]:

@@ -232,9 +232,9 @@ wrap_parts <- function(parts, cex) {
   lines
 }
 
-# Node positions scaled into [-1, 1], from igraph's weighted
-# Fruchterman-Reingold layout under a fixed seed.
-map_layout <- function(n, from, to, kappa, seed) {
+# Node positions scaled into [-1, 1], from igraph's Fruchterman-Reingold
+# layout under a fixed seed, weighted by the links' `similarity`.
+map_layout <- function(n, from, to, similarity, seed) {
   if (n == 0L) return(matrix(0, 0L, 2L))
   if (n == 1L) return(matrix(0, 1L, 2L))
   had_seed <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
@@ -244,7 +244,7 @@ map_layout <- function(n, from, to, kappa, seed) {
   set.seed(seed)
   graph <- igraph::make_empty_graph(n, directed = FALSE)
   graph <- igraph::add_edges(graph, as.vector(rbind(from, to)))
-  weights <- if (length(kappa)) pmax(kappa, 0.01)
+  weights <- if (length(similarity)) pmax(similarity, 0.01)
   xy <- igraph::layout_with_fr(graph, weights = weights)
   centre <- (apply(xy, 2L, max) + apply(xy, 2L, min)) / 2
   spread <- max(apply(xy, 2L, function(v) diff(range(v))), 1e-9) / 2

@@ -23,7 +23,7 @@ test_that("the report is one file whose data give back the result, each gene sto
   expect_identical(lapply(data$clusters$terms, `+`, 1L), ac$clusters)
   expect_identical(data$clusters$representative + 1L, ac$representative)
   expect_identical(data$links$from + 1L, ac$links$from)
-  expect_equal(data$links$kappa, ac$links$kappa, tolerance = 1e-14)
+  expect_equal(data$links$similarity, ac$links$kappa, tolerance = 1e-14)
   expect_identical(data$unclustered + 1L, match(unclusteredTerms(ac)$id, ac$terms$id))
   expect_identical(data$clusterTable$names, names(summary(ac)))
   expect_identical(data$results, c("up", "down"))
@@ -53,9 +53,16 @@ test_that("the report and the widget share the page's script, not a copy", {
   annotationReport(ac, file = file, title = "hand", open = FALSE)
   html <- paste(readLines(file, encoding = "UTF-8"), collapse = "\n")
   assets <- velloria:::page_assets()
-  expect_identical(basename(assets$scripts), c("cytoscape.min.js", "velloria-report.js"))
+  expect_identical(lapply(assets$scripts, basename),
+                   list(cytoscape = "cytoscape.min.js",
+                        "velloria-report" = c("dom.js", "formats.js", "geometry.js", "model.js",
+                                              "table.js", "map.js", "details.js", "heatmap.js",
+                                              "exports.js", "velloria-report.js")))
+  # no part of the page's script is left out of the widget's list
+  expect_setequal(list.files(dirname(assets$scripts[["velloria-report"]][[1]]), "\\.js$"),
+                  basename(assets$scripts[["velloria-report"]]))
   expect_identical(basename(assets$styles), "velloria-report.css")
-  for (path in c(assets$scripts, assets$styles)) {
+  for (path in c(unlist(assets$scripts), assets$styles)) {
     expect_true(grepl(paste(readLines(path, encoding = "UTF-8"), collapse = "\n"), html,
                       fixed = TRUE), info = path)
   }

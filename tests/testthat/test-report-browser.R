@@ -205,16 +205,16 @@ test_that("a map of more links than it draws draws the strongest and says so", {
     const links = data.links;
     const n = links.from.length;
     const copies = 130;
-    const kappa = [];
-    for (let c = 0; c < copies; c++) for (let e = 0; e < n; e++) kappa.push(links.kappa[e] - c / 1000);
+    const similarity = [];
+    for (let c = 0; c < copies; c++) for (let e = 0; e < n; e++) similarity.push(links.similarity[e] - c / 1000);
     data.links = { from: [].concat(...Array(copies).fill(links.from)),
-                   to: [].concat(...Array(copies).fill(links.to)), kappa };
+                   to: [].concat(...Array(copies).fill(links.to)), similarity };
     const box = document.createElement("div");
     box.style.height = "600px";
     document.body.appendChild(box);
     const view = VelloriaReport.render(box, data, { page: false });
     await new Promise((resolve) => setTimeout(resolve, 200));
-    return { counts: view.counts(), total: kappa.length,
+    return { counts: view.counts(), total: similarity.length,
              caption: box.querySelector(".vr-caption").textContent };')
   expect_clean_page(seen)
   r <- seen$result
