@@ -31,6 +31,21 @@ test_that("the report is one file whose data give back the result, each gene sto
   expect_identical(data$header, capture.output(print(ac, clusters = 0, terms = 0))[1:2])
 })
 
+test_that("the data of the script's node tests have the shape of the data the report embeds", {
+  skip_if_not_installed("igraph")
+  # the keys at each level, so that a key renamed on one side only shows
+  shape <- function(data) {
+    nested <- c("terms", "links", "clusters", "clusterTable")
+    c(list(data = sort(names(data))), lapply(stats::setNames(nested, nested), function(key) {
+      sort(names(data[[key]]))
+    }))
+  }
+  written <- velloria:::report_json(velloria:::report_data(annotationClusters(hand_result()), NULL))
+  fixture <- test_path("..", "node", "fixtures", "report-data.json")
+  expect_identical(shape(jsonlite::fromJSON(fixture, simplifyVector = FALSE)),
+                   shape(jsonlite::fromJSON(written, simplifyVector = FALSE)))
+})
+
 test_that("the embedded data cannot end their element, whatever the text holds", {
   text <- c("</script><script>alert(1)</script>", "<!-- x -->", "a & b > c",
             "line\u2028sep\u2029end", "\"quoted\" \\ back", "{{template}}", "\u00e9t\u00e9")

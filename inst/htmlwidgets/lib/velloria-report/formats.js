@@ -51,9 +51,10 @@
     direction: 'Direction'
   };
 
-  // The header of a column of summary() in the cluster table.
+  // The header of a column of summary() in the cluster table (a name such
+  // as "constructor" is no key of the labels, whatever Object holds).
   function columnLabel(name) {
-    if (COLUMN_LABELS[name]) return COLUMN_LABELS[name];
+    if (Object.prototype.hasOwnProperty.call(COLUMN_LABELS, name)) return COLUMN_LABELS[name];
     if (name.slice(0, 6) === 'score.') return 'Score: ' + name.slice(6);
     return name;
   }
