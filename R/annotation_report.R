@@ -19,20 +19,21 @@
 #'   and matches the PNG): terms are nodes, their area following their list
 #'   genes and their colour their cluster (the first 12 clusters get a
 #'   colour each, the others are grey), or their NES for a GSEA result; the
-#'   links of kappa at least the clustering's threshold are edges, wider for
-#'   higher kappa; the coloured clusters are shaded as groups, and their
+#'   links whose similarity (kappa, or the measure the clustering used)
+#'   reaches the clustering's threshold are edges, wider for more similar
+#'   terms; the coloured clusters are shaded as groups, and their
 #'   representatives labelled where there is room (the others show as
 #'   the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
 #'   cluster lights up its terms and dims the rest; a selected term (a click
 #'   on its node) opens its details: id, description, p-value, adjusted
 #'   p-value, count, NES and p-values per result where there are any, its
 #'   genes, the clusters it belongs to and its linked terms with their
-#'   kappa.
+#'   similarity.
 #' * Gene search: a gene typed in the search box (any case) lights up every
 #'   term that holds it and lists them with their clusters.
 #' * The selected cluster's genes by its terms, as DAVID's two-way heat map.
-#' * Two sliders: one hides the edges under a kappa, the other the terms
-#'   above a p-value.
+#' * Two sliders: one hides the edges under a similarity, the other the
+#'   terms above a p-value.
 #' * Exports: the map as PNG (screen size and 3 times that) and as SVG; the
 #'   cluster table (the columns of `summary()`) and the term table (the
 #'   columns of `cytoscapeTables()$nodes`) as CSV files; the genes of each
