@@ -454,6 +454,16 @@ test_that("the widget shows the same map and table with the same script", {
   expect_identical(unname(tools::md5sum(shipped)),
                    unname(tools::md5sum(system.file("htmlwidgets", "lib", "velloria-report",
                                                     "velloria-report.js", package = "velloria"))))
+  # and so for each part of the script, in the order the report puts them inline
+  parts <- velloria:::page_assets()$scripts[["velloria-report"]]
+  loaded <- sapply(parts, function(path) {
+    list.files(file.path(folder, "lib"), paste0("^", basename(path), "$"), recursive = TRUE,
+               full.names = TRUE)
+  })
+  expect_identical(unname(tools::md5sum(loaded)), unname(tools::md5sum(parts)))
+  widget_page <- paste(readLines(page, encoding = "UTF-8"), collapse = "\n")
+  at <- vapply(basename(parts), function(name) regexpr(paste0("/", name, "\""), widget_page, fixed = TRUE), 0L)
+  expect_true(all(at > 0) && !is.unsorted(at))
 })
 
 test_that("the report works in Firefox too, where it is installed", {
