@@ -54,7 +54,7 @@
 #' @section Size:
 #' Every gene name is stored once, the terms refer to their genes by number,
 #' and the data are written as compact JSON: the file grows with the terms,
-#' the links and the genes, about 0.45 MB for cytoscape.js and the page's
+#' the links and the genes, about 0.5 MB for cytoscape.js and the page's
 #' script plus 7 to 14 bytes per term, link and term-gene pair (0.6 MB for
 #' the bundled example, 2 MB for 5,000 terms, 16 MB for every GO term with
 #' all its genes).
