@@ -19,20 +19,21 @@
 #'   and matches the PNG): terms are nodes, their area following their list
 #'   genes and their colour their cluster (the first 12 clusters get a
 #'   colour each, the others are grey), or their NES for a GSEA result; the
-#'   links of kappa at least the clustering's threshold are edges, wider for
-#'   higher kappa; the coloured clusters are shaded as groups, and their
+#'   links whose similarity (kappa, or the measure the clustering used)
+#'   reaches the clustering's threshold are edges, wider for more similar
+#'   terms; the coloured clusters are shaded as groups, and their
 #'   representatives labelled where there is room (the others show as
 #'   the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
 #'   cluster lights up its terms and dims the rest; a selected term (a click
 #'   on its node) opens its details: id, description, p-value, adjusted
 #'   p-value, count, NES and p-values per result where there are any, its
 #'   genes, the clusters it belongs to and its linked terms with their
-#'   kappa.
+#'   similarity.
 #' * Gene search: a gene typed in the search box (any case) lights up every
 #'   term that holds it and lists them with their clusters.
 #' * The selected cluster's genes by its terms, as DAVID's two-way heat map.
-#' * Two sliders: one hides the edges under a kappa, the other the terms
-#'   above a p-value.
+#' * Two sliders: one hides the edges under a similarity, the other the
+#'   terms above a p-value.
 #' * Exports: the map as PNG (screen size and 3 times that) and as SVG; the
 #'   cluster table (the columns of `summary()`) and the term table (the
 #'   columns of `cytoscapeTables()$nodes`) as CSV files; the genes of each
@@ -53,7 +54,7 @@
 #' @section Size:
 #' Every gene name is stored once, the terms refer to their genes by number,
 #' and the data are written as compact JSON: the file grows with the terms,
-#' the links and the genes, about 0.45 MB for cytoscape.js and the page's
+#' the links and the genes, about 0.5 MB for cytoscape.js and the page's
 #' script plus 7 to 14 bytes per term, link and term-gene pair (0.6 MB for
 #' the bundled example, 2 MB for 5,000 terms, 16 MB for every GO term with
 #' all its genes).
@@ -212,7 +213,9 @@ default_title <- function(x) {
 
 # The data of the page, as lists of columns (indices from 0, as the script
 # counts): the terms with their layout, size and colours, and their genes as
-# numbers into `genes`, where each gene name is stored once; the links; the
+# numbers into `genes`, where each gene name is stored once; the links, each
+# with its similarity (kappa or the measure the clustering used, named by
+# `similarityLabel`; `similarityThreshold` is the clustering's cut-off); the
 # clusters' members and the table of summary(); the terms in no cluster; the
 # header. Scalars are unboxed; everything else stays an array, whatever its
 # length.
@@ -232,8 +235,8 @@ report_data <- function(x, title) {
     version = scalar(as.character(utils::packageVersion("velloria"))),
     date = scalar(format(Sys.Date())),
     header = text(report_header(x)),
-    kappaThreshold = scalar(x$parameters$kappaThreshold),
-    similarity = scalar(similarity_label(x)),
+    similarityThreshold = scalar(x$parameters$kappaThreshold),
+    similarityLabel = scalar(similarity_label(x)),
     results = if (!is.null(results)) text(results),
     genes = text(genes),
     terms = list(
@@ -249,7 +252,7 @@ report_data <- function(x, title) {
         unname(lapply(paste0("pValue.", results), function(column) terms[[column]]))
       }),
     nesTop = if (!is.null(x$nes)) scalar(nes_colours(x$nes)$top),
-    links = list(from = x$links$from - 1L, to = x$links$to - 1L, kappa = link_values(x)),
+    links = list(from = x$links$from - 1L, to = x$links$to - 1L, similarity = link_values(x)),
     clusters = list(
       terms = lapply(x$clusters, function(rows) rows - 1L),
       representative = x$representative - 1L,
@@ -300,7 +303,8 @@ report_json <- function(data) {
 
 # The HTML page: the template inst/report/report.html with the style, the
 # scripts (those of the widget, inst/htmlwidgets/enrichmentMap.yaml, in
-# order) and the data put in.
+# order: one <script> element per dependency, its files joined in turn) and
+# the data put in.
 report_page <- function(json, title) {
   assets <- page_assets()
   inline <- function(paths, tag) {
@@ -311,7 +315,7 @@ report_page <- function(json, title) {
     if (any(bad)) stop(sprintf("%s cannot be put inline in a <%s> element", paths[bad][[1L]], tag))
     code
   }
-  scripts <- inline(assets$scripts, "script")
+  scripts <- vapply(assets$scripts, function(paths) paste(inline(paths, "script"), collapse = "\n"), "")
   fill_template(
     paste(readLines(system.file("report", "report.html", package = "velloria"),
                     encoding = "UTF-8"), collapse = "\n"),
@@ -322,7 +326,10 @@ report_page <- function(json, title) {
 }
 
 # The scripts and stylesheets of the widget's dependencies, in order, from
-# its YAML file (parsed here for its few keys, without a YAML package).
+# its YAML file (parsed here for its few keys, without a YAML package): the
+# scripts as a list named by dependency, of the paths of its scripts in
+# order, and the paths of the stylesheets. A key holds one file, or a list
+# of them on the lines after it ("- file").
 page_assets <- function() {
   root <- system.file(package = "velloria")
   yaml <- readLines(file.path(root, "htmlwidgets", "enrichmentMap.yaml"))
@@ -332,16 +339,22 @@ page_assets <- function() {
     yaml[starts[[i]]:(c(starts[-1L] - 1L, length(yaml))[[i]])]
   })
   value <- function(block, key) {
-    line <- grep(sprintf("^[[:space:]]*(- )?%s:", key), block, value = TRUE)
-    trimws(sub("^[^:]*:", "", line))
+    at <- grep(sprintf("^[[:space:]]*(- )?%s:", key), block)
+    if (!length(at)) return(character())
+    found <- trimws(sub("^[^:]*:", "", block[[at[[1L]]]]))
+    if (nzchar(found)) return(found)
+    rest <- block[-seq_len(at[[1L]])]
+    items <- rest[cumprod(grepl("^[[:space:]]*- ", rest)) == 1L]
+    trimws(sub("^[[:space:]]*- ", "", items))
   }
-  files <- function(key) {
-    unlist(lapply(blocks, function(block) {
-      found <- value(block, key)
-      if (length(found)) file.path(root, value(block, "src"), found)
-    }))
+  files <- function(block, key) {
+    found <- value(block, key)
+    if (length(found)) file.path(root, value(block, "src"), found) else character()
   }
-  list(scripts = files("script"), styles = files("stylesheet"))
+  scripts <- lapply(blocks, files, "script")
+  names(scripts) <- vapply(blocks, value, "", "name")
+  list(scripts = scripts[lengths(scripts) > 0L],
+       styles = unlist(lapply(blocks, files, "stylesheet")))
 }
 
 # The template with each <!--velloria:name--> replaced by values[[name]]:

@@ -227,8 +227,8 @@ wrap_parts <- function(parts, cex) {
   lines
 }
 
-# Node positions scaled into [-1, 1], from igraph's weighted
-# Fruchterman-Reingold layout under a fixed seed.
+# Node positions scaled into [-1, 1], from igraph's Fruchterman-Reingold
+# layout under a fixed seed, weighted by the links' `similarity`.
 map_layout <- function(n, from, to, similarity, seed) {
   if (n == 0L) return(matrix(0, 0L, 2L))
   if (n == 1L) return(matrix(0, 1L, 2L))

@@ -49,20 +49,21 @@ what is typed, and a click on a row selects the cluster.
 and matches the PNG): terms are nodes, their area following their list
 genes and their colour their cluster (the first 12 clusters get a
 colour each, the others are grey), or their NES for a GSEA result; the
-links of kappa at least the clustering's threshold are edges, wider for
-higher kappa; the coloured clusters are shaded as groups, and their
+links whose similarity (kappa, or the measure the clustering used)
+reaches the clustering's threshold are edges, wider for more similar
+terms; the coloured clusters are shaded as groups, and their
 representatives labelled where there is room (the others show as
 the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
 cluster lights up its terms and dims the rest; a selected term (a click
 on its node) opens its details: id, description, p-value, adjusted
 p-value, count, NES and p-values per result where there are any, its
 genes, the clusters it belongs to and its linked terms with their
-kappa.
+similarity.
 \item Gene search: a gene typed in the search box (any case) lights up every
 term that holds it and lists them with their clusters.
 \item The selected cluster's genes by its terms, as DAVID's two-way heat map.
-\item Two sliders: one hides the edges under a kappa, the other the terms
-above a p-value.
+\item Two sliders: one hides the edges under a similarity, the other the
+terms above a p-value.
 \item Exports: the map as PNG (screen size and 3 times that) and as SVG; the
 cluster table (the columns of \code{summary()}) and the term table (the
 columns of \code{cytoscapeTables()$nodes}) as CSV files; the genes of each
@@ -88,7 +89,7 @@ shows as it is written and runs nothing.
 
 Every gene name is stored once, the terms refer to their genes by number,
 and the data are written as compact JSON: the file grows with the terms,
-the links and the genes, about 0.45 MB for cytoscape.js and the page's
+the links and the genes, about 0.5 MB for cytoscape.js and the page's
 script plus 7 to 14 bytes per term, link and term-gene pair (0.6 MB for
 the bundled example, 2 MB for 5,000 terms, 16 MB for every GO term with
 all its genes).

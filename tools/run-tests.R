@@ -1,9 +1,16 @@
-# Runs the testthat suite against the installed package and ends with one
-# line "N passed, N failed"; exits non-zero on any failure or error.
+# Runs the testthat suite against the installed package, then the tests of
+# the report's script under node (tests/node), and ends with one line
+# "N passed, N failed" that counts both; exits non-zero on any failure or
+# error.
 #
 #   Rscript tools/run-tests.R                    every test file
 #   Rscript tools/run-tests.R --tests=compiled   all but the pure-R ones
+#                                                and the node tests
 #
+# The node tests (tests/node/*.test.js) run under node's own test runner
+# (node --test), which node 18 and later have; they reach no R code, and
+# the compiled runs leave them out. Where node is missing, or older, the
+# line before the last says that they were skipped, and the run goes on.
 # The pure-R test files, listed in tools/pure-r-tests.txt, reach no compiled
 # code of the package; the sanitizer, clang and valgrind runs leave them out
 # (--tests=compiled). A file not listed there runs in every build. When the
@@ -125,8 +132,57 @@ for (file in intersect(pure, results$file)) {
   }
 }
 
+# The tests of the report's script, under node's test runner: its TAP
+# output's counts, each failing test in full, and a line of counts.
+run_node_tests <- function(files) {
+  none <- c(passed = 0L, failed = 0L)
+  node <- Sys.which("node")
+  if (!nzchar(node)) {
+    cat("node tests (tests/node) skipped: node is not installed\n")
+    return(none)
+  }
+  version <- suppressWarnings(system2(node, "--version", stdout = TRUE, stderr = TRUE))[1L]
+  major <- suppressWarnings(as.integer(sub("^v([0-9]+)\\..*$", "\\1", version)))
+  if (is.na(major) || major < 18L) {
+    cat("node tests (tests/node) skipped: node ", version, " has no test runner (node 18 or later has)\n",
+        sep = "")
+    return(none)
+  }
+  out <- suppressWarnings(system2(node, c("--test", "--test-reporter=tap", shQuote(files)),
+                                  stdout = TRUE, stderr = TRUE))
+  status <- attr(out, "status")
+  if (is.null(status)) status <- 0L
+  count <- function(key) {
+    line <- grep(sprintf("^# %s [0-9]+$", key), out, value = TRUE)
+    if (length(line)) as.integer(sub("^.* ", "", line[[length(line)]])) else NA_integer_
+  }
+  counts <- c(passed = count("pass"), failed = count("fail") + count("cancelled"))
+  if (anyNA(counts) || (status != 0L && counts[["failed"]] == 0L)) {
+    # no counts, or a failure they do not show: node's output says why
+    cat(utils::tail(out, 40L), sep = "\n")
+    counts <- c(passed = if (is.na(counts[["passed"]])) 0L else counts[["passed"]], failed = 1L)
+  } else if (counts[["failed"]] > 0L) {
+    # what the test files wrote (a file that does not load says why there),
+    # then each failing test with its report, up to the end of that report
+    said <- grepl("^# ", out) & !grepl("^# (Subtest: |(tests|suites|pass|fail|cancelled|skipped|todo|duration_ms) )", out)
+    cat(out[said], sep = "\n")
+    failing <- grep("^ *not ok ", out)
+    ends <- grep("^ *\\.\\.\\.$", out)
+    for (start in failing) {
+      end <- c(ends[ends > start], length(out))[[1L]]
+      cat(out[start:end], sep = "\n")
+    }
+  }
+  cat(sprintf("node --test (tests/node, node %s): %d passed, %d failed\n", version,
+              counts[["passed"]], counts[["failed"]]))
+  counts
+}
+node_files <- list.files("tests/node", "\\.test\\.js$", full.names = TRUE)
+node <- if (tests == "all" && length(node_files)) run_node_tests(node_files) else c(passed = 0L, failed = 0L)
+failed <- failed + node[["failed"]]
+
 passed <- sum(results$nb) - sum(results$failed) - sum(results$skipped) -
-  sum(results$warning)
+  sum(results$warning) + node[["passed"]]
 skipped <- sum(results$skipped)
 line <- sprintf("%d passed, %d failed", passed, failed)
 if (skipped > 0) line <- paste0(line, sprintf(", %d skipped", skipped))

@@ -23,12 +23,27 @@ test_that("the report is one file whose data give back the result, each gene sto
   expect_identical(lapply(data$clusters$terms, `+`, 1L), ac$clusters)
   expect_identical(data$clusters$representative + 1L, ac$representative)
   expect_identical(data$links$from + 1L, ac$links$from)
-  expect_equal(data$links$kappa, ac$links$kappa, tolerance = 1e-14)
+  expect_equal(data$links$similarity, ac$links$kappa, tolerance = 1e-14)
   expect_identical(data$unclustered + 1L, match(unclusteredTerms(ac)$id, ac$terms$id))
   expect_identical(data$clusterTable$names, names(summary(ac)))
   expect_identical(data$results, c("up", "down"))
   expect_equal(data$terms$pResults[[2]], ac$terms$pValue.down, tolerance = 1e-14)
   expect_identical(data$header, capture.output(print(ac, clusters = 0, terms = 0))[1:2])
+})
+
+test_that("the data of the script's node tests have the shape of the data the report embeds", {
+  skip_if_not_installed("igraph")
+  # the keys at each level, so that a key renamed on one side only shows
+  shape <- function(data) {
+    nested <- c("terms", "links", "clusters", "clusterTable")
+    c(list(data = sort(names(data))), lapply(stats::setNames(nested, nested), function(key) {
+      sort(names(data[[key]]))
+    }))
+  }
+  written <- velloria:::report_json(velloria:::report_data(annotationClusters(hand_result()), NULL))
+  fixture <- test_path("..", "node", "fixtures", "report-data.json")
+  expect_identical(shape(jsonlite::fromJSON(fixture, simplifyVector = FALSE)),
+                   shape(jsonlite::fromJSON(written, simplifyVector = FALSE)))
 })
 
 test_that("the embedded data cannot end their element, whatever the text holds", {
@@ -53,9 +68,16 @@ test_that("the report and the widget share the page's script, not a copy", {
   annotationReport(ac, file = file, title = "hand", open = FALSE)
   html <- paste(readLines(file, encoding = "UTF-8"), collapse = "\n")
   assets <- velloria:::page_assets()
-  expect_identical(basename(assets$scripts), c("cytoscape.min.js", "velloria-report.js"))
+  expect_identical(lapply(assets$scripts, basename),
+                   list(cytoscape = "cytoscape.min.js",
+                        "velloria-report" = c("dom.js", "formats.js", "geometry.js", "model.js",
+                                              "table.js", "map.js", "details.js", "heatmap.js",
+                                              "exports.js", "velloria-report.js")))
+  # no part of the page's script is left out of the widget's list
+  expect_setequal(list.files(dirname(assets$scripts[["velloria-report"]][[1]]), "\\.js$"),
+                  basename(assets$scripts[["velloria-report"]]))
   expect_identical(basename(assets$styles), "velloria-report.css")
-  for (path in c(assets$scripts, assets$styles)) {
+  for (path in c(unlist(assets$scripts), assets$styles)) {
     expect_true(grepl(paste(readLines(path, encoding = "UTF-8"), collapse = "\n"), html,
                       fixed = TRUE), info = path)
   }

@@ -205,16 +205,16 @@ test_that("a map of more links than it draws draws the strongest and says so", {
     const links = data.links;
     const n = links.from.length;
     const copies = 130;
-    const kappa = [];
-    for (let c = 0; c < copies; c++) for (let e = 0; e < n; e++) kappa.push(links.kappa[e] - c / 1000);
+    const similarity = [];
+    for (let c = 0; c < copies; c++) for (let e = 0; e < n; e++) similarity.push(links.similarity[e] - c / 1000);
     data.links = { from: [].concat(...Array(copies).fill(links.from)),
-                   to: [].concat(...Array(copies).fill(links.to)), kappa };
+                   to: [].concat(...Array(copies).fill(links.to)), similarity };
     const box = document.createElement("div");
     box.style.height = "600px";
     document.body.appendChild(box);
     const view = VelloriaReport.render(box, data, { page: false });
     await new Promise((resolve) => setTimeout(resolve, 200));
-    return { counts: view.counts(), total: kappa.length,
+    return { counts: view.counts(), total: similarity.length,
              caption: box.querySelector(".vr-caption").textContent };')
   expect_clean_page(seen)
   r <- seen$result
@@ -454,6 +454,16 @@ test_that("the widget shows the same map and table with the same script", {
   expect_identical(unname(tools::md5sum(shipped)),
                    unname(tools::md5sum(system.file("htmlwidgets", "lib", "velloria-report",
                                                     "velloria-report.js", package = "velloria"))))
+  # and so for each part of the script, in the order the report puts them inline
+  parts <- velloria:::page_assets()$scripts[["velloria-report"]]
+  loaded <- sapply(parts, function(path) {
+    list.files(file.path(folder, "lib"), paste0("^", basename(path), "$"), recursive = TRUE,
+               full.names = TRUE)
+  })
+  expect_identical(unname(tools::md5sum(loaded)), unname(tools::md5sum(parts)))
+  widget_page <- paste(readLines(page, encoding = "UTF-8"), collapse = "\n")
+  at <- vapply(basename(parts), function(name) regexpr(paste0("/", name, "\""), widget_page, fixed = TRUE), 0L)
+  expect_true(all(at > 0) && !is.unsorted(at))
 })
 
 test_that("the report works in Firefox too, where it is installed", {
