@@ -150,7 +150,7 @@ check-valgrind: install
 	@echo "valgrind memcheck: workload, then the compiled-code tests but the argument fuzzing and goSets(), whose compiled calls check-asan covers and whose time would go to fuzzing and to the annotation databases (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
 	@$(R) -d "valgrind --suppressions=tools/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
-	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|goSets' $(R) -d "valgrind --suppressions=tools/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R --args --tests=compiled >build/valgrind-tests.log 2>&1 || true
+	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|io_go_sets' $(R) -d "valgrind --suppressions=tools/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R --args --tests=compiled >build/valgrind-tests.log 2>&1 || true
 	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
 # Built in its own copy of the sources (build/flavour-asan/), which keeps its

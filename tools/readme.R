@@ -1,7 +1,7 @@
 # Knits README.Rmd into README.md, running its examples against the
 # installed velloria (`make docs` installs the package first):
 #   Rscript tools/readme.R [README.Rmd [output]]
-# tests/testthat/test-readme.R knits it the same way into a temporary file
+# tests/testthat/test-across-readme.R knits it the same way into a temporary file
 # and fails when README.md differs.
 args <- commandArgs(trailingOnly = TRUE)
 input <- if (length(args) >= 1L) args[[1L]] else "README.Rmd"

@@ -1,7 +1,7 @@
 // What the tests of the report's script share: its parts, loaded as node
 // modules from inst/htmlwidgets/lib/velloria-report, and the data of a
 // small report (fixtures/report-data.json, of the shape that
-// R/annotation_report.R writes: test-annotation-report.R checks it).
+// R/report_annotation.R writes: test-report_annotation.R checks it).
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');

@@ -1,6 +1,6 @@
 /*
  * velloria's report page and enrichment map widget: the model, what the
- * data say, indexed. The data are those that R/annotation_report.R writes:
+ * data say, indexed. The data are those that R/report_annotation.R writes:
  * columns of values, term, gene and cluster indices from 0 (cluster ranks
  * from 1 in the model's methods). Pure, tested under node (tests/node).
  */

@@ -6,7 +6,7 @@
  * cluster table (table.js), the enrichment map with its sliders (map.js),
  * the details (details.js), the cluster heat map (heatmap.js) and the
  * exports (exports.js), over the model of the data (model.js) that
- * R/annotation_report.R writes; here are the selection, the gene search and
+ * R/report_annotation.R writes; here are the selection, the gene search and
  * the controller.
  *
  * Every text of the data (term ids, descriptions, gene names, titles) comes

@@ -1,6 +1,6 @@
 # annotationReport() and enrichmentMapWidget() on the R side: the file, the
 # data it embeds and the errors. What the page does with them is tested in
-# a browser (test-report-browser.R).
+# a browser (test-report_annotation-browser.R).
 
 test_that("the report is one file whose data give back the result, each gene stored once", {
   skip_if_not_installed("igraph")
