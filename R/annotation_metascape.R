@@ -223,16 +223,6 @@ metascape_representative <- function(rows, terms) {
   rows[[order(terms$pValue[rows], -fold, terms$id[rows], method = "radix")[[1L]]]]
 }
 
-# The average-linkage tree of the distances `d` (a "dist" object, or its
-# values in that order) and each item's flat cluster at `height`, as
-# metascape_annotation() builds them from terms: list(merges = list(a, b,
-# height), cluster), items numbered from 1. For checking the tree on
-# distances chosen by hand.
-average_linkage <- function(d, height) {
-  n <- attr(d, "Size") %||% ((1 + sqrt(1 + 8 * length(d))) / 2)
-  .Call(`_velloria_averageLinkage`, as.double(d), as.integer(n), height, FALSE)[1:2]
-}
-
 # The line of print() that says how Metascape's clusters were made.
 metascape_report <- function(x) {
   p <- x$parameters

@@ -12,7 +12,7 @@
 #' list (128 genes). Each list was tested against every GO Biological Process
 #' term with 10 to 500 genes by a one-sided hypergeometric test over all
 #' 16,041 annotated genes, and its 120 most significant terms with at least 3
-#' list genes were kept. The derivation script is `tools/make-data.R` in the
+#' list genes were kept. The derivation script is `tools/build/make-data.R` in the
 #' package sources.
 #'
 #' @format A named list of two data frames, `up` and `down`, each with 120

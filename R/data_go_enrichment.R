@@ -14,7 +14,7 @@
 #' genes, and the 200 most significant terms with at least 3 list genes were
 #' kept. The terms and the gene annotations are real; only the gene list is
 #' made up, so that the example has a known structure (four themes and their
-#' sub-themes). The derivation script is `tools/make-data.R` in the package
+#' sub-themes). The derivation script is `tools/build/make-data.R` in the package
 #' sources.
 #'
 #' @format `goEnrichment`: a data frame with 200 rows, one per term, ordered

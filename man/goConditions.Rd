@@ -42,7 +42,7 @@ those already up), with the other 50 background genes, form the "down"
 list (128 genes). Each list was tested against every GO Biological Process
 term with 10 to 500 genes by a one-sided hypergeometric test over all
 16,041 annotated genes, and its 120 most significant terms with at least 3
-list genes were kept. The derivation script is \code{tools/make-data.R} in the
+list genes were kept. The derivation script is \code{tools/build/make-data.R} in the
 package sources.
 }
 \examples{

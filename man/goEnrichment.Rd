@@ -64,7 +64,7 @@ list by a one-sided hypergeometric test against all 16,041 annotated
 genes, and the 200 most significant terms with at least 3 list genes were
 kept. The terms and the gene annotations are real; only the gene list is
 made up, so that the example has a known structure (four themes and their
-sub-themes). The derivation script is \code{tools/make-data.R} in the package
+sub-themes). The derivation script is \code{tools/build/make-data.R} in the package
 sources.
 }
 \examples{

@@ -1,11 +1,11 @@
-# README.md is README.Rmd knitted (`make docs`, tools/readme.R): its examples
+# README.md is README.Rmd knitted (`make docs`, tools/build/readme.R): its examples
 # show what the code prints. Knitting it again with the installed package
 # must give the same file, or the README shows a result the package no
 # longer gives. README.Rmd and tools/ are in a checkout of the repository
-# only (tools/run-tests.R runs the tests from tests/testthat of it); R CMD
+# only (tools/checks/run-tests.R runs the tests from tests/testthat of it); R CMD
 # check's copy of the tests has neither, and skips.
 
-# Knits `rmd` into `output` in a fresh R session, with tools/readme.R as
+# Knits `rmd` into `output` in a fresh R session, with tools/build/readme.R as
 # `make docs` does, against the libraries of this session; the session's
 # output, with its exit status as attribute "status" when it failed.
 knit_readme <- function(script, rmd, output) {
@@ -33,9 +33,9 @@ readme_difference <- function(committed, knitted, context = 4L) {
 test_that("README.md is README.Rmd knitted with the package as it is", {
   root <- test_path("..", "..")
   rmd <- file.path(root, "README.Rmd")
-  script <- file.path(root, "tools", "readme.R")
+  script <- file.path(root, "tools", "build", "readme.R")
   if (!file.exists(rmd) || !file.exists(script)) {
-    skip("README.Rmd and tools/readme.R are in a checkout of the repository only")
+    skip("README.Rmd and tools/build/readme.R are in a checkout of the repository only")
   }
   skip_if_not_installed("knitr")
   skip_if_not_installed("igraph") # the README draws an enrichment map

@@ -1,5 +1,5 @@
-# The made-up enrichment result of the benchmarks (tools/bench-enrichment.R,
-# tools/bench-stability.R), which source this file: from the human GO BP
+# The made-up enrichment result of the benchmarks (tools/bench/bench-enrichment.R,
+# tools/bench/bench-stability.R), which source this file: from the human GO BP
 # table at `path`, a random gene list of `list_size` genes of the collection,
 # each term's list genes its genes in that list, `n_terms` terms with at
 # least 3 list genes (in the table's order), random p-values in increasing

@@ -6,14 +6,14 @@
 # the map with the mouse wheel takes there (the mean frame time of 20
 # steps), for
 #   the bundled example (goEnrichment, 200 terms);
-#   a 5,000-term made-up GO BP result (tools/made-up-result.R, as the other
+#   a 5,000-term made-up GO BP result (tools/shared/made-up-result.R, as the other
 #     benchmarks make it), targets: written in under 2 s, ready in under 3 s;
 #   every GO term (22,963, BP, MF and CC), each holding all its genes, with
 #     random p-values, clustered with DAVID's defaults: it must open (a map
 #     of more than 100,000 links would draw the strongest and say so).
 # Run after `make install` (and `make deps`, which installs chromium and
 # puppeteer-core):
-#   Rscript tools/bench-report.R [--data=DIR] [--keep=DIR]
+#   Rscript tools/bench/bench-report.R [--data=DIR] [--keep=DIR]
 # The GO tables come from the data folder (--data=DIR, else VELLORIA_DATA,
 # else ../shared/data beside the repository); --keep=DIR keeps the reports.
 suppressPackageStartupMessages(library(velloria))
@@ -21,9 +21,9 @@ options(width = 120)
 
 tools_dir <- dirname(normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
                                                              value = TRUE)[1])))
-source(file.path(tools_dir, "data-folder.R"))
-source(file.path(tools_dir, "made-up-result.R"))
-root <- file.path(tools_dir, "..")
+source(file.path(tools_dir, "..", "shared", "data-folder.R"))
+source(file.path(tools_dir, "..", "shared", "made-up-result.R"))
+root <- file.path(tools_dir, "..", "..")
 keep <- sub("^--keep=", "", grep("^--keep=", commandArgs(TRUE), value = TRUE))
 folder <- if (length(keep)) keep[[1]] else tempfile("bench-report-")
 dir.create(folder, showWarnings = FALSE, recursive = TRUE)
@@ -32,9 +32,9 @@ if (!requireNamespace("igraph", quietly = TRUE)) {
   cat("annotationReport() needs igraph: benchmark skipped\n")
   quit(status = 0)
 }
-driver <- file.path(tools_dir, "browser", "drive.js")
+driver <- file.path(tools_dir, "..", "browser", "drive.js")
 browser_ready <- nzchar(Sys.which("node")) && file.exists("/usr/bin/chromium") &&
-  dir.exists(file.path(tools_dir, "browser", "node_modules", "puppeteer-core"))
+  dir.exists(file.path(tools_dir, "..", "browser", "node_modules", "puppeteer-core"))
 if (!browser_ready) {
   cat("chromium, node or puppeteer-core (tools/browser) missing: times in the browser skipped\n")
 }

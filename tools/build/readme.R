@@ -1,6 +1,6 @@
 # Knits README.Rmd into README.md, running its examples against the
 # installed velloria (`make docs` installs the package first):
-#   Rscript tools/readme.R [README.Rmd [output]]
+#   Rscript tools/build/readme.R [README.Rmd [output]]
 # tests/testthat/test-across-readme.R knits it the same way into a temporary file
 # and fails when README.md differs.
 args <- commandArgs(trailingOnly = TRUE)

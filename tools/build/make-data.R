@@ -4,7 +4,7 @@
 # name as description) from a table of human GO Biological Process gene sets with the columns
 # term_id, term_name and gene_symbol (one row per term and gene).
 #
-#   Rscript tools/make-data.R [path/to/go_bp_human.tsv.gz]
+#   Rscript tools/build/make-data.R [path/to/go_bp_human.tsv.gz]
 # Without a path the table is go_bp_human.tsv.gz in the data folder
 # (VELLORIA_DATA, else ../shared/data beside the repository).
 #
@@ -15,10 +15,10 @@
 # at least 3 list genes are kept, each with the list genes that it holds.
 # The draw uses a fixed seed, so the data are reproducible.
 tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
-source(file.path(tools_dir, "data-folder.R"))
+source(file.path(tools_dir, "..", "shared", "data-folder.R"))
 args <- script_args()
 source_file <- if (length(args)) args[[1]] else
-  file.path(data_folder(file.path(tools_dir, "..")), "go_bp_human.tsv.gz")
+  file.path(data_folder(file.path(tools_dir, "..", "..")), "go_bp_human.tsv.gz")
 n_terms <- 200L
 
 go <- utils::read.delim(source_file, colClasses = "character", quote = "")

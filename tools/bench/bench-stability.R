@@ -4,10 +4,10 @@
 # of 200 resamples on two threads against the target of 30 s. The results of
 # one and two threads must be identical.
 # Run after `make install`:
-#   Rscript tools/bench-stability.R [--data=DIR]
+#   Rscript tools/bench/bench-stability.R [--data=DIR]
 # The result is made up from the human GO BP collection, go_bp_human.tsv.gz
 # in the data folder (--data=DIR, else VELLORIA_DATA, else ../shared/data
-# beside the repository), as tools/bench-enrichment.R makes it: a random
+# beside the repository), as tools/bench/bench-enrichment.R makes it: a random
 # gene list of 3,000 genes, each term's list genes its genes in that list,
 # 5,000 terms with at least 3 list genes, random p-values.
 suppressPackageStartupMessages(library(velloria))
@@ -19,14 +19,14 @@ script_dir <- function() {
   if (length(file_arg) == 0) return(getwd())
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
-source(file.path(script_dir(), "data-folder.R"))
+source(file.path(script_dir(), "..", "shared", "data-folder.R"))
 found <- data_file_or_skip("go_bp_human.tsv.gz", "stability benchmark",
-                           root = file.path(script_dir(), ".."))
+                           root = file.path(script_dir(), "..", ".."))
 if (!("clusterStability" %in% getNamespaceExports("velloria"))) {
   cat("clusterStability(): not available yet\n")
   quit(status = 0)
 }
-source(file.path(script_dir(), "made-up-result.R"))
+source(file.path(script_dir(), "..", "shared", "made-up-result.R"))
 made <- made_up_go_result(found)
 table <- data.frame(id = made$ids, name = made$term_names, pValue = made$p)
 table$genes <- made$genes

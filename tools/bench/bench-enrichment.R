@@ -4,7 +4,7 @@
 # against the time of the kappa matrix alone (setKappa on the same sets),
 # and the time to lay out and draw the enrichment map of 2,000 terms.
 # Run after `make install`:
-#   Rscript tools/bench-enrichment.R [--data=DIR]
+#   Rscript tools/bench/bench-enrichment.R [--data=DIR]
 # The result is made up from the human GO BP collection, go_bp_human.tsv.gz
 # in the data folder (--data=DIR, else VELLORIA_DATA, else ../shared/data
 # beside the repository): a random gene list of 3,000 genes, each term's list
@@ -18,10 +18,10 @@ script_dir <- function() {
   if (length(file_arg) == 0) return(getwd())
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
-source(file.path(script_dir(), "data-folder.R"))
+source(file.path(script_dir(), "..", "shared", "data-folder.R"))
 found <- data_file_or_skip("go_bp_human.tsv.gz", "enrichment benchmark",
-                           root = file.path(script_dir(), ".."))
-source(file.path(script_dir(), "made-up-result.R"))
+                           root = file.path(script_dir(), "..", ".."))
+source(file.path(script_dir(), "..", "shared", "made-up-result.R"))
 
 # The made-up result: 5,000 terms with at least 3 list genes.
 made <- made_up_go_result(found)

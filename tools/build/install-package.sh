@@ -3,7 +3,7 @@
 # object files, so that the next install recompiles only the sources that
 # changed (`make install`, `make check-asan`, `make test CXX=clang++`).
 #
-#   sh tools/install-package.sh [--flavour NAME --makevars FILE] [--jobs N]
+#   sh tools/build/install-package.sh [--flavour NAME --makevars FILE] [--jobs N]
 #                               [--library DIR] [other R CMD INSTALL options]
 #
 # --jobs N compiles N sources at a time (R runs make as $MAKE).

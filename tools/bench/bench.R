@@ -4,7 +4,7 @@
 #
 # Inputs: the human GO BP incidence (genes x sets) from the data folder
 # (--data=DIR, else VELLORIA_DATA, else ../shared/data beside the
-# repository; see tools/data-folder.R) when present, otherwise a synthetic
+# repository; see tools/shared/data-folder.R) when present, otherwise a synthetic
 # stand-in of the same size and sparsity; and a dense random matrix for the
 # bit-counting route.
 
@@ -48,9 +48,9 @@ build_input <- function() {
   else list(x = synthetic_incidence(), name = "synthetic GO BP")
 }
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
-                                                    value = TRUE)[1])), "measuring.R"))
+                                                    value = TRUE)[1])), "..", "shared", "measuring.R"))
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
-                                                    value = TRUE)[1])), "data-folder.R"))
+                                                    value = TRUE)[1])), "..", "shared", "data-folder.R"))
 args <- script_args()
 if (length(args) == 2 && args[[1]] == "--build-input") {
   saveRDS(build_input(), args[[2]], compress = FALSE)

@@ -10,7 +10,7 @@
 # (the statistics alone, given the counts), and against the chart written in
 # plain R (counts by %in% over every term, then phyper()).
 # Run after `make install`:
-#   Rscript tools/bench-chart.R [--data=DIR]
+#   Rscript tools/bench/bench-chart.R [--data=DIR]
 # The collection is go_all_human.tsv.gz in the data folder (--data=DIR, else
 # VELLORIA_DATA, else ../shared/data beside the repository).
 suppressPackageStartupMessages(library(velloria))
@@ -22,10 +22,10 @@ script_dir <- function() {
   if (length(file_arg) == 0) return(getwd())
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
-source(file.path(script_dir(), "data-folder.R"))
-source(file.path(script_dir(), "measuring.R"))
+source(file.path(script_dir(), "..", "shared", "data-folder.R"))
+source(file.path(script_dir(), "..", "shared", "measuring.R"))
 found <- data_file_or_skip("go_all_human.tsv.gz", "chart benchmark",
-                           root = file.path(script_dir(), ".."))
+                           root = file.path(script_dir(), "..", ".."))
 go <- utils::read.delim(found, colClasses = "character", quote = "")
 first <- !duplicated(go$term_id)
 sets <- split(go$gene_symbol, factor(go$term_id, levels = go$term_id[first]))

@@ -21,7 +21,7 @@ median_time <- function(expr, env, inner, reps = 5) {
 
 # Memory in MB that one evaluation adds at its peak.
 source(file.path(dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
-                                                    value = TRUE)[1])), "measuring.R"))
+                                                    value = TRUE)[1])), "..", "shared", "measuring.R"))
 peak_mb <- function(expr, env) {
   measure(function() eval(expr, env), less_result = FALSE)$extra / 1024^2
 }

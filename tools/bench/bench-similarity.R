@@ -9,21 +9,21 @@
 # (found by bisection beforehand). Also setSimilarity() of each measure
 # against setKappa(), the dense k x k matrix (reported, no target).
 #
-#   Rscript tools/bench-similarity.R [--data=DIR]     (make bench)
-# The collection comes from tools/make-collections.R (built into
+#   Rscript tools/bench/bench-similarity.R [--data=DIR]     (make bench)
+# The collection comes from tools/shared/make-collections.R (built into
 # build/collections/ on first use). Each call is timed as the best of up to
 # five runs within 20 s, on the default threads.
 tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
                                                 value = TRUE)[1]))
-source(file.path(tools_dir, "measuring.R"))
-source(file.path(tools_dir, "make-collections.R"))
+source(file.path(tools_dir, "..", "shared", "measuring.R"))
+source(file.path(tools_dir, "..", "shared", "make-collections.R"))
 suppressPackageStartupMessages(library(velloria))
 
 if (!"similarityLinks" %in% getNamespaceExports("velloria")) {
   message("similarityLinks() benchmark skipped: not available yet")
   quit(status = 0)
 }
-invisible(run_rscript(file.path(tools_dir, "make-collections.R"), c("--quiet", "go_all")))
+invisible(run_rscript(file.path(tools_dir, "..", "shared", "make-collections.R"), c("--quiet", "go_all")))
 sets <- readRDS(collection_file("go_all"))
 
 time_of <- function(run) {

@@ -1,6 +1,6 @@
 # Benchmark of Metascape's clustering, annotationClusters(method =
 # "metascape"), on the user's route (a result table in, clusters out):
-#   2,000 terms   a made-up GO BP result (tools/made-up-result.R: a random
+#   2,000 terms   a made-up GO BP result (tools/shared/made-up-result.R: a random
 #                 list of 3,000 genes, each term's list genes its genes in
 #                 that list, random p-values): target under 0.5 s; beside
 #                 it DAVID's clustering of the same result, and the same
@@ -13,16 +13,16 @@
 #                 Inf`): targets under 60 s and 3 GB of peak memory.
 # Each case runs in a fresh process (this script with --case); one and two
 # threads give the same clusters.
-#   Rscript tools/bench-metascape.R [--data=DIR] [--quick]
+#   Rscript tools/bench/bench-metascape.R [--data=DIR] [--quick]
 # --quick (or BENCH_QUICK=1) runs the 2,000 terms only.
 tools_dir <- dirname(normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
                                                              value = TRUE)[1])))
-source(file.path(tools_dir, "measuring.R"))
-source(file.path(tools_dir, "data-folder.R"))
-source(file.path(tools_dir, "made-up-result.R"))
+source(file.path(tools_dir, "..", "shared", "measuring.R"))
+source(file.path(tools_dir, "..", "shared", "data-folder.R"))
+source(file.path(tools_dir, "..", "shared", "made-up-result.R"))
 suppressPackageStartupMessages(library(velloria))
 options(width = 120)
-root <- file.path(tools_dir, "..")
+root <- file.path(tools_dir, "..", "..")
 args <- commandArgs(TRUE)
 case <- sub("^--case=", "", grep("^--case=", args, value = TRUE))
 quick <- "--quick" %in% args || nzchar(Sys.getenv("BENCH_QUICK"))

@@ -1,4 +1,4 @@
-# Time and peak-memory helpers shared by the tools/bench*.R scripts, which
+# Time and peak-memory helpers shared by the tools/bench/bench*.R scripts, which
 # source this file.
 #
 # Peak memory is the resident set's high-water mark (VmHWM), reset through

@@ -8,9 +8,9 @@
 # and 4 GB; time growing at most 20x for 10x more sets; no slowdown on all
 # GO.
 #
-#   Rscript tools/bench-prefix.R [--quick] [--large] [--only=NAME,...] [--limit=SECONDS] [--threshold=T]
+#   Rscript tools/bench/bench-prefix.R [--quick] [--large] [--only=NAME,...] [--limit=SECONDS] [--threshold=T]
 #
-# Default: all GO and the two generators of tools/make-collections.R at 10^5
+# Default: all GO and the two generators of tools/shared/make-collections.R at 10^5
 # sets (synthetic_100k: GO-like; skewed_100k: stronger gene skew and
 # families of nested sets). --large adds them at 10^6 sets (the collections
 # take minutes to build and about 1 GB each in build/collections/; each
@@ -22,8 +22,8 @@
 
 tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
                                                 value = TRUE)[1]))
-source(file.path(tools_dir, "measuring.R"))
-source(file.path(tools_dir, "make-collections.R"))
+source(file.path(tools_dir, "..", "shared", "measuring.R"))
+source(file.path(tools_dir, "..", "shared", "make-collections.R"))
 suppressPackageStartupMessages(library(velloria))
 ns <- asNamespace("velloria")
 
@@ -98,7 +98,7 @@ run_case <- function(what, name, how, threads) {
 }
 
 for (name in collections) {
-  invisible(run_rscript(file.path(tools_dir, "make-collections.R"), c("--quiet", name)))
+  invisible(run_rscript(file.path(tools_dir, "..", "shared", "make-collections.R"), c("--quiet", name)))
   plan <- expand.grid(how = c("auto", "scan", "prefix"), threads = 1:2, stringsAsFactors = FALSE)
   plan <- rbind(data.frame(what = "clusterSets", how = "auto", threads = 2L),
                 cbind(what = "search", plan))

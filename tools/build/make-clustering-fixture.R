@@ -2,14 +2,14 @@
 # biological-process gene sets (term_id, term_name, gene_symbol, one row per
 # pair): 60 terms from three themes, so that their kappa matrix holds
 # several groups of related terms and plenty of unrelated pairs.
-#   Rscript tools/make-clustering-fixture.R [path/to/go_bp_human.tsv.gz]
+#   Rscript tools/build/make-clustering-fixture.R [path/to/go_bp_human.tsv.gz]
 # Without a path the table is go_bp_human.tsv.gz in the data folder
 # (VELLORIA_DATA, else ../shared/data beside the repository).
 tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1]))
-source(file.path(tools_dir, "data-folder.R"))
+source(file.path(tools_dir, "..", "shared", "data-folder.R"))
 args <- script_args()
 source_file <- if (length(args)) args[[1]] else
-  file.path(data_folder(file.path(tools_dir, "..")), "go_bp_human.tsv.gz")
+  file.path(data_folder(file.path(tools_dir, "..", "..")), "go_bp_human.tsv.gz")
 go <- utils::read.delim(source_file, stringsAsFactors = FALSE)
 sizes <- table(go$term_id)
 names_of <- tapply(go$term_name, go$term_id, `[`, 1)

@@ -17,9 +17,9 @@
 # What the installed velloria lacks (a `threads` argument, the linked-pairs
 # route) is reported "not available yet".
 #
-#   Rscript tools/bench-large.R [--quick]     (or BENCH_QUICK=1; make bench)
+#   Rscript tools/bench/bench-large.R [--quick]     (or BENCH_QUICK=1; make bench)
 # --quick runs GO BP, and all GO only where the linked-pairs route spares the
-# dense matrix. The collections come from tools/make-collections.R (built
+# dense matrix. The collections come from tools/shared/make-collections.R (built
 # into build/collections/ on first use).
 #
 # Every measurement runs in a fresh process (this script with --case): the
@@ -30,8 +30,8 @@
 
 tools_dir <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE),
                                                 value = TRUE)[1]))
-source(file.path(tools_dir, "measuring.R"))
-source(file.path(tools_dir, "make-collections.R"))
+source(file.path(tools_dir, "..", "shared", "measuring.R"))
+source(file.path(tools_dir, "..", "shared", "make-collections.R"))
 suppressPackageStartupMessages(library(velloria))
 
 # ---- what the installed package offers ---------------------------------------
@@ -180,7 +180,7 @@ available_gb <- function() {
 # the collections are built beforehand, in a process of their own
 for (name in unique(vapply(cases, `[[`, "", "collection"))) {
   if (quick && name == "synthetic") next
-  invisible(run_rscript(file.path(tools_dir, "make-collections.R"), c("--quiet", name)))
+  invisible(run_rscript(file.path(tools_dir, "..", "shared", "make-collections.R"), c("--quiet", name)))
 }
 
 load_now <- function() {

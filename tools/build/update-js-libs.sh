@@ -5,12 +5,12 @@
 # folder, copies its minified build and its licence, and names the version in
 # inst/htmlwidgets/enrichmentMap.yaml (from which R finds the files) and in
 # inst/COPYRIGHTS.
-#   sh tools/update-js-libs.sh            the version below
-#   sh tools/update-js-libs.sh 3.36.0     another version
+#   sh tools/build/update-js-libs.sh            the version below
+#   sh tools/build/update-js-libs.sh 3.36.0     another version
 # Then run the browser tests (make test) and look at a report.
 set -e
 CYTOSCAPE_VERSION=${1:-3.35.1}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -4,7 +4,7 @@
 # direct map org.Hs.egGO, and its propagated map org.Hs.egGO2ALLEGS, which
 # goSets() does not read: it propagates through GO.db's ancestors instead).
 # Run after `make install`:
-#   Rscript tools/bench-go-sets.R
+#   Rscript tools/bench/bench-go-sets.R
 # Skipped when the annotation packages are not installed.
 suppressPackageStartupMessages(library(velloria))
 options(width = 120)

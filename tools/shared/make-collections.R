@@ -1,6 +1,6 @@
 # Derives the large gene-set collections of the benchmarks from the GO tables
 # of the data folder (--data=DIR, else VELLORIA_DATA, else ../shared/data
-# beside the repository; see tools/data-folder.R), and caches each as a named
+# beside the repository; see tools/shared/data-folder.R), and caches each as a named
 # list of gene vectors in build/collections/<name>.rds (git-ignored):
 #   go_bp      human GO Biological Process, 6,482 sets of 10 to 500 genes;
 #   go_all     every human GO term (BP, MF, CC), 22,963 sets of any size;
@@ -11,7 +11,7 @@
 #              skewed_sets(): stronger gene skew (the most popular genes in
 #              5-18% of the sets) and families of nested sets.
 #
-#   Rscript tools/make-collections.R [--quiet] [--data=DIR] [name ...]   (default: the first three)
+#   Rscript tools/shared/make-collections.R [--quiet] [--data=DIR] [name ...]   (default: the first three)
 #
 # Each collection is described after it is ready (sizes, genes, and the
 # co-occurrence work sum(d^2) over genes held by d sets), unless --quiet.
@@ -22,20 +22,20 @@
 collection_names <- c("go_bp", "go_all", "synthetic")
 large_collection_names <- c("synthetic_100k", "synthetic_1m", "skewed_100k", "skewed_1m")
 
-# The repository root: the folder above tools/, wherever this file is run or
+# The repository root: the folder above tools/shared/, wherever this file is run or
 # sourced from (found once, while source() still has the file's name).
 repo_root <- local({
   sourced <- Filter(Negate(is.null), lapply(rev(sys.frames()), function(f) f$ofile))
   script <- if (length(sourced) > 0) sourced[[1]] else
     sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)[1])
   root <- if (is.na(script)) normalizePath(".") else
-    normalizePath(file.path(dirname(script), ".."))
+    normalizePath(file.path(dirname(script), "..", ".."))
   function() root
 })
 
 collections_dir <- function(root = repo_root()) file.path(root, "build", "collections")
 
-source(file.path(repo_root(), "tools", "data-folder.R"))
+source(file.path(repo_root(), "tools", "shared", "data-folder.R"))
 
 shared_data_file <- function(file, root = repo_root()) {
   found <- data_file(file, root)
@@ -195,7 +195,7 @@ build_collection <- function(name) {
 # script.
 collection_file <- function(name, root = repo_root()) {
   file <- file.path(collections_dir(root), paste0(name, ".rds"))
-  script <- file.path(root, "tools", "make-collections.R")
+  script <- file.path(root, "tools", "shared", "make-collections.R")
   if (!file.exists(file) || file.mtime(file) < file.mtime(script)) {
     dir.create(dirname(file), recursive = TRUE, showWarnings = FALSE)
     sets <- build_collection(name)

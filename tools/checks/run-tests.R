@@ -3,15 +3,15 @@
 # "N passed, N failed" that counts both; exits non-zero on any failure or
 # error.
 #
-#   Rscript tools/run-tests.R                    every test file
-#   Rscript tools/run-tests.R --tests=compiled   all but the pure-R ones
+#   Rscript tools/checks/run-tests.R                    every test file
+#   Rscript tools/checks/run-tests.R --tests=compiled   all but the pure-R ones
 #                                                and the node tests
 #
 # The node tests (tests/node/*.test.js) run under node's own test runner
 # (node --test), which node 18 and later have; they reach no R code, and
 # the compiled runs leave them out. Where node is missing, or older, the
 # line before the last says that they were skipped, and the run goes on.
-# The pure-R test files, listed in tools/pure-r-tests.txt, reach no compiled
+# The pure-R test files, listed in tools/checks/pure-r-tests.txt, reach no compiled
 # code of the package; the sanitizer, clang and valgrind runs leave them out
 # (--tests=compiled). A file not listed there runs in every build. When the
 # whole suite runs, each listed file is watched: if it calls a function of
@@ -38,7 +38,7 @@ if (!tests %in% c("all", "compiled")) {
 }
 
 dir <- "tests/testthat"
-list_file <- "tools/pure-r-tests.txt"
+list_file <- "tools/checks/pure-r-tests.txt"
 pure <- trimws(sub("#.*", "", readLines(list_file)))
 pure <- pure[nzchar(pure)]
 stale <- setdiff(pure, list.files(dir, "^test.*\\.[rR]$"))

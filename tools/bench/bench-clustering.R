@@ -2,10 +2,10 @@
 # collection (6,482 sets over 16,041 genes): the time of
 # davidClustering_kappa with its defaults against the time of computing the
 # kappa matrix it clusters.  Run after `make install`:
-#   Rscript tools/bench-clustering.R [--baseline] [--data=DIR]
+#   Rscript tools/bench/bench-clustering.R [--baseline] [--data=DIR]
 # The data are read from go_bp_human.tsv.gz in the data folder (--data=DIR,
 # else VELLORIA_DATA, else ../shared/data beside the repository; see
-# tools/data-folder.R); without them the bundled goGenes
+# tools/shared/data-folder.R); without them the bundled goGenes
 # sets, copied many times over, stand in.  --baseline also times the literal
 # R transcription of the merging (tests/testthat/helper-clustering.R) on the
 # first 2,000 sets, which takes minutes.
@@ -16,8 +16,8 @@ script_dir <- function() {
   if (length(file_arg) == 0) return(getwd())
   dirname(normalizePath(sub("^--file=", "", file_arg[1])))
 }
-repo_root <- normalizePath(file.path(script_dir(), ".."))
-source(file.path(script_dir(), "data-folder.R"))
+repo_root <- normalizePath(file.path(script_dir(), "..", ".."))
+source(file.path(script_dir(), "..", "shared", "data-folder.R"))
 baseline <- "--baseline" %in% commandArgs(TRUE)
 
 # Peak resident memory of this process so far, or R's own peak where /proc

@@ -3,8 +3,8 @@
 # packages through apt-get when run as root, otherwise R packages from the
 # repositories R is configured with (its "repos" option) into the user's
 # library.
-#   sh tools/install-deps.sh        to build and test (`make deps`)
-#   sh tools/install-deps.sh docs   to regenerate the help pages (`make docs`)
+#   sh tools/build/install-deps.sh        to build and test (`make deps`)
+#   sh tools/build/install-deps.sh docs   to regenerate the help pages (`make docs`)
 # A new dependency goes into the R list and the Debian list of its set.
 # The suggested annotation packages (goSets() and its tests read them) are
 # installed alike, but one that cannot be installed is only reported: the
@@ -88,7 +88,7 @@ browser_setup() {
       echo "chromium is not installed (Debian package chromium, as root): the browser tests will skip."
     fi
   fi
-  browser_dir=$(dirname "$0")/browser
+  browser_dir=$(dirname "$0")/../browser
   if ! command -v npm >/dev/null 2>&1; then
     echo "npm is not installed: the browser tests will skip."
   elif [ ! -f "$browser_dir/node_modules/.package-lock.json" ] ||
