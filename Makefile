@@ -1,7 +1,7 @@
 # Set-up, build and checks of the velloria R package.
 #   make demo   install what is missing, build and install, run the example
 #   make test   the same set-up, then the whole test suite
-#   make bench  the same set-up, then every benchmark tools/bench*.R
+#   make bench  the same set-up, then every benchmark tools/bench/bench*.R
 #   make check  build the tarball and run R CMD check --no-manual on it,
 #               tests included (CHECK_ARGS=--no-tests leaves them out)
 #   make docs   install roxygen2 if missing, regenerate man/ and NAMESPACE,
@@ -10,9 +10,10 @@
 # Reliability checks; each prints its figures and fails on any report:
 #   make check-core       the core (src/core/) compiles without R or Rcpp
 #   make test-core        the core's own tests (tests/core/), built without R
-#   make check-gctorture  the workload (tools/workload.R) under gctorture
+#   make check-gctorture  the workload (tools/checks/workload.R) under gctorture
 #   make check-asan       a build with the address and undefined-behaviour
-#                         sanitizers, on the compiled-code tests
+#                         sanitizers, on the compiled-code tests and the
+#                         core's own tests
 #   make test-clang       a clang++ build, on the compiled-code tests
 #   make check-valgrind   valgrind's memcheck on the workload and on the
 #                         compiled-code tests (but two, see its rule)
@@ -20,9 +21,10 @@
 #                         check-valgrind, one after the other
 #   make deps-tools       install valgrind and clang++ when missing
 # The compiled-code tests are every file of tests/testthat but the pure-R
-# ones, listed in tools/pure-r-tests.txt, which only `make test` runs (and
-# `make test TESTS=compiled` leaves out), and the core's own tests, which
-# `make test` runs either way and counts beside the suite's in its last line. CI (.ci/run) runs the set-up once,
+# ones, listed in tools/checks/pure-r-tests.txt, which only `make test` runs
+# (and `make test TESTS=compiled` leaves out), and the core's own tests
+# (tests/core), which `make test` runs either way and counts in its last
+# line. CI (.ci/run) runs the set-up once,
 # then check-valgrind, check-asan, check (with --no-tests), test-clang,
 # check-gctorture, test and check-core side by side, each into its own log.
 R       ?= R
@@ -39,7 +41,7 @@ TESTS   ?= all
 # Options for R CMD check, in `make check`.
 CHECK_ARGS ?=
 # CXX=clang++ on the command line builds the package with that compiler, in
-# its own copy of the sources (see tools/install-package.sh).
+# its own copy of the sources (see tools/build/install-package.sh).
 ifeq ($(origin CXX),command line)
   CXX_MAKEVARS := build/makevars-$(notdir $(CXX)).mk
   FLAVOUR_ARGS := --flavour $(notdir $(CXX)) --makevars $(CXX_MAKEVARS)
@@ -57,16 +59,16 @@ endif
         check-valgrind check-asan check-gctorture test-clang check-all check-core test-core
 
 deps:
-	@sh tools/install-deps.sh
+	@sh tools/build/install-deps.sh
 
 deps-docs:
-	@sh tools/install-deps.sh docs
+	@sh tools/build/install-deps.sh docs
 
 # Object files are kept (in src/, or in build/flavour-NAME/ for another
 # compiler), so the next install compiles only what changed; `make clean`
 # removes them.
 install: deps $(CXX_MAKEVARS)
-	@sh tools/install-package.sh $(FLAVOUR_ARGS) $(if $(JOBS),--jobs $(JOBS)) $(if $(LIB),--library $(LIB))
+	@sh tools/build/install-package.sh $(FLAVOUR_ARGS) $(if $(JOBS),--jobs $(JOBS)) $(if $(LIB),--library $(LIB))
 
 # Rewritten only when the compiler changes, since a newer file means new flags.
 build/makevars-%.mk: FORCE
@@ -76,7 +78,7 @@ build/makevars-%.mk: FORCE
 
 test: install
 	@$(MAKE) --no-print-directory $(if $(JOBS),-j$(JOBS)) $(CORE_TEST_PROGRAM)
-	@$(RSCRIPT) tools/run-tests.R --tests=$(TESTS) --core=$(CORE_TEST_PROGRAM)
+	@$(RSCRIPT) tools/checks/run-tests.R --tests=$(TESTS) --core=$(CORE_TEST_PROGRAM)
 
 demo: install
 	@$(RSCRIPT) tools/demo.R
@@ -86,15 +88,15 @@ demo: install
 BENCH_MALLOC = GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072
 
 bench: install
-	@for f in tools/bench*.R; do echo "== $$f"; $(BENCH_MALLOC) $(RSCRIPT) $$f || exit 1; done
+	@for f in tools/bench/bench*.R; do echo "== $$f"; $(BENCH_MALLOC) $(RSCRIPT) $$f || exit 1; done
 
 # The README's examples run against the installed package, so it is
 # installed after roxygen has written its NAMESPACE; --vanilla keeps the
 # user's profile out of the README.
 docs: deps-docs
-	@$(RSCRIPT) tools/docs.R
+	@$(RSCRIPT) tools/build/docs.R
 	@$(MAKE) --no-print-directory install
-	@$(RSCRIPT) --vanilla tools/readme.R
+	@$(RSCRIPT) --vanilla tools/build/readme.R
 	@echo "README.md knitted from README.Rmd"
 
 # The check builds the tarball from a copy of the sources in build/check/
@@ -142,7 +144,7 @@ else
   CORE_TEST_DIR := build/core-tests
 endif
 CORE_TEST_PROGRAM = $(CORE_TEST_DIR)/core-tests
-CORE_TEST_FLAGS = -std=c++17 -O2 -g -Wall -Wextra -Werror -pthread -Isrc
+CORE_TEST_FLAGS = -std=c++17 -O2 -g -Wall -Wextra -Werror -pthread -Isrc $(CORE_TEST_EXTRA)
 CORE_TEST_CORE_OBJECTS = $(patsubst src/core/%.cpp,$(CORE_TEST_DIR)/core/%.o,$(wildcard src/core/*.cpp))
 CORE_TEST_OBJECTS = $(patsubst tests/core/%.cpp,$(CORE_TEST_DIR)/tests/%.o,$(wildcard tests/core/*.cpp))
 CORE_TEST_COMPILE = env -u CPATH -u CPLUS_INCLUDE_PATH $(CORE_TEST_CXX) $(CORE_TEST_FLAGS) -MMD -MP
@@ -159,7 +161,7 @@ $(CORE_TEST_DIR)/libcore.a: $(CORE_TEST_CORE_OBJECTS)
 	@rm -f $@ && ar rcs $@ $^
 
 $(CORE_TEST_PROGRAM): $(CORE_TEST_OBJECTS) $(CORE_TEST_DIR)/libcore.a
-	@$(CORE_TEST_CXX) -pthread $(CORE_TEST_OBJECTS) $(CORE_TEST_DIR)/libcore.a -o $@
+	@$(CORE_TEST_CXX) -pthread $(CORE_TEST_EXTRA) $(CORE_TEST_OBJECTS) $(CORE_TEST_DIR)/libcore.a -o $@
 
 -include $(CORE_TEST_CORE_OBJECTS:.o=.d) $(CORE_TEST_OBJECTS:.o=.d)
 
@@ -184,27 +186,30 @@ deps-tools:
 	@$(call need_tool,clang++,clang)
 
 check-gctorture: install
-	@$(RSCRIPT) tools/workload.R --torture
+	@$(RSCRIPT) tools/checks/workload.R --torture
 
 check-valgrind: install
 	@mkdir -p build
 	@$(call need_tool,valgrind,valgrind)
 	@echo "valgrind memcheck: workload, then the compiled-code tests but the argument fuzzing and goSets(), whose compiled calls check-asan covers and whose time would go to fuzzing and to the annotation databases (several minutes)."
 	@echo "Test outcomes under valgrind are not judged: R parses numbers in long double, which valgrind runs at double precision."
-	@$(R) -d "valgrind --suppressions=tools/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/workload.R >build/valgrind-workload.log 2>&1 || true
-	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|goSets' $(R) -d "valgrind --suppressions=tools/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/run-tests.R --args --tests=compiled >build/valgrind-tests.log 2>&1 || true
-	@sh tools/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
+	@$(R) -d "valgrind --suppressions=tools/checks/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/checks/workload.R >build/valgrind-workload.log 2>&1 || true
+	@VELLORIA_TESTS_EXCLUDE='hostile-arguments|io_go_sets' $(R) -d "valgrind --suppressions=tools/checks/valgrind-r.supp --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=none --error-limit=no" --vanilla -f tools/checks/run-tests.R --args --tests=compiled >build/valgrind-tests.log 2>&1 || true
+	@sh tools/checks/valgrind-report.sh build/valgrind-workload.log build/valgrind-tests.log
 
 # Built in its own copy of the sources (build/flavour-asan/), which keeps its
 # objects apart from the default build's.
 check-asan: deps
 	@for f in $(SANITIZER_RUNTIME); do [ -f "$$f" ] || { echo "$$f not found: the sanitizer runtimes come with g++ (Debian's libgcc-*-dev)"; exit 1; }; done
-	@sh tools/install-package.sh --flavour asan --makevars tools/makevars/asan.mk $(if $(JOBS),--jobs $(JOBS)) --library $(CURDIR)/build/lib-asan --no-test-load
+	@sh tools/build/install-package.sh --flavour asan --makevars tools/build/makevars/asan.mk $(if $(JOBS),--jobs $(JOBS)) --library $(CURDIR)/build/lib-asan --no-test-load
 	@LD_PRELOAD="$(SANITIZER_RUNTIME)" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  R_LIBS=$(CURDIR)/build/lib-asan $(RSCRIPT) tools/run-tests.R --tests=compiled >build/asan-tests.log 2>&1; status=$$?; \
+	  R_LIBS=$(CURDIR)/build/lib-asan $(RSCRIPT) tools/checks/run-tests.R --tests=compiled >build/asan-tests.log 2>&1; status=$$?; \
 	  reports=$$(grep -cE 'runtime error:|ERROR: AddressSanitizer' build/asan-tests.log); \
 	  tail -n 1 build/asan-tests.log; echo "sanitizer reports: $$reports"; \
 	  [ $$status -eq 0 ] && [ $$reports -eq 0 ] || { grep -E -A20 'runtime error:|AddressSanitizer' build/asan-tests.log | head -60; exit 1; }
+	@echo "the core's own tests, under the same sanitizers:"
+	@$(MAKE) --no-print-directory test-core CORE_TEST_DIR=$(CURDIR)/build/core-tests-asan \
+	  CORE_TEST_EXTRA="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
 # The package built with clang++ instead of g++, on the compiled-code tests;
 # `make test CXX=clang++` runs the whole suite.

@@ -182,17 +182,19 @@ clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
 # and `cl` of the user's call, checked (errors name the call whose frame is
 # `env`): list(route, threads, cl, env). `route` is still "auto" when it depends
 # on the number of sets, which choose_route() settles once they are read.
-# The links route needs a positive `kappaThreshold` (below that, sets that
-# share no gene can link), so it falls back to the dense route otherwise;
+# The links route needs a positive `threshold` (the call's `kappaThreshold`
+# as the values are compared with it, on whatever measure; at 0 or below,
+# sets that share no gene can link), so it falls back to the dense route
+# otherwise;
 # `cl` serves only the links route, so with the dense route it is an error.
-clustering_plan <- function(route, threads, cl, kappaThreshold, env) {
+clustering_plan <- function(route, threads, cl, threshold, env) {
   route <- check_route(route, env)
   threads <- check_threads(threads, env)
   check_cluster(cl, env)
-  if (!(kappaThreshold > 0)) {
+  if (!(threshold > 0)) {
     if (!is.null(cl)) {
       abort(paste0("`cl` spreads the search for linked pairs over workers, which ",
-                   "needs `kappaThreshold` > 0, not %s."), describe(kappaThreshold),
+                   "needs `kappaThreshold` > 0, not %s."), describe(threshold),
             env = env)
     }
     route <- "dense"
@@ -215,13 +217,7 @@ choose_route <- function(plan, n_sets) {
 }
 
 check_route <- function(route, env = parent.frame()) {
-  routes <- c("auto", "dense", "links")
-  if (identical(route, routes)) return("auto")
-  if (!is.character(route) || length(route) != 1L || !(route %in% routes)) {
-    abort("`route` must be one of \"auto\", \"dense\" or \"links\", not %s.",
-          describe(route), env = env)
-  }
-  route
+  check_choice(route, "route", c("auto", "dense", "links"), env)
 }
 
 # Says which sets, found by empty_sets(), the clustering leaves out.
@@ -259,7 +255,7 @@ clusterKappa <- function(kappa, kappaThreshold = 0.35, minSeedSize = 3,
                                   mergeRule, finalGroupMembership, seedRule,
                                   kappaDigits, env, threshold_measure = NULL)
   threads <- check_threads(threads, env)
-  name_clusters(kappa_clusters(kappa, settings, threads), set_names)
+  name_clusters(matrix_clusters(kappa, settings, threads), set_names)
 }
 
 # The clustering arguments, checked; errors name the call whose frame is
@@ -331,14 +327,15 @@ cluster_gene_sets <- function(sets, universe, minOverlap, settings, plan,
        edges = edges)
 }
 
-# The dense route: the whole kappa matrix, clustered; the edges read from it.
+# The dense route: the whole similarity matrix (kappa, or the measure of
+# `settings$similarity`), clustered; the edges read from it.
 # Both routes return list(items, edges): the clusters as item numbers of
 # `collection`, the small ones dropped, and the edges (NULL unless wanted).
 cluster_dense <- function(collection, minOverlap, settings, plan, want_edges) {
-  kappa <- similarity_matrix(collection, settings$similarity %||% "kappa",
-                             settings$combinedK %||% 0.5, minOverlap, plan$threads)
-  list(items = kappa_clusters(kappa, settings, plan$threads),
-       edges = if (want_edges) kappa_edges(kappa, settings$linkThreshold))
+  similarity <- similarity_matrix(collection, settings$similarity %||% "kappa",
+                                  settings$combinedK %||% 0.5, minOverlap, plan$threads)
+  list(items = matrix_clusters(similarity, settings, plan$threads),
+       edges = if (want_edges) matrix_edges(similarity, settings$linkThreshold))
 }
 
 # The links route: only the linked pairs, found and clustered in one compiled
@@ -379,25 +376,28 @@ gene_universe <- function(sets, universe, env) {
   cells$genes
 }
 
-# Clusters of a kappa matrix as item numbers, the small ones dropped.
-kappa_clusters <- function(kappa, settings, threads = 1L) {
-  clusters <- .Call(`_velloria_clusterKappa`, kappa,
+# Clusters of a similarity matrix (kappa, or another measure) as item
+# numbers, the small ones dropped.
+matrix_clusters <- function(similarity, settings, threads = 1L) {
+  clusters <- .Call(`_velloria_clusterKappa`, similarity,
                     settings$linkThreshold, settings$minSeedSize,
                     settings$mergeThreshold, settings$mergeRule,
                     settings$seedRule, threads, show_progress())
   clusters[lengths(clusters) >= settings$finalGroupMembership]
 }
 
-# The edges of a kappa matrix: the pairs of rows whose kappa reaches
-# `threshold`, each once (from < to), as data.frame(from, to, kappa), in
-# the order of the matrix's cells (by `to`, then `from`).
-kappa_edges <- function(kappa, threshold) {
-  n <- nrow(kappa)
-  cells <- which(kappa >= threshold) - 1
+# The edges of a similarity matrix: the pairs of rows whose value reaches
+# `threshold`, each once (from < to), as data.frame(from, to, kappa) (the
+# column named `kappa` whatever the measure, as the links route names it;
+# name_link_values() names it for the measure), in the order of the
+# matrix's cells (by `to`, then `from`).
+matrix_edges <- function(similarity, threshold) {
+  n <- nrow(similarity)
+  cells <- which(similarity >= threshold) - 1
   from <- as.integer(cells %% n) + 1L
   to <- as.integer(cells %/% n) + 1L
   upper <- from < to
-  data.frame(from = from[upper], to = to[upper], kappa = kappa[cells[upper] + 1])
+  data.frame(from = from[upper], to = to[upper], kappa = similarity[cells[upper] + 1])
 }
 
 # Clusters of item numbers as vectors of set names, named "cluster1", ...

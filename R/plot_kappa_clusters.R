@@ -83,12 +83,12 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   owner <- owner[order]
 
   par(oma = c(0, 0, 2, 0))
-  kappa_layout()
+  heatmap_layout()
   cex_labels <- min(0.8, 40 / max(n, 1))
   left <- if (showLabels && n > 0L) label_margin(labels, cex_labels) + 1 else 3
   par(mar = c(1, left, 2, 1))
   plot.new()
-  draw_kappa_cells(kappa[order, order, drop = FALSE])
+  draw_similarity_cells(kappa[order, order, drop = FALSE])
   device_title(main)
   if (showLabels && n > 0L) {
     axis(2, at = rev(seq_len(n)), labels = labels[order], las = 1, tick = FALSE,
@@ -100,7 +100,7 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
     mtext(cluster, side = 3, at = mean(span), line = 0.1, cex = 0.7)
   }
   box()
-  draw_kappa_key(top = 2)
+  draw_similarity_key(top = 2)
 
   invisible(if (is.null(set_names)) order else set_names[order])
 }

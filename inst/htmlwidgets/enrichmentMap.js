@@ -1,6 +1,7 @@
 // The enrichment map widget of enrichmentMapWidget(): the view of the report
-// (lib/velloria-report/velloria-report.js), in the widget's element. The
-// data come as one JSON string, written by R as for the report.
+// (the scripts of lib/velloria-report/, VelloriaReport.render() in
+// velloria-report.js), in the widget's element. The data come as one JSON
+// string, written by R as for the report.
 HTMLWidgets.widget({
   name: 'enrichmentMap',
   type: 'output',

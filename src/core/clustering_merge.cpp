@@ -47,7 +47,7 @@ namespace {
 
 // The merge rules: the test `rule` for groups of sizes a and b, the earlier
 // first, that share k members and whose union has u members; x is the merge
-// threshold.  The package's R list of rules (R/merge_rules.R) names the same
+// threshold.  The package's R list of rules (R/cluster_merge_rules.R) names the same
 // numbers and documents each test.
 //
 // The merging below relies on two properties that every rule must keep:

@@ -14,7 +14,7 @@ constexpr double kPrefixCostPerMembership = 20;
 // (the candidates' verification, a sparser use of the cache): the prefix
 // search runs only when it is expected to meet this many times fewer pairs
 // within the size windows.  Measured at kappa 0.35 on the generators of
-// tools/make-collections.R, at 10^5 and 10^6 sets alike: the GO-like
+// tools/shared/make-collections.R, at 10^5 and 10^6 sets alike: the GO-like
 // collection (ratio 2.66) runs as fast or faster by the scan (1.0x and
 // 0.66x by prefixes), the skewed one (3.34-3.37) 2.4x and 5.3x faster by
 // prefixes; at kappa 0.5 both (4.2-5.2) gain from the prefixes.

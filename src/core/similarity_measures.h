@@ -4,7 +4,7 @@
 // list come the enum SimilarityMeasure, the names in order, the lookup by
 // name, and the dispatch to the measure's type (with_measure(),
 // similarity_cell.h).  The R side lists the same names, kappa first, in
-// its table of measures (R/check_args.R); a test compares the two lists
+// its table of measures (R/kernel_measures.R); a test compares the two lists
 // through the routine that returns these names.  Adding a measure: a row
 // here, its type in similarity_cell.h, its row in R's table.  Nothing here
 // knows about R.

@@ -1,4 +1,4 @@
-# The browser tests (test-report-browser.R) open pages in Debian's headless
+# The browser tests (test-report_annotation-browser.R) open pages in Debian's headless
 # chromium, driven by tools/browser/drive.js (puppeteer-core), which the
 # set-up installs (make deps: chromium as root, npm ci in tools/browser).
 # Where any part is missing they skip and say which.

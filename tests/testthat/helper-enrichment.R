@@ -1,5 +1,5 @@
 # A small enrichment result whose clusters, scores and representatives are
-# worked out by hand (test-annotationClusters.R). The fixtures under
+# worked out by hand (test-annotation_clusters.R). The fixtures under
 # fixtures/ hold the same seven terms in the layouts of the enrichment tools.
 #
 # Over the 16 genes of the terms, kappa = (po - pe) / (1 - pe):

@@ -2,8 +2,8 @@
 // headless chromium, from disk, with every request other than file:, data:
 // and blob: refused and counted; waits until the page says it is drawn
 // (window.velloriaReport.ready); runs a script in the page; writes what it
-// saw as JSON. Used by the browser tests (tests/testthat/test-report-browser.R)
-// and the report benchmark (tools/bench-report.R).
+// saw as JSON. Used by the browser tests (tests/testthat/test-report_annotation-browser.R)
+// and the report benchmark (tools/bench/bench-report.R).
 //
 //   node tools/browser/drive.js --page FILE --out RESULT.json
 //        [--script SCRIPT.js] [--screenshot SHOT.png] [--width 1500]

@@ -1,0 +1,164 @@
+# The enrichment map, the labelled heatmaps and the Cytoscape tables.
+
+png_signature <- as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a))
+
+test_that("the Cytoscape tables hold every term and every link", {
+  ac <- annotationClusters(hand_result())
+  net <- cytoscapeTables(ac)
+  expect_identical(net$nodes$id, hand_ids)
+  expect_identical(net$nodes$cluster, c(2L, 2L, 2L, 1L, 1L, 1L, NA))
+  expect_identical(net$nodes$clusters, c("2", "2", "2", "1", "1", "1", ""))
+  expect_identical(net$nodes$representative, c(TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE))
+  expect_equal(net$nodes$score, c(4, 4, 4, 5, 5, 5, NA))
+  expect_identical(net$nodes$genes[7], "HK1/PFKM/PKM")
+  expect_equal(net$edges, data.frame(
+    source = hand_ids[c(1, 1, 2, 4, 4, 5)], target = hand_ids[c(2, 3, 3, 5, 6, 6)],
+    interaction = "kappa", kappa = c(108 / 124, 68 / 116, 90 / 122, 88 / 104, 78 / 110, 88 / 104)))
+  expect_true(all(vapply(c(net$nodes, net$edges), is.atomic, TRUE)))
+  # a term in several clusters lists them all, best rank first
+  go <- annotationClusters(readEnrichment(goEnrichment, id = "id", pValue = "pValue",
+                                          genes = goGenes), mergeThreshold = 0.9)
+  go_net <- cytoscapeTables(go, sep = ";")
+  several <- grepl(";", go_net$nodes$clusters)
+  expect_true(any(several))
+  first <- as.integer(sub(";.*", "", go_net$nodes$clusters[several]))
+  expect_identical(go_net$nodes$cluster[several], first)
+  both <- cytoscapeTables(annotationClusters(list(a = hand_result(), b = hand_result(rows = 1:3))))
+  expect_identical(both$nodes$pValue.b, c(hand_p[1:3], rep(NA, 4)))
+  expect_error(cytoscapeTables(list()), class = "velloria_error")
+})
+
+test_that("the enrichment map lays out every term reproducibly", {
+  skip_if_not_installed("igraph")
+  skip_if_not(capabilities("png"))
+  ac <- annotationClusters(hand_result())
+  file <- tempfile(fileext = ".png")
+  on.exit(unlink(file))
+  set.seed(42)
+  before <- runif(1)
+  set.seed(42)
+  nodes <- plotEnrichmentMap(ac, file = file)
+  expect_identical(runif(1), before)  # the session's random numbers go on as they were
+  expect_identical(readBin(file, "raw", 8), png_signature)
+  expect_identical(nodes$id, hand_ids)
+  expect_identical(nodes$cluster, c(2L, 2L, 2L, 1L, 1L, 1L, NA))
+  expect_identical(plotEnrichmentMap(ac, file = file), nodes)
+  expect_true(all(abs(c(nodes$x, nodes$y)) <= 1 + 1e-9))
+  # the linked terms lie closer together than unlinked ones
+  d <- as.matrix(dist(nodes[c("x", "y")]))
+  expect_lt(max(d[1:3, 1:3]), min(d[1:3, 4:6]))
+  expect_identical(plotEnrichmentMap(ac, file = file, unclustered = FALSE)$id, hand_ids[1:6])
+  pdf_file <- tempfile(fileext = ".pdf")
+  on.exit(unlink(pdf_file), add = TRUE)
+  plotEnrichmentMap(ac, file = pdf_file, labels = 0)
+  expect_identical(readBin(pdf_file, "raw", 4), charToRaw("%PDF"))
+  # on the current device, its parameters are kept
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off(), add = TRUE)
+  mar <- par("mar")
+  plotEnrichmentMap(annotationClusters(hand_result(rows = 7)))
+  expect_identical(par("mar"), mar)
+})
+
+test_that("the enrichment map labels every cluster it colours, and greys the rest", {
+  skip_if_not_installed("igraph")
+  skip_if_not(capabilities("png"))
+  go <- annotationClusters(readEnrichment(goEnrichment, id = "id", description = "name",
+                                          pValue = "pValue", genes = goGenes))
+  expect_gt(length(go$clusters), 12)
+  file <- tempfile(fileext = ".png")
+  on.exit(unlink(file))
+  # 18 clusters, 12 colours: clusters 13 and on are grey, as are `labels`
+  # beyond the first ones; no two clusters share a colour
+  for (labels in c(12, 5, 30)) {
+    nodes <- plotEnrichmentMap(go, file = file, labels = labels)
+    coloured <- !is.na(nodes$cluster) & nodes$cluster <= min(labels, 12)
+    expect_identical(nodes$fill == "grey75", !coloured, info = labels)
+    # each coloured cluster's colour is that of its (labelled) representative
+    cluster_fill <- nodes$fill[go$representative[seq_len(min(labels, 12))]]
+    expect_false(anyDuplicated(cluster_fill) > 0, info = labels)
+    expect_true(all(nodes$fill[coloured] %in% cluster_fill), info = labels)
+  }
+  # coloured by direction: up terms red, down terms blue, by their NES
+  gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
+  nodes <- plotEnrichmentMap(gsea, file = file, colour = "direction")
+  rgb <- grDevices::col2rgb(nodes$fill)
+  expect_identical(rgb["red", ] > rgb["blue", ], gsea$nes > 0)
+  expect_identical(readBin(file, "raw", 8), png_signature)
+})
+
+test_that("the heatmaps draw the first clusters labelled by their representatives", {
+  skip_if_not(capabilities("png"))
+  ac <- annotationClusters(hand_result())
+  file <- tempfile(fileext = ".png")
+  on.exit(unlink(file))
+  expect_identical(plotAnnotationHeatmap(ac, file = file), hand_ids[c(5, 4, 6, 1, 2, 3)])
+  expect_identical(readBin(file, "raw", 8), png_signature)
+  expect_identical(plotAnnotationHeatmap(ac, file = file, clusters = 1), hand_ids[c(5, 4, 6)])
+  both <- annotationClusters(list(a = hand_result(), b = hand_result(rows = 1:3)))
+  expect_equal(plotClusterScores(both, file = file),
+               matrix(c(5, 4, NA, 4), 2, dimnames = list(NULL, c("a", "b"))))
+  expect_identical(dim(plotClusterScores(ac, file = file, clusters = 1)), c(1L, 1L))
+  # a GSEA result with its NES beside the kappa heatmap
+  gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
+  expect_identical(plotAnnotationHeatmap(gsea, file = file, colour = "direction"),
+                   hand_ids[c(5, 4, 6, 1, 2, 3)])
+  expect_identical(readBin(file, "raw", 8), png_signature)
+  # labels that would overlap are spread at least a gap apart, in order
+  y <- velloria:::spread_positions(c(5, 1, 1.1, 1.2, 9.9), 0.5, 0, 10)
+  expect_equal(y, c(5, 1, 1.5, 2, 9.9))
+  expect_equal(velloria:::spread_positions(c(9.8, 9.9, 10), 0.5, 0, 10), c(9, 9.5, 10))
+})
+
+test_that("a result with no cluster draws an empty panel with a note", {
+  none <- annotationClusters(list(a = hand_result(), b = hand_result()), minSeedSize = 10)
+  expect_length(none$clusters, 0)
+  notes <- function(draw) {
+    grDevices::pdf(NULL)
+    on.exit(grDevices::dev.off())
+    grDevices::dev.control("enable")
+    value <- draw()
+    texts <- lapply(grDevices::recordPlot()[[1]], function(call) Filter(is.character, as.list(call[[2]])))
+    list(value = value, notes = grep("No annotation cluster", unlist(texts), value = TRUE))
+  }
+  scores <- notes(function() plotClusterScores(none))
+  expect_identical(dim(scores$value), c(0L, 2L))
+  expect_length(scores$notes, 1)
+  heatmap <- notes(function() plotAnnotationHeatmap(none))
+  expect_identical(heatmap$value, character(0))
+  expect_length(heatmap$notes, 1)
+})
+
+test_that("the enrichment map's caption counts one term and one cluster in the singular", {
+  skip_if_not_installed("igraph")
+  one <- annotationClusters(hand_result(rows = 7), minOverlap = 1, minSeedSize = 1,
+                            finalGroupMembership = 1)
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  grDevices::dev.control("enable")
+  plotEnrichmentMap(one)
+  texts <- unlist(lapply(grDevices::recordPlot()[[1]], function(call) {
+    Filter(is.character, as.list(call[[2]]))
+  }))
+  expect_true(any(startsWith(texts, "1 term, 1 cluster; node area")), info = toString(texts))
+})
+
+test_that("pictures check their arguments", {
+  ac <- annotationClusters(hand_result())
+  cases <- list(
+    list("plotEnrichmentMap", list(ac, file = file.path(tempdir(), "map.svg")), "`file` must be NULL or the path of a .png or .pdf file"),
+    list("plotEnrichmentMap", list(ac, file = file.path(tempfile(), "map.png")), "existing directory"),
+    list("plotEnrichmentMap", list(ac, labels = -1), "`labels` must be a single whole number"),
+    list("plotAnnotationHeatmap", list(ac, clusters = "all"), "`clusters` must be a single whole number"),
+    list("plotClusterScores", list(data.frame()), "`x` must be a result of annotationClusters()"),
+    list("plotEnrichmentMap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
+    list("plotAnnotationHeatmap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
+    list("plotAnnotationHeatmap", list(ac, colour = "rainbow"), "`colour` must be one of \"cluster\" or \"direction\", not \"rainbow\".")
+  )
+  for (case in cases) {
+    e <- tryCatch(do.call(case[[1]], case[[2]]), error = identity)
+    expect_s3_class(e, "velloria_error")
+    expect_true(grepl(case[[3]], conditionMessage(e), fixed = TRUE), info = conditionMessage(e))
+    expect_identical(as.character(conditionCall(e)[[1]]), case[[1]])
+  }
+})
