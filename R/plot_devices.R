@@ -26,6 +26,39 @@ open_device <- function(file, width, height, res, env) {
   list(device = grDevices::dev.cur())
 }
 
+# Checks `file` (NULL, or a .png, .pdf or .svg path in an existing
+# directory) and the size, before anything is drawn; returns the file's
+# type ("" for NULL). Errors name the call whose frame is `env`.
+check_picture_file <- function(file, width, height, res, env) {
+  if (is.null(file)) return("")
+  type <- if (is.character(file) && length(file) == 1L && !is.na(file))
+    tolower(sub("^.*\\.", "", basename(file))) else ""
+  if (!(type %in% c("png", "pdf", "svg")) || !dir.exists(dirname(file))) {
+    abort("`file` must be NULL or the path of a .png, .pdf or .svg file in an existing directory, not %s.",
+          describe(file), env = env)
+  }
+  check_number(width, "width", lower = 1, env = env, finite = TRUE)
+  check_number(height, "height", lower = 1, env = env, finite = TRUE)
+  check_number(res, "res", lower = 1, env = env, finite = TRUE)
+  type
+}
+
+# Writes the ggplot `plot` into `file` (checked by check_picture_file()),
+# `width` x `height` pixels at `res` pixels per inch (a PDF or SVG of
+# width / res by height / res inches), and returns the plot invisibly; with
+# no file, returns the plot, which draws when printed.
+save_picture <- function(plot, file, width, height, res, env) {
+  type <- check_picture_file(file, width, height, res, env)
+  if (!nzchar(type)) return(plot)
+  device <- switch(type,
+    png = function(filename, ...) grDevices::png(filename, ..., res = res, units = "in"),
+    pdf = function(filename, ...) grDevices::pdf(filename, ...),
+    svg = function(filename, ...) grDevices::svg(filename, ...))
+  ggplot2::ggsave(file, plot, device = device, width = width / res, height = height / res,
+                  units = "in", dpi = res)
+  invisible(plot)
+}
+
 dev_close <- function(device) {
   if (is.null(device$par)) dev.off(device$device) else par(device$par)
 }
