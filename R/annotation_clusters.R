@@ -336,8 +336,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                seedRule = c("members", "pairs"), kappaDigits = 2,
                                direction = c("together", "split"),
                                threads = NULL, route = c("auto", "dense", "links"),
-                               cl = NULL, ..., method = c("david", "metascape"),
-                               similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
+                               cl = NULL, ..., method = names(annotation_methods()),
+                               similarity = similarity_measures,
                                combinedK = 0.5, maxTerms = 2000, pValueCutoff = NULL,
                                qValueCutoff = 0.1, minCount = 3, minEnrichment = 1.5) {
   env <- environment()

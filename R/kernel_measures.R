@@ -77,13 +77,13 @@ measure_label <- function(measure, combinedK = 0.5, short = FALSE) {
   if (info$weighted) sprintf("%s (k = %s)", info$label, format(combinedK)) else info$label
 }
 
-# `f` with the default of its argument `arg` the names of the measures written
-# out, as usage, args() and the help show it (a default naming
-# similarity_measures would show that internal name); the whole vector means
-# its first measure, the default (check_measure()).
-with_measure_choices <- function(f, arg) {
+# `f` with the default of its argument `arg` the choices written out, as
+# usage, args() and the help show them (a default naming similarity_measures
+# would show that internal name); the whole vector means its first choice,
+# the default (check_choice()). util_signatures.R applies it.
+with_choices <- function(f, arg, choices) {
   stopifnot(arg %in% names(formals(f)))
-  formals(f)[[arg]] <- similarity_measures
+  formals(f)[[arg]] <- choices
   f
 }
 

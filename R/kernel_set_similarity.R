@@ -148,10 +148,6 @@ similarityLinks <- function(sets, measure = similarity_measures,
                                     threads, cl), set_names)
 }
 
-# The measures written out in the signatures (see with_measure_choices()).
-setSimilarity <- with_measure_choices(setSimilarity, "measure")
-similarityLinks <- with_measure_choices(similarityLinks, "measure")
-
 # The pairs of a collection whose similarity reaches `cutoff`, as
 # list(from, to, similarity, overlap), set numbers from 1, from < to, in
 # order of (from, to): on this machine's threads, or in blocks on the
