@@ -101,7 +101,7 @@ test_that("one check for one of the choices, with one message, in every function
   sets <- setNames(hand_genes, hand_ids)
   k <- setKappa(sets)
   layouts <- c("auto", names(ns$enrichment_layouts))
-  measures <- c("kappa", "jaccard", "overlap", "combined", "dice")
+  measures <- ns$similarity_measures
   # function, its other arguments, the argument and its choices as the
   # message lists them
   cases <- list(
