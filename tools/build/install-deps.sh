@@ -12,8 +12,8 @@
 set -e
 R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown readxl jsonlite htmlwidgets ggplot2 ggrepel vdiffr colorspace patchwork"
 DEB_PKGS="r-base-dev zlib1g-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl r-cran-jsonlite r-cran-htmlwidgets r-cran-ggplot2 r-cran-ggrepel r-cran-vdiffr r-cran-colorspace r-cran-patchwork pandoc"
-SUGGESTED_R_PKGS="AnnotationDbi GO.db org.Hs.eg.db"
-SUGGESTED_DEB_PKGS="r-bioc-annotationdbi r-bioc-go.db r-bioc-org.hs.eg.db"
+SUGGESTED_R_PKGS="AnnotationDbi GO.db org.Hs.eg.db GOSemSim"
+SUGGESTED_DEB_PKGS="r-bioc-annotationdbi r-bioc-go.db r-bioc-org.hs.eg.db r-bioc-gosemsim"
 # The browser tests (tests/testthat/test-report_annotation-browser.R) open the report in
 # Debian's chromium, installed when run as root, and drive it with
 # puppeteer-core (tools/browser/, installed by npm ci where node and npm are);
