@@ -126,6 +126,9 @@ calls <- list(
     similarityLinks_cols = quote(.Call(ns$`_velloria_similarityLinks`, ns$sparse_sets(gene_sets), ns$sparse_sets(gene_sets), 0L, 0L, "dice", 0.1, 0.5, 0L, 1L, FALSE)),
     similarityLinks_measure = quote(.Call(ns$`_velloria_similarityLinks`, ns$sparse_sets(gene_sets), NULL, 0L, 0L, NA_character_, 0.1, 0.5, 0L, 1L, FALSE))
   ),
+  `_velloria_similarityMeasures` = list(
+    similarityMeasures = quote(ns$compiled_similarity_measures())
+  ),
   `_velloria_clusterSets` = list(
     clusterSets_links = quote(clusterSets(gene_sets, 0.1, 2, route = "links", threads = 2)),
     clusterSets_prefix = quote(.Call(ns$`_velloria_clusterSets`, ns$sparse_sets(gene_sets), 0.35, 0L, 2, 0.5, 1L, "pairs", "prefix", 2L, FALSE))
