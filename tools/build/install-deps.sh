@@ -12,8 +12,8 @@
 set -e
 R_PKGS="Rcpp RcppArmadillo testthat igraph knitr rmarkdown readxl jsonlite htmlwidgets ggplot2 ggrepel vdiffr colorspace patchwork"
 DEB_PKGS="r-base-dev zlib1g-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-igraph r-cran-knitr r-cran-rmarkdown r-cran-readxl r-cran-jsonlite r-cran-htmlwidgets r-cran-ggplot2 r-cran-ggrepel r-cran-vdiffr r-cran-colorspace r-cran-patchwork pandoc"
-SUGGESTED_R_PKGS="AnnotationDbi GO.db org.Hs.eg.db GOSemSim"
-SUGGESTED_DEB_PKGS="r-bioc-annotationdbi r-bioc-go.db r-bioc-org.hs.eg.db r-bioc-gosemsim"
+SUGGESTED_R_PKGS="AnnotationDbi GO.db org.Hs.eg.db GOSemSim BiocParallel batchtools GSEABase"
+SUGGESTED_DEB_PKGS="r-bioc-annotationdbi r-bioc-go.db r-bioc-org.hs.eg.db r-bioc-gosemsim r-bioc-biocparallel r-cran-batchtools r-bioc-gseabase"
 # The browser tests (tests/testthat/test-report_annotation-browser.R) open the report in
 # Debian's chromium, installed when run as root, and drive it with
 # puppeteer-core (tools/browser/, installed by npm ci where node and npm are);
@@ -51,9 +51,11 @@ install_r_pkgs() {
     give_up <- function(...) {
       message(...)
       if (!strict) {
-        message("Not installed (suggested, needed by goSets() and its tests only): ",
-                paste(pkgs, collapse = " "), "; install them with BiocManager::install(), ",
-                "or as root with Debian'"'"'s ", paste0("r-bioc-", tolower(pkgs), collapse = " "), ".")
+        debian <- paste0(ifelse(pkgs %in% c("batchtools"), "r-cran-", "r-bioc-"), tolower(pkgs))
+        message("Not installed (suggested: the functions that need them say so, and their ",
+                "tests skip): ", paste(pkgs, collapse = " "), "; install them with ",
+                "BiocManager::install(), or as root with Debian'"'"'s ",
+                paste(debian, collapse = " "), ".")
       }
       quit(status = if (strict) 1 else 0)
     }
