@@ -352,6 +352,9 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   # the method checks and reads the arguments it takes
   args <- mget(setdiff(names(formals(sys.function())), c("x", "...", "method")), envir = env)
   args$given <- given
-  record$cluster(x, args, list(...), env)
+  result <- record$cluster(x, args, list(...), env)
+  # the genes of a given universe stay in the result; the record counts them
+  if (!is.null(universe)) result$provenance$universe <- length(unique(universe))
+  result
 }
 

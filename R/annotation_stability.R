@@ -193,6 +193,10 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
                                 recovered = rowMeans(jaccard >= recovered_at)),
                         list(scheme = "bootstrap", resamples = resamples,
                              seed = seed, recoveredAt = recovered_at))
+  # the arguments that repeat the run (the seed drawn, when none was given)
+  if (!is.null(x$provenance)) {
+    x$provenance$stability <- list(resamples = resamples, seed = seed, nullLists = nullLists)
+  }
   attach_score_null(x, nullLists, seed)
 }
 

@@ -183,7 +183,8 @@ chart_collection <- function(sets, universe, categories, env) {
        levels = levels, pair_gene = pair_gene, pair_category = pair_category,
        pop_total = tabulate(pair_category, n_levels),
        sets_of_gene = set_of_cell[by_gene], first_of_gene = c(0L, cumsum(genes_sets)),
-       n_sets_of_gene = genes_sets, given_universe = !is.null(universe)))
+       n_sets_of_gene = genes_sets, given_universe = !is.null(universe),
+       source = collection_source(sets, n_sets)))
 }
 
 # The distinct pairs of `gene` (1 to n_genes) and `category` (1 to
@@ -306,7 +307,11 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
   structure(chart, class = c("velloria_chart", "data.frame"), terms = terms,
             list = collection$genes[found], unknown = unknown,
             minCount = minCount, easeThreshold = easeThreshold,
-            collection = collection)
+            collection = collection,
+            provenance = list(kind = "chart", genes = length(found), unknown = length(unknown),
+                              universe = length(collection$genes),
+                              givenUniverse = collection$given_universe, minCount = minCount,
+                              easeThreshold = easeThreshold, collection = collection$source))
 }
 
 # What a list's genes missing from the universe say: a message when most of

@@ -267,6 +267,10 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   }
   warn_mixed_identifiers(result$genes, what, env)
   attr(result, "layout") <- chosen$name
+  given <- c(columns, list(sep = sep, split = split, sheet = sheet, encoding = encoding))
+  given <- given[!vapply(given, is.null, TRUE)]
+  if (!is.null(gene_list)) given$genes <- I("<a list>")
+  attr(result, "provenance") <- result_source(x, chosen$name, nrow(result), given)
   result
 }
 

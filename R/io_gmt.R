@@ -89,6 +89,7 @@ read_gmt <- function(path, arg, encoding, env) {
   })
   names(sets) <- set_names
   attr(sets, "description") <- stats::setNames(description, set_names)
+  attr(sets, "provenance") <- gmt_source(path, length(sets))
   sets
 }
 

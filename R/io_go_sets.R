@@ -215,6 +215,7 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   }
   attr(sets, "source") <- source
   attr(sets, "roots") <- left_out
+  attr(sets, "provenance") <- go_source(org, ontology, keyType, propagate, roots, length(sets))
   sets
 }
 
