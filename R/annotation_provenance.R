@@ -34,15 +34,24 @@ collection_source <- function(sets, n) {
 }
 
 # The source record of the GO sets of goSets(): the packages read, with
-# their versions and the dates of the data they were built from (their
-# metadata's *SOURCEDATE entries), and the options that chose the sets.
+# their versions and the dates of the data the sets come from (the
+# ontology, the genes' GO annotations, the genes, and the identifiers of
+# `keyType` where another source provides them), and the options that
+# chose the sets.
 go_source <- function(org, ontology, keyType, propagate, roots, n) {
+  wanted <- c("GOSOURCEDATE", "GOEGSOURCEDATE", "EGSOURCEDATE",
+              if (grepl("^ENSEMBL", keyType)) "ENSOURCEDATE",
+              if (keyType == "UNIPROT") "UPSOURCEDATE")
   dbs <- list(GO.db = GO.db::GO.db)
   dbs <- c(stats::setNames(list(org$db), if (is.na(org$package)) "orgDb" else org$package), dbs)
   versions <- vapply(names(dbs), function(name) {
     if (name == "orgDb") NA_character_ else as.character(utils::packageVersion(name))
   }, "")
-  list(kind = "go", packages = versions, dates = lapply(dbs, source_dates),
+  dates <- lapply(dbs, function(db) {
+    found <- source_dates(db)
+    found[names(found) %in% wanted]
+  })
+  list(kind = "go", packages = versions, dates = dates,
        ontology = ontology, keyType = keyType, propagate = propagate, roots = roots,
        evidence = "all", sets = n)
 }
@@ -134,7 +143,7 @@ wrap_glued <- function(text, width, glue) {
 # One input's source in words.
 source_text <- function(s, glue = " ") {
   switch(s$kind,
-    file = sprintf("file \"%s\" (MD5 %s), %s", printable(s$file), s$md5, reading_text(s, glue)),
+    file = sprintf("file %s (MD5 %s), %s", file_name(s$file, glue), s$md5, reading_text(s, glue)),
     table = sprintf("a table built in R (%s), %s", s$class, reading_text(s, glue)),
     chart = sprintf(paste0("%sfunctionalChart(%s) of %s in %s (%s left out); sets: %s"),
                     if (is.null(s$rows)) "" else sprintf("%s of ", count_of(s$rows, "row")),
@@ -144,7 +153,7 @@ source_text <- function(s, glue = " ") {
                             count_of(s$universe, "gene")),
                     if (s$unknown == 0) "none" else format(s$unknown),
                     source_text(s$collection, glue)),
-    gmt = sprintf("GMT file \"%s\" (MD5 %s), %s%s", printable(s$file), s$md5,
+    gmt = sprintf("GMT file %s (MD5 %s), %s%s", file_name(s$file, glue), s$md5,
                   count_of(s$sets, "set"), given_text(s$given, "set")),
     go = sprintf("goSets(%s), every evidence code, from %s: %s%s",
                  paste(argument_text(s[c("ontology", "keyType", "propagate", "roots")], glue),
@@ -157,6 +166,11 @@ source_text <- function(s, glue = " ") {
                  }, ""), collapse = ", "),
                  count_of(s$sets, "set"), given_text(s$given, "set")),
     R = sprintf("a collection built in R (a %s): %s", s$class, count_of(s$sets, "set")))
+}
+
+# A file's name in quotes, in one piece however it is wrapped.
+file_name <- function(name, glue) {
+  sprintf("\"%s\"", gsub(" ", glue, printable(name), fixed = TRUE))
 }
 
 given_text <- function(given, noun) {

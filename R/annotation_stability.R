@@ -136,7 +136,9 @@
 #' `generator`) or, where it is not available, `available = FALSE` and the
 #' `reason`;
 #' and `resampling`, the settings of the run: `scheme` (`"bootstrap"`),
-#' `resamples`, `seed` (the one given or drawn) and `recoveredAt` (0.5).
+#' `resamples`, `seed` (the one given or drawn) and `recoveredAt` (0.5),
+#' also kept with `nullLists` in `x$provenance$stability`, which `print()`
+#' shows as the call that repeats the run.
 #' `print()` shows the stability and the recovered fraction beside each
 #' cluster's score, `summary()` and `as.data.frame()` have them as columns
 #' `stability` and `recovered`, and [plotEnrichmentMap()],

@@ -66,8 +66,11 @@
 #'   `benjamini` and `fdr`. Its attributes keep, for later clustering, every
 #'   tested term (`"terms"`: the same columns for each term with
 #'   `count >= 1`, ordered by `pValue`), the list genes found in the
-#'   universe (`"list"`) and those not found (`"unknown"`). For a named list
-#'   of lists, a named list of such charts.
+#'   universe (`"list"`) and those not found (`"unknown"`); the attribute
+#'   `"provenance"` records the chart's cuts, its list's size and the
+#'   collection's source (see the section Provenance of
+#'   [annotationClusters()]). For a named list of lists, a named list of
+#'   such charts.
 #' @section Errors:
 #' `functionalChart()` stops with an error of class `"velloria_error"` when
 #' `genes` is not a vector of gene identifiers or a named list of them, when

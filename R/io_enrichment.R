@@ -113,7 +113,11 @@
 #'   layout has none), `pValue` and `pAdjust` (double; `pAdjust` is `NA`
 #'   where the layout has no adjusted p-value), `nGenes` (integer, the number
 #'   of list genes) and `genes` (a list of character vectors), then the other
-#'   columns of `x`. Its attribute `"layout"` names the layout read.
+#'   columns of `x`. Its attribute `"layout"` names the layout read, and
+#'   its attribute `"provenance"` records where it came from, for
+#'   [annotationClusters()] to keep (see its section Provenance): the file's
+#'   name and MD5 checksum, or the class of the table given, the layout,
+#'   the arguments that named columns and the number of terms.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is neither a table nor an
 #' existing file, when a file cannot be read as a table (the message names
