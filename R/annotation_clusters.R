@@ -167,6 +167,10 @@
 #'   cut with `[` loses its record, as it loses its other attributes, and
 #'   counts as one built in R.
 #'
+#' The date is that of the clustering in UTC, or that of the environment
+#' variable `SOURCE_DATE_EPOCH` (seconds since 1970) when it is set, so that
+#' a document knitted twice shows the same date.
+#'
 #' `print()` shows the record in a few lines after the lines on the
 #' clustering (and so does the header of [annotationReport()]): each
 #' input's source, then the versions, the date and the call of

@@ -101,10 +101,19 @@ new_provenance <- function(parameters, inputs) {
   structure(list(
     velloria = as.character(utils::packageVersion("velloria")),
     R = paste(R.version$major, R.version$minor, sep = "."),
-    date = format(Sys.Date()),
+    date = record_date(),
     method = parameters$method, similarity = parameters$similarity %||% "kappa",
     arguments = arguments, universe = NULL, inputs = inputs, stability = NULL),
     class = "velloria_provenance")
+}
+
+# Today's date (UTC), or that of SOURCE_DATE_EPOCH when it is set, as
+# reproducible builds fix it: a document knitted twice then records the
+# same date.
+record_date <- function() {
+  epoch <- suppressWarnings(as.numeric(Sys.getenv("SOURCE_DATE_EPOCH")))
+  time <- if (is.na(epoch)) Sys.time() else as.POSIXct(epoch, origin = "1970-01-01", tz = "UTC")
+  format(time, "%Y-%m-%d", tz = "UTC")
 }
 
 # `name = value` for each argument, as a call writes them (whole numbers

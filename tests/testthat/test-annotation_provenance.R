@@ -110,6 +110,8 @@ test_that("the arguments that shaped the clusters, the universe and the versions
   res <- readEnrichment(goEnrichment, id = "id", description = "name", pValue = "pValue",
                         genes = goGenes)
   universe <- unique(c(unlist(goGenes), "EXTRA"))
+  # the date of a reproducible build, when one is set
+  withr::local_envvar(SOURCE_DATE_EPOCH = "1735689600")
   ac <- annotationClusters(res, kappaThreshold = 0.4, minOverlap = 2, seedRule = "pairs",
                            kappaDigits = NULL, universe = universe, threads = 2)
   p <- ac$provenance
@@ -127,11 +129,12 @@ test_that("the arguments that shaped the clusters, the universe and the versions
                    list(id = "id", pValue = "pValue", description = "name"))
   text <- prov_text(format(p, width = 60))
   expect_match(text, sprintf("velloria %s \\(R %s\\.%s\\), %s: annotationClusters\\(method = \"david\"",
-                             p$velloria, R.version$major, R.version$minor, format(Sys.Date())))
+                             p$velloria, R.version$major, R.version$minor, "2025-01-01"))
   expect_match(text, "kappaThreshold = 0.4, minSeedSize = 3, .*kappaDigits = NULL, .*universe = <201 genes>\\)$")
   expect_true(all(nchar(format(p, width = 60)) < 60))
   # Metascape's record holds the arguments Metascape reads, not DAVID's
-  meta <- annotationClusters(res, method = "metascape", maxTerms = 50)
+  expect_message(meta <- annotationClusters(res, method = "metascape", maxTerms = 50),
+                 "50 of 200 terms are clustered")
   expect_equal(meta$provenance$arguments[c("kappaThreshold", "maxTerms")],
                    list(kappaThreshold = 0.3, maxTerms = 50))
   expect_false(any(c("representative", "minOverlap") %in% names(meta$provenance$arguments)))
