@@ -28,8 +28,16 @@ is_full_chart <- function(x, quiet = FALSE) {
 # The table annotationClusters() reads for `x`: every tested term of a
 # chart, or `x` itself.
 chart_tested_terms <- function(x) {
-  if (!is_full_chart(x, quiet = TRUE)) return(x)
-  structure(attr(x, "terms"), class = c("velloria_chart", "data.frame"))
+  source <- attr(x, "provenance", exact = TRUE)
+  if (!is_full_chart(x, quiet = TRUE)) {
+    # rows of a chart, clustered as the table they are: its record says so
+    if (is_source(source) && source$kind == "chart") {
+      source$rows <- nrow(x)
+      attr(x, "provenance") <- source
+    }
+    return(x)
+  }
+  structure(attr(x, "terms"), class = c("velloria_chart", "data.frame"), provenance = source)
 }
 
 # What the clustering keeps of each chart for later use (the gene list, the

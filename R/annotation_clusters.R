@@ -141,6 +141,42 @@
 #' subset of a chart (`chart[1:10, ]`) has lost the tested terms and the
 #' list: it is clustered as the table it is.
 #'
+#' @section Provenance:
+#' `x$provenance` records what a colleague needs to make the result again:
+#' `velloria` and `R` (the versions), `date`, `method`, `similarity`,
+#' `arguments` (every argument of the method that shaped the clusters, as
+#' it was applied), `universe` (the number of genes of a `universe` given,
+#' else `NULL`), `stability` (the `resamples`, `seed` and `nullLists` of
+#' [clusterStability()] once it has run, the seed drawn when none was
+#' given) and `inputs`, one source record per result (named by result for
+#' several), as the readers attach it to what they return (their attribute
+#' `"provenance"`):
+#' * a result read by [readEnrichment()] from a file: the file's name, its
+#'   MD5 checksum ([tools::md5sum()] of its bytes as they lie on disk), the
+#'   layout recognised, the arguments that chose its columns and its number
+#'   of terms (and the number given, when the result was cut or grown
+#'   since it was read); from a table in R, the table's class instead of
+#'   the file;
+#' * a chart of [functionalChart()]: `minCount`, `easeThreshold`, the number
+#'   of list genes in the universe and of those left out, the universe's
+#'   size, and the collection's source: a GMT file of [readGMT()] (its
+#'   name, MD5 checksum and number of sets), the GO sets of [goSets()] (the
+#'   annotation packages with their versions and the source dates of their
+#'   metadata, the ontologies and options), or a collection built in R (a
+#'   list, a data frame or a matrix, and its number of sets). A collection
+#'   cut with `[` loses its record, as it loses its other attributes, and
+#'   counts as one built in R.
+#'
+#' The date is that of the clustering in UTC, or that of the environment
+#' variable `SOURCE_DATE_EPOCH` (seconds since 1970) when it is set, so that
+#' a document knitted twice shows the same date.
+#'
+#' `print()` shows the record in a few lines after the lines on the
+#' clustering (and so does the header of [annotationReport()]): each
+#' input's source, then the versions, the date and the call of
+#' `annotationClusters()` with every argument that shaped the clusters,
+#' then that of `clusterStability()`.
+#'
 #' @section Several results:
 #' When `x` is a named list of results, the terms of all of them are
 #' clustered together: a term's list genes are the union of its list genes
@@ -254,6 +290,8 @@
 #'     its cuts and its collection, and with EnrichmentMap's node cut-offs
 #'     `tested` and `nodes`, the numbers of its tested terms and of those
 #'     that pass; `NULL` for a result that is no chart); otherwise `NULL`.}
+#'   \item{provenance}{what it takes to reproduce the result (see the
+#'     section Provenance), a list of class `velloria_provenance`.}
 #' }
 #' It prints as DAVID's report; `as.data.frame()` gives one row per cluster
 #' and term, `summary()` one row per cluster.
@@ -352,6 +390,9 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   # the method checks and reads the arguments it takes
   args <- mget(setdiff(names(formals(sys.function())), c("x", "...", "method")), envir = env)
   args$given <- given
-  record$cluster(x, args, list(...), env)
+  result <- record$cluster(x, args, list(...), env)
+  # the genes of a given universe stay in the result; the record counts them
+  if (!is.null(universe)) result$provenance$universe <- length(unique(universe))
+  result
 }
 

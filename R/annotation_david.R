@@ -50,6 +50,7 @@ david_annotation <- function(x, args, options, env) {
   representative <- check_choice(args$representative, "representative", representative_rules, env)
   charts <- chart_sources(x)
   results <- read_results(x, options, env)
+  inputs <- input_sources(results)
   if (is.null(universe) && !is.null(charts)) universe <- chart_universe(results, charts)
   if (!is.null(node_cuts)) {
     nodes <- enrichment_map_chart_terms(results, charts, node_cuts,
@@ -102,7 +103,8 @@ david_annotation <- function(x, args, options, env) {
     parameters = c(list(method = "david", minOverlap = minOverlap),
                    rules[names(rules) != "linkThreshold"],
                    list(representative = representative, direction = direction), node_cuts),
-    results = names(results), charts = charts)
+    results = names(results), charts = charts,
+    inputs = inputs)
 }
 
 # The rows of a cluster in DAVID's order: by increasing p-value, then

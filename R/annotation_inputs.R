@@ -60,8 +60,7 @@ looks_like_gene_list <- function(x) {
 # p-value columns from which the scores per result come.
 combine_results <- function(results) {
   if (is.null(names(results))) {
-    terms <- results[[1L]]
-    attr(terms, "layout") <- NULL
+    terms <- strip_source(results[[1L]])
     return(list(terms = terms, pColumns = "pValue"))
   }
   ids <- unique(unlist(lapply(results, `[[`, "id"), use.names = FALSE))
@@ -93,6 +92,14 @@ combine_results <- function(results) {
   p_columns <- paste0("pValue.", names(results))
   terms[p_columns] <- as.data.frame(p_values)
   list(terms = terms, pColumns = p_columns)
+}
+
+# A result read as a table of terms: without the layout and the source
+# record, which the clustering keeps in its provenance.
+strip_source <- function(result) {
+  attr(result, "layout") <- NULL
+  attr(result, "provenance") <- NULL
+  result
 }
 
 # The genes of the terms `rows`, named by their ids.

@@ -122,8 +122,7 @@ combine_best_rows <- function(results) {
   for (r in seq_along(tables)) tables[[r]]$genes <- results[[r]]$genes
   if (is.null(names(results))) {
     # one result keeps all its columns, as with DAVID's method
-    terms <- results[[1L]]
-    attr(terms, "layout") <- NULL
+    terms <- strip_source(results[[1L]])
     terms$foldEnrichment <- tables[[1L]]$foldEnrichment
     return(list(terms = terms, pColumns = "pValue"))
   }
@@ -147,6 +146,7 @@ metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, unive
                                  threads, options, env) {
   charts <- chart_sources(x)
   results <- read_results(x, options, env)
+  inputs <- input_sources(results)
   for (r in seq_along(results)) {
     if (!is.null(charts[[r]])) {
       what <- if (is.null(names(results))) "The chart" else sprintf("Chart \"%s\"", names(results)[[r]])
@@ -204,7 +204,8 @@ metascape_annotation <- function(x, kappaThreshold, similarity, combinedK, unive
     parameters = c(list(method = "metascape", kappaThreshold = kappaThreshold,
                         similarity = similarity, combinedK = combinedK), cuts,
                    list(representative = "significant", direction = "together")),
-    results = names(results), charts = charts)
+    results = names(results), charts = charts,
+    inputs = inputs)
 }
 
 # The rows of a cluster in Metascape's order: by p-value, then decreasing

@@ -6,12 +6,13 @@
 # here, and it is checked before it leaves.
 new_annotation <- function(clusters, representative, sharedRepresentative, score, scores,
                            direction, nes, terms, links, universe, parameters, results,
-                           charts) {
+                           charts, inputs = NULL) {
   x <- structure(list(
     clusters = clusters, representative = representative,
     sharedRepresentative = sharedRepresentative, score = score, scores = scores,
     direction = direction, nes = nes, terms = terms, links = links, universe = universe,
-    parameters = parameters, results = results, charts = charts
+    parameters = parameters, results = results, charts = charts,
+    provenance = new_provenance(parameters, inputs)
   ), class = "velloria_annotation")
   validate_annotation(x)
 }
@@ -150,6 +151,8 @@ print.velloria_annotation <- function(x, clusters = 10, terms = 10, ...) {
   }
   if (!is.null(x$null)) cat(null_report(x$null))
   width <- getOption("width", 80L)
+  # a result made before it kept its provenance has none to show
+  if (!is.null(x$provenance)) cat(format(x$provenance, width = width), sep = "\n")
   for (k in seq_len(min(n, clusters))) {
     cat(sprintf("\nAnnotation Cluster %d   Enrichment Score: %.2f", k, x$score[k]))
     if (!is.null(x$stability)) {

@@ -136,7 +136,9 @@
 #' `generator`) or, where it is not available, `available = FALSE` and the
 #' `reason`;
 #' and `resampling`, the settings of the run: `scheme` (`"bootstrap"`),
-#' `resamples`, `seed` (the one given or drawn) and `recoveredAt` (0.5).
+#' `resamples`, `seed` (the one given or drawn) and `recoveredAt` (0.5),
+#' also kept with `nullLists` in `x$provenance$stability`, which `print()`
+#' shows as the call that repeats the run.
 #' `print()` shows the stability and the recovered fraction beside each
 #' cluster's score, `summary()` and `as.data.frame()` have them as columns
 #' `stability` and `recovered`, and [plotEnrichmentMap()],
@@ -193,6 +195,10 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
                                 recovered = rowMeans(jaccard >= recovered_at)),
                         list(scheme = "bootstrap", resamples = resamples,
                              seed = seed, recoveredAt = recovered_at))
+  # the arguments that repeat the run (the seed drawn, when none was given)
+  if (!is.null(x$provenance)) {
+    x$provenance$stability <- list(resamples = resamples, seed = seed, nullLists = nullLists)
+  }
   attach_score_null(x, nullLists, seed)
 }
 

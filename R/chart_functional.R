@@ -66,8 +66,11 @@
 #'   `benjamini` and `fdr`. Its attributes keep, for later clustering, every
 #'   tested term (`"terms"`: the same columns for each term with
 #'   `count >= 1`, ordered by `pValue`), the list genes found in the
-#'   universe (`"list"`) and those not found (`"unknown"`). For a named list
-#'   of lists, a named list of such charts.
+#'   universe (`"list"`) and those not found (`"unknown"`); the attribute
+#'   `"provenance"` records the chart's cuts, its list's size and the
+#'   collection's source (see the section Provenance of
+#'   [annotationClusters()]). For a named list of lists, a named list of
+#'   such charts.
 #' @section Errors:
 #' `functionalChart()` stops with an error of class `"velloria_error"` when
 #' `genes` is not a vector of gene identifiers or a named list of them, when
@@ -99,9 +102,13 @@ functionalChart <- function(genes, sets, universe = NULL, categories = NULL,
   minCount <- check_count(minCount, "minCount", env)
   easeThreshold <- check_p_cutoff(easeThreshold, "easeThreshold", env)
   lists <- chart_lists(genes, env)
+  sets <- chart_sets(sets, env)
   collection <- chart_collection(sets, universe, categories, env)
+  # kept apart from the collection, which is the same whatever form the sets took
+  source <- collection_source(sets, length(collection$set_names))
   charts <- lapply(seq_along(lists), function(l) {
-    chart_of_list(lists[[l]], names(lists)[[l]], collection, minCount, easeThreshold, env)
+    chart_of_list(lists[[l]], names(lists)[[l]], collection, source, minCount, easeThreshold,
+                  env)
   })
   if (is.list(genes)) stats::setNames(charts, names(lists)) else charts[[1L]]
 }
@@ -139,18 +146,21 @@ distinct_genes <- function(x) {
   unique(x[!is.na(x)])
 }
 
+# The sets of a GMT file when `sets` is its path, else `sets`.
+chart_sets <- function(sets, env) {
+  if (!is.character(sets) || length(sets) != 1L || !is.null(dim(sets))) return(sets)
+  if (is.na(sets) || !file.exists(sets)) {
+    abort("`sets` as a single string must name a GMT file; \"%s\" is no file.", sets,
+          env = env)
+  }
+  read_gmt(sets, "sets", NULL, env)
+}
+
 # Everything about the collection that every list's chart needs: the sets
 # compressed over the universe, each gene's sets (the transposed form, so
 # that a list's counts touch only its own genes), each set's category, and
 # each category's population.
 chart_collection <- function(sets, universe, categories, env) {
-  if (is.character(sets) && length(sets) == 1L && is.null(dim(sets))) {
-    if (is.na(sets) || !file.exists(sets)) {
-      abort("`sets` as a single string must name a GMT file; \"%s\" is no file.", sets,
-            env = env)
-    }
-    sets <- read_gmt(sets, "sets", NULL, env)
-  }
   compressed <- sparse_sets(sets, universe, env, gene_names = TRUE)
   if (is.null(compressed$genes)) {
     abort("`sets` as a matrix needs row names: the genes of the list are matched against them.",
@@ -240,8 +250,10 @@ collection_field <- function(sets, what, set_names) {
 }
 
 # The chart of one list (distinct identifiers), labelled `label` in the
-# message on unknown genes when there are several lists.
-chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold, env) {
+# message on unknown genes when there are several lists; `source` is the
+# collection's source record, which the chart's own record holds.
+chart_of_list <- function(list_genes, label, collection, source, minCount, easeThreshold,
+                          env) {
   found <- match(list_genes, collection$genes)
   unknown <- list_genes[is.na(found)]
   check_list_found(list_genes, unknown, label, collection, env)
@@ -306,7 +318,11 @@ chart_of_list <- function(list_genes, label, collection, minCount, easeThreshold
   structure(chart, class = c("velloria_chart", "data.frame"), terms = terms,
             list = collection$genes[found], unknown = unknown,
             minCount = minCount, easeThreshold = easeThreshold,
-            collection = collection)
+            collection = collection,
+            provenance = list(kind = "chart", genes = length(found), unknown = length(unknown),
+                              universe = length(collection$genes),
+                              givenUniverse = collection$given_universe, minCount = minCount,
+                              easeThreshold = easeThreshold, collection = source))
 }
 
 # What a list's genes missing from the universe say: a message when most of

@@ -113,7 +113,11 @@
 #'   layout has none), `pValue` and `pAdjust` (double; `pAdjust` is `NA`
 #'   where the layout has no adjusted p-value), `nGenes` (integer, the number
 #'   of list genes) and `genes` (a list of character vectors), then the other
-#'   columns of `x`. Its attribute `"layout"` names the layout read.
+#'   columns of `x`. Its attribute `"layout"` names the layout read, and
+#'   its attribute `"provenance"` records where it came from, for
+#'   [annotationClusters()] to keep (see its section Provenance): the file's
+#'   name and MD5 checksum, or the class of the table given, the layout,
+#'   the arguments that named columns and the number of terms.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is neither a table nor an
 #' existing file, when a file cannot be read as a table (the message names
@@ -267,6 +271,10 @@ read_enrichment <- function(x, layout, columns, sep, what, env, split = NULL,
   }
   warn_mixed_identifiers(result$genes, what, env)
   attr(result, "layout") <- chosen$name
+  given <- c(columns, list(sep = sep, split = split, sheet = sheet, encoding = encoding))
+  given <- given[!vapply(given, is.null, TRUE)]
+  if (!is.null(gene_list)) given$genes <- I("<a list>")
+  attr(result, "provenance") <- result_source(x, chosen$name, nrow(result), given)
   result
 }
 

@@ -10,7 +10,7 @@
 #' Empty fields (such as the trailing tab some files carry) and repeated
 #' genes within a set are dropped; blank lines are skipped. A set may have
 #' an empty description and no genes: what `writeGMT()` writes, `readGMT()`
-#' reads back identically.
+#' reads back identically (with the record of the file read added).
 #'
 #' `readGMT()` reads files as tools and machines write them: gzip-compressed
 #' or not (whatever the name), with LF, CRLF or CR line ends (CR alone is
@@ -29,7 +29,11 @@
 #' @return `readGMT()`: a named list of character vectors, one per set in
 #'   the order of the file, with the attribute `"description"`: a character
 #'   vector named by the sets. [functionalChart()] shows it as its
-#'   `description` column. `writeGMT()`: `path`, invisibly.
+#'   `description` column. The attribute `"provenance"` records the file
+#'   read: `file` (its name), `path`, `md5` (the MD5 checksum of its bytes,
+#'   by [tools::md5sum()]) and `sets`; [annotationClusters()] of a chart of
+#'   the sets keeps it (see its section Provenance). `writeGMT()`: `path`,
+#'   invisibly.
 #' @section Errors:
 #' The functions stop with an error of class `"velloria_error"`, naming the
 #' file and, for a fault in it, its line, when `path` is not a single path,
@@ -46,8 +50,11 @@
 #' attr(sets, "description") <- setNames(goEnrichment$name[1:3], names(sets))
 #' writeGMT(sets, file)
 #' back <- readGMT(file)
-#' identical(back, sets)
 #' attr(back, "description")
+#' # the file read, by name and checksum
+#' attr(back, "provenance")[c("file", "md5", "sets")]
+#' attr(back, "provenance") <- NULL
+#' identical(back, sets)
 #' @export
 readGMT <- function(path, encoding = NULL) {
   read_gmt(path, "path", encoding, environment())
@@ -89,6 +96,7 @@ read_gmt <- function(path, arg, encoding, env) {
   })
   names(sets) <- set_names
   attr(sets, "description") <- stats::setNames(description, set_names)
+  attr(sets, "provenance") <- gmt_source(path, length(sets))
   sets
 }
 

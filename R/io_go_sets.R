@@ -94,7 +94,12 @@
 #'   a term that \pkg{GO.db} does not know), `"category"` (`"GOTERM_BP_DIRECT"`,
 #'   ..., or `"GOTERM_BP_ALL"`, ..., named by id), `"source"` (the
 #'   packages and versions read) and `"roots"` (the number of genes of each
-#'   root term left out, named by id; empty with `roots = TRUE`).
+#'   root term left out, named by id; empty with `roots = TRUE`), and
+#'   `"provenance"`, what [annotationClusters()] records of the sets (see
+#'   its section Provenance): `packages` (their versions), `dates` (the
+#'   source dates in each package's metadata, such as `GOSOURCEDATE` and
+#'   `GOEGSOURCEDATE`), `ontology`, `keyType`, `propagate`, `roots`,
+#'   `evidence` (`"all"`: every evidence code is read) and `sets`.
 #'   `goSets()` says in a message which root terms it left out.
 #' @section Errors:
 #' `goSets()` stops with an error of class `"velloria_error"` when
@@ -215,6 +220,7 @@ goSets <- function(orgDb = "org.Hs.eg.db", ontology = c("BP", "CC", "MF"),
   }
   attr(sets, "source") <- source
   attr(sets, "roots") <- left_out
+  attr(sets, "provenance") <- go_source(org, ontology, keyType, propagate, roots, length(sets))
   sets
 }
 

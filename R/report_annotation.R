@@ -6,8 +6,10 @@
 #' network request.
 #'
 #' @section What the page shows:
-#' * A header: the title, what was clustered and how (the lines that
-#'   `print()` opens with), velloria's version and the date.
+#' * A header: the title, what was clustered and how and from which inputs
+#'   (the lines that `print()` opens with, its provenance among them: see
+#'   the section Provenance of [annotationClusters()]), velloria's version
+#'   and the date.
 #' * The cluster table: one row per cluster as [summary()][annotationClusters]
 #'   gives it (rank, enrichment score, one score per result for several
 #'   results, stability and score p-values after [clusterStability()],

@@ -178,6 +178,8 @@ each chart's clustering rests on (its list genes, the ids it shows,
 its cuts and its collection, and with EnrichmentMap's node cut-offs
 \code{tested} and \code{nodes}, the numbers of its tested terms and of those
 that pass; \code{NULL} for a result that is no chart); otherwise \code{NULL}.}
+\item{provenance}{what it takes to reproduce the result (see the
+section Provenance), a list of class \code{velloria_provenance}.}
 }
 It prints as DAVID's report; \code{as.data.frame()} gives one row per cluster
 and term, \code{summary()} one row per cluster.
@@ -348,6 +350,46 @@ for a named list of gene lists) is clustered as several results, with one
 score per list; kappa is then counted over the genes of all the lists. A
 subset of a chart (\code{chart[1:10, ]}) has lost the tested terms and the
 list: it is clustered as the table it is.
+}
+
+\section{Provenance}{
+
+\code{x$provenance} records what a colleague needs to make the result again:
+\code{velloria} and \code{R} (the versions), \code{date}, \code{method}, \code{similarity},
+\code{arguments} (every argument of the method that shaped the clusters, as
+it was applied), \code{universe} (the number of genes of a \code{universe} given,
+else \code{NULL}), \code{stability} (the \code{resamples}, \code{seed} and \code{nullLists} of
+\code{\link[=clusterStability]{clusterStability()}} once it has run, the seed drawn when none was
+given) and \code{inputs}, one source record per result (named by result for
+several), as the readers attach it to what they return (their attribute
+\code{"provenance"}):
+\itemize{
+\item a result read by \code{\link[=readEnrichment]{readEnrichment()}} from a file: the file's name, its
+MD5 checksum (\code{\link[tools:md5sum]{tools::md5sum()}} of its bytes as they lie on disk), the
+layout recognised, the arguments that chose its columns and its number
+of terms (and the number given, when the result was cut or grown
+since it was read); from a table in R, the table's class instead of
+the file;
+\item a chart of \code{\link[=functionalChart]{functionalChart()}}: \code{minCount}, \code{easeThreshold}, the number
+of list genes in the universe and of those left out, the universe's
+size, and the collection's source: a GMT file of \code{\link[=readGMT]{readGMT()}} (its
+name, MD5 checksum and number of sets), the GO sets of \code{\link[=goSets]{goSets()}} (the
+annotation packages with their versions and the source dates of their
+metadata, the ontologies and options), or a collection built in R (a
+list, a data frame or a matrix, and its number of sets). A collection
+cut with \code{[} loses its record, as it loses its other attributes, and
+counts as one built in R.
+}
+
+The date is that of the clustering in UTC, or that of the environment
+variable \code{SOURCE_DATE_EPOCH} (seconds since 1970) when it is set, so that
+a document knitted twice shows the same date.
+
+\code{print()} shows the record in a few lines after the lines on the
+clustering (and so does the header of \code{\link[=annotationReport]{annotationReport()}}): each
+input's source, then the versions, the date and the call of
+\code{annotationClusters()} with every argument that shaped the clusters,
+then that of \code{clusterStability()}.
 }
 
 \section{Several results}{

@@ -36,8 +36,10 @@ network request.
 \section{What the page shows}{
 
 \itemize{
-\item A header: the title, what was clustered and how (the lines that
-\code{print()} opens with), velloria's version and the date.
+\item A header: the title, what was clustered and how and from which inputs
+(the lines that \code{print()} opens with, its provenance among them: see
+the section Provenance of \code{\link[=annotationClusters]{annotationClusters()}}), velloria's version
+and the date.
 \item The cluster table: one row per cluster as \link[=annotationClusters]{summary()}
 gives it (rank, enrichment score, one score per result for several
 results, stability and score p-values after \code{\link[=clusterStability]{clusterStability()}},

@@ -52,7 +52,9 @@ scores of the random lists;}
 \code{generator}) or, where it is not available, \code{available = FALSE} and the
 \code{reason};
 and \code{resampling}, the settings of the run: \code{scheme} (\code{"bootstrap"}),
-\code{resamples}, \code{seed} (the one given or drawn) and \code{recoveredAt} (0.5).
+\code{resamples}, \code{seed} (the one given or drawn) and \code{recoveredAt} (0.5),
+also kept with \code{nullLists} in \code{x$provenance$stability}, which \code{print()}
+shows as the call that repeats the run.
 \code{print()} shows the stability and the recovered fraction beside each
 cluster's score, \code{summary()} and \code{as.data.frame()} have them as columns
 \code{stability} and \code{recovered}, and \code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}},

@@ -63,8 +63,11 @@ list column: the list genes in the term, in the order of the list),
 \code{benjamini} and \code{fdr}. Its attributes keep, for later clustering, every
 tested term (\code{"terms"}: the same columns for each term with
 \code{count >= 1}, ordered by \code{pValue}), the list genes found in the
-universe (\code{"list"}) and those not found (\code{"unknown"}). For a named list
-of lists, a named list of such charts.
+universe (\code{"list"}) and those not found (\code{"unknown"}); the attribute
+\code{"provenance"} records the chart's cuts, its list's size and the
+collection's source (see the section Provenance of
+\code{\link[=annotationClusters]{annotationClusters()}}). For a named list of lists, a named list of
+such charts.
 }
 \description{
 Tests every term of a collection of gene sets for over-representation in

@@ -44,7 +44,12 @@ order of \code{ontology} and by id within each, with the attributes
 a term that \pkg{GO.db} does not know), \code{"category"} (\code{"GOTERM_BP_DIRECT"},
 ..., or \code{"GOTERM_BP_ALL"}, ..., named by id), \code{"source"} (the
 packages and versions read) and \code{"roots"} (the number of genes of each
-root term left out, named by id; empty with \code{roots = TRUE}).
+root term left out, named by id; empty with \code{roots = TRUE}), and
+\code{"provenance"}, what \code{\link[=annotationClusters]{annotationClusters()}} records of the sets (see
+its section Provenance): \code{packages} (their versions), \code{dates} (the
+source dates in each package's metadata, such as \code{GOSOURCEDATE} and
+\code{GOEGSOURCEDATE}), \code{ontology}, \code{keyType}, \code{propagate}, \code{roots},
+\code{evidence} (\code{"all"}: every evidence code is read) and \code{sets}.
 \code{goSets()} says in a message which root terms it left out.
 }
 \description{

@@ -58,7 +58,11 @@ columns \code{id} (character), \code{description} (character; the id where the
 layout has none), \code{pValue} and \code{pAdjust} (double; \code{pAdjust} is \code{NA}
 where the layout has no adjusted p-value), \code{nGenes} (integer, the number
 of list genes) and \code{genes} (a list of character vectors), then the other
-columns of \code{x}. Its attribute \code{"layout"} names the layout read.
+columns of \code{x}. Its attribute \code{"layout"} names the layout read, and
+its attribute \code{"provenance"} records where it came from, for
+\code{\link[=annotationClusters]{annotationClusters()}} to keep (see its section Provenance): the file's
+name and MD5 checksum, or the class of the table given, the layout,
+the arguments that named columns and the number of terms.
 }
 \description{
 Turns the result table of an enrichment analysis, or a file holding one,

@@ -27,7 +27,11 @@ stands in for its description.}
 \code{readGMT()}: a named list of character vectors, one per set in
 the order of the file, with the attribute \code{"description"}: a character
 vector named by the sets. \code{\link[=functionalChart]{functionalChart()}} shows it as its
-\code{description} column. \code{writeGMT()}: \code{path}, invisibly.
+\code{description} column. The attribute \code{"provenance"} records the file
+read: \code{file} (its name), \code{path}, \code{md5} (the MD5 checksum of its bytes,
+by \code{\link[tools:md5sum]{tools::md5sum()}}) and \code{sets}; \code{\link[=annotationClusters]{annotationClusters()}} of a chart of
+the sets keeps it (see its section Provenance). \code{writeGMT()}: \code{path},
+invisibly.
 }
 \description{
 \code{readGMT()} reads a collection of gene sets from a GMT file, the format of
@@ -41,7 +45,7 @@ ends in \code{.gz} is read and written compressed by gzip.
 Empty fields (such as the trailing tab some files carry) and repeated
 genes within a set are dropped; blank lines are skipped. A set may have
 an empty description and no genes: what \code{writeGMT()} writes, \code{readGMT()}
-reads back identically.
+reads back identically (with the record of the file read added).
 
 \code{readGMT()} reads files as tools and machines write them: gzip-compressed
 or not (whatever the name), with LF, CRLF or CR line ends (CR alone is
@@ -70,8 +74,11 @@ sets <- goGenes[1:3]
 attr(sets, "description") <- setNames(goEnrichment$name[1:3], names(sets))
 writeGMT(sets, file)
 back <- readGMT(file)
-identical(back, sets)
 attr(back, "description")
+# the file read, by name and checksum
+attr(back, "provenance")[c("file", "md5", "sets")]
+attr(back, "provenance") <- NULL
+identical(back, sets)
 }
 \seealso{
 \code{\link[=functionalChart]{functionalChart()}}, which takes a GMT path as its \code{sets}.

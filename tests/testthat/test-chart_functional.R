@@ -85,12 +85,13 @@ test_that("the collection reads alike as a list, data frame, sparse matrix or GM
                       gene = unlist(hand_sets, use.names = FALSE))
   pairs$category <- hand_categories[pairs$set]
   with_attr <- structure(hand_sets, category = hand_categories)
-  expect_equal(hand_chart(pairs, NULL), want)
+  # the same chart, but for the record of the collection's kind
+  expect_equal(hand_chart(pairs, NULL), want, ignore_attr = "provenance")
   expect_equal(hand_chart(with_attr, NULL), want)
   skip_if_not_installed("Matrix")
   m <- Matrix::sparseMatrix(i = match(pairs$gene, hand_universe), j = match(pairs$set, names(hand_sets)),
                             x = 1, dims = c(20, 5), dimnames = list(hand_universe, names(hand_sets)))
-  expect_equal(hand_chart(m), want)
+  expect_equal(hand_chart(m), want, ignore_attr = "provenance")
   file <- tempfile(fileext = ".gmt")
   on.exit(unlink(file))
   writeGMT(structure(hand_sets, description = c("first", "second", "third", "fourth", "fifth")), file)
@@ -161,7 +162,7 @@ test_that("a gene on several rows of a matrix counts once, with or without a uni
   messages <- capture_messages(by_rows <- functionalChart(
     hand_list, m, universe = hand_universe, categories = hand_categories, easeThreshold = 1))
   expect_match(messages, "^`sets` has 2 rows whose gene is on an earlier row too", all = FALSE)
-  expect_equal(by_rows, want)
+  expect_equal(by_rows, want, ignore_attr = "provenance")
   # without a universe, the rows' genes are the universe: each once
   single <- m[1:20, ]
   single["g1", "b1"] <- 1

@@ -392,14 +392,15 @@ test_that("Excel's Unicode text (UTF-16) and Mac text read; a gzip file cut shor
                                           toRaw = TRUE)[[1]]), utf16)
   expect_message(back <- readEnrichment(utf16), "is UTF-16 .*: read as UTF-16LE",
                  class = "velloria_message")
-  expect_identical(back, want)
+  # the same result; only the record of the file read differs
+  expect_identical(back, want, ignore_attr = "provenance")
   # Excel's "Tab delimited Text" on a Mac ends its lines with a lone CR
   writeBin(charToRaw(gsub("\r?\n", "\r", text)), utf16)
-  expect_identical(readEnrichment(utf16), want)
+  expect_identical(readEnrichment(utf16), want, ignore_attr = "provenance")
   con <- gzfile(gz, "wb")
   writeBin(charToRaw(text), con)
   close(con)
-  expect_identical(readEnrichment(gz), want)
+  expect_identical(readEnrichment(gz), want, ignore_attr = "provenance")
   bytes <- readBin(gz, "raw", file.size(gz))
   writeBin(bytes[seq_len(length(bytes) - 5L)], gz)
   expect_error(readEnrichment(gz), sprintf("^File \"%s\" is a damaged gzip file", gz),

@@ -9,7 +9,7 @@ test_that("sets and their descriptions survive a round trip, plain and gzip-comp
   on.exit(unlink(files))
   for (file in files) {
     expect_identical(writeGMT(sets, file), file)
-    expect_identical(readGMT(file), sets, info = file)
+    expect_identical(readGMT(file), sets, info = file, ignore_attr = "provenance")
   }
   # the .gz file is compressed, the other plain text
   expect_identical(readBin(files[[2]], "raw", 2), as.raw(c(0x1f, 0x8b)))
@@ -34,7 +34,7 @@ test_that("files as tools write them: trailing tabs, CRLF or CR, blank lines, re
   # LF, CRLF and the lone CR of Excel's "Tab delimited Text" on a Mac
   for (end in c("\n", "\r\n", "\r")) {
     writeBin(charToRaw(gsub("\n", end, "s1\tdesc one\tA\tB\tA\t\n\ns2\tNA\tC\n")), file)
-    expect_identical(unclass(readGMT(file)), want, info = deparse(end))
+    expect_identical(unclass(readGMT(file)), want, info = deparse(end), ignore_attr = "provenance")
   }
   writeBin(charToRaw("s1\td\tA\r\rno tab\r"), file)
   expect_error(readGMT(file), "line 3 has no tab-separated description", class = "velloria_error")
@@ -71,7 +71,7 @@ test_that("what writeGMT() writes reads back identically: empty sets and descrip
   sets <- list(a = character(0), b = "x", c = character(0))
   attr(sets, "description") <- c(a = "", b = "", c = "has no genes")
   writeGMT(sets, file)
-  expect_identical(readGMT(file), sets)
+  expect_identical(readGMT(file), sets, ignore_attr = "provenance")
 })
 
 test_that("a gzip file cut short or damaged is an error, never a shorter collection", {
@@ -99,7 +99,7 @@ test_that("a gzip file cut short or damaged is an error, never a shorter collect
                "^`sets` \\(file .*\\) is a damaged gzip file: .*cut short")
   # a whole file, with zero padding or as two members one after another
   writeBin(c(bytes, raw(16)), cut)
-  expect_identical(readGMT(cut), readGMT(whole))
+  expect_identical(readGMT(cut), readGMT(whole), ignore_attr = "provenance")
   first <- tempfile(fileext = ".gz")
   on.exit(unlink(first), add = TRUE)
   writeGMT(goGenes[1:5], first)
@@ -114,7 +114,7 @@ test_that("a gzip file cut short or damaged is an error, never a shorter collect
     con <- compressed(cut, "wb")
     writeBin(readBin(plain, "raw", file.size(plain)), con)
     close(con)
-    expect_identical(readGMT(cut), readGMT(whole))
+    expect_identical(readGMT(cut), readGMT(whole), ignore_attr = "provenance")
   }
 })
 
@@ -140,7 +140,7 @@ test_that("files in other encodings read with a message, and binary files are re
       expect_message(sets <- readGMT(file, encoding = case[[2]]), case[[3]],
                      class = "velloria_message")
     }
-    expect_identical(sets, want)
+    expect_identical(sets, want, ignore_attr = "provenance")
   }
   # a NUL byte would cut the line short: refused with its line
   writeBin(c(charToRaw("s1\td\tA\ns2\td\tB"), as.raw(0), charToRaw("\tC\n")), file)

@@ -28,7 +28,9 @@ test_that("the report is one file whose data give back the result, each gene sto
   expect_identical(data$clusterTable$names, names(summary(ac)))
   expect_identical(data$results, c("up", "down"))
   expect_equal(data$terms$pResults[[2]], ac$terms$pValue.down, tolerance = 1e-14)
-  expect_identical(data$header, capture.output(print(ac, clusters = 0, terms = 0))[1:2])
+  # the lines on the clustering, then its provenance
+  expect_identical(data$header, c(capture.output(print(ac, clusters = 0, terms = 0))[1:2],
+                                  format(ac$provenance)))
 })
 
 test_that("the data of the script's node tests have the shape of the data the report embeds", {
