@@ -51,14 +51,13 @@
 #' first <- unique(unlist(cl))[1:20]
 #' plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
 #'                   labels = setNames(goEnrichment$name, goEnrichment$id))
-#' @importFrom graphics axis box image layout mtext par plot.new plot.window rect
-#'   title
-#' @importFrom grDevices colorRampPalette dev.off png
 #' @export
 plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
                               showLabels = NULL,
                               main = "Kappa between sets, ordered by cluster",
+                              labelWidth = 40,
                               width = 1600, height = 1600, res = 150) {
+  env <- environment()
   if (!is.matrix(kappa) || !(is.numeric(kappa) || is.logical(kappa)) ||
       nrow(kappa) != ncol(kappa)) {
     abort("`kappa` must be a square numeric matrix.")
@@ -66,43 +65,52 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   n <- nrow(kappa)
   set_names <- colnames(kappa)
   if (is.null(set_names)) set_names <- rownames(kappa)
-  members <- cluster_rows(clusters, set_names, n, environment())
-  labels <- printable(set_labels(labels, set_names, n, environment()))
-  if (is.null(showLabels)) showLabels <- n <= 60L
+  members <- cluster_rows(clusters, set_names, n, env)
+  labels <- printable(set_labels(labels, set_names, n, env))
+  if (is.null(showLabels)) showLabels <- sum(!is.na(labels)) <= 60L
   if (!isTRUE(showLabels) && !isFALSE(showLabels)) {
     abort("`showLabels` must be TRUE, FALSE or NULL, not %s.", describe(showLabels))
   }
-  env <- environment()
-  device <- open_device(file, width, height, res, env)
-  on.exit(dev_close(device), add = TRUE)
+  labelWidth <- check_count(labelWidth, "labelWidth", env = env, lower = 10)
+  check_picture_file(file, width, height, res, env)
+  if (n == 0L) {
+    return(save_picture(empty_picture(main, "No set to draw: `kappa` has none."),
+                        file, width, height, res, env))
+  }
 
   # Each row goes with the first cluster that holds it, the rest at the end.
   first <- match(seq_len(n), unlist(members))
   owner <- rep.int(seq_along(members), lengths(members))[first]
   order <- c(unique(unlist(members)), which(is.na(owner)))
   owner <- owner[order]
-
-  par(oma = c(0, 0, 2, 0))
-  heatmap_layout()
-  cex_labels <- min(0.8, 40 / max(n, 1))
-  left <- if (showLabels && n > 0L) label_margin(labels, cex_labels) + 1 else 3
-  par(mar = c(1, left, 2, 1))
-  plot.new()
-  draw_similarity_cells(kappa[order, order, drop = FALSE])
-  device_title(main)
-  if (showLabels && n > 0L) {
-    axis(2, at = rev(seq_len(n)), labels = labels[order], las = 1, tick = FALSE,
-         cex.axis = cex_labels, line = -0.5)
+  ids <- if (is.null(set_names)) order else set_names[order]
+  cells <- similarity_cells(kappa[order, order, drop = FALSE], ids, owner,
+                            c("set", "partner", "kappa"))
+  frames <- block_frames(owner, cluster_colours(length(members)))
+  numbers <- data.frame(x = frames$centre, y = 0.5, label = as.character(frames$cluster),
+                        leader = frames$colour, stringsAsFactors = FALSE)
+  picture <- similarity_heatmap(cells, frames, n, "kappa", "kappa") +
+    geom_side_labels(numbers, side = "top", size = 7, gap = 0.06, leaders = "moved")
+  room <- grid::unit(c(5.5, 5.5, 5.5, 5.5), "pt")
+  if (showLabels) {
+    side <- data.frame(x = 0.5, y = seq_len(n), label = shorten(labels[order], labelWidth),
+                       leader = "grey30", stringsAsFactors = FALSE)
+    side <- side[!is.na(side$label), , drop = FALSE]
+    picture <- picture + geom_side_labels(side, size = 7, gap = 0.05, leaders = "moved")
+    room <- grid::unit.c(room[1:3], side_label_room(side$label, size = 7, gap = 0.05))
   }
-  for (cluster in unique(owner[!is.na(owner)])) {
-    span <- range(which(owner == cluster))
-    frame_block(span, n, lwd = 1.5)
-    mtext(cluster, side = 3, at = mean(span), line = 0.1, cex = 0.7)
+  # the cluster numbers stand between the title and the cells
+  number_room <- 7 * 1.2 / 72 + 0.06 + 0.04
+  picture <- picture +
+    ggplot2::labs(title = main) +
+    ggplot2::theme(plot.margin = room,
+                   plot.title = ggplot2::element_text(
+                     margin = ggplot2::margin(b = number_room + 0.05, unit = "in")))
+  if (!nzchar(main %||% "")) {
+    picture <- picture + ggplot2::theme(plot.margin = grid::unit.c(
+      grid::unit(number_room + 0.08, "in"), room[2:4]))
   }
-  box()
-  draw_similarity_key(top = 2)
-
-  invisible(if (is.null(set_names)) order else set_names[order])
+  save_picture(picture, file, width, height, res, env)
 }
 
 # The clusters as lists of row numbers of the kappa matrix.
@@ -135,8 +143,8 @@ set_labels <- function(labels, set_names, n, env) {
     abort("`labels` must be a character vector.", env = env)
   }
   if (!is.null(names(labels)) && !is.null(set_names)) {
-    found <- labels[set_names]
-    return(unname(ifelse(is.na(found), set_names, found)))
+    # sets without a label keep their name; an NA label leaves the set unlabelled
+    return(unname(ifelse(set_names %in% names(labels), labels[set_names], set_names)))
   }
   if (length(labels) != n) {
     abort("`labels` must give one label per set (%d), or be named by the sets.", n,

@@ -11,6 +11,8 @@ plotAnnotationHeatmap(
   clusters = 20,
   main = NULL,
   colour = c("cluster", "direction"),
+  labels = clusters,
+  labelWidth = 30,
   width = 2000,
   height = 1800,
   res = 150
@@ -21,6 +23,7 @@ plotClusterScores(
   file = NULL,
   clusters = 20,
   main = "Enrichment score of each cluster per result",
+  labelWidth = 30,
   width = 1600,
   height = 1400,
   res = 150
@@ -39,6 +42,9 @@ or \code{.pdf} file to write (its directory must exist).}
 \item{colour}{\code{"cluster"} (the default), or \code{"direction"} to add a strip
 that colours each term by its normalised enrichment score, for a result
 with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
+
+\item{labels}{How many clusters, from the first, get their representative
+term labelled (and, by cluster, a colour: at most 12).}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
 the file (a PDF gets \code{width / res} by \code{height / res} inches): finite

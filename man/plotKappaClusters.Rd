@@ -11,6 +11,7 @@ plotKappaClusters(
   labels = NULL,
   showLabels = NULL,
   main = "Kappa between sets, ordered by cluster",
+  labelWidth = 40,
   width = 1600,
   height = 1600,
   res = 150
