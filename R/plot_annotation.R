@@ -2,46 +2,86 @@
 #'
 #' `plotAnnotationHeatmap()` draws the kappa between the terms of the first
 #' clusters of [annotationClusters()], ordered by cluster, each cluster
-#' framed and labelled with its rank, its representative term and its size.
+#' framed in its colour (the colours of [plotEnrichmentMap()]) and labelled
+#' with its rank, its representative term and its size.
 #' `plotClusterScores()` draws the enrichment score of the first clusters in
 #' each result (clusters x results), for results clustered together; each
 #' row is labelled with the cluster's rank and representative term. After
 #' [clusterStability()] both labels also give the cluster's stability. Both
-#' draw with base graphics on the current device or into a PNG or PDF file.
+#' return a ggplot2 object, which draws when printed and takes `+` like any
+#' other (themes, titles, layouts of the patchwork package), or write it
+#' into a PNG, PDF or SVG file.
 #'
 #' In the kappa heatmap a term that belongs to several of the drawn clusters
 #' is drawn once, with the best-ranked of them; pairs of terms that share
 #' fewer than the clustering's `minOverlap` genes have no kappa and are grey.
-#' Kappa runs from blue (-1) through white (0) to red (1). With `colour =
+#' Kappa runs from blue (-1) through white (0) to red (1); the other
+#' measures, from 0 to 1, use the upper half of the same key. With `colour =
 #' "direction"` (a GSEA result), a strip left of the heatmap colours each
 #' term by its normalised enrichment score, blue for down through white to
 #' red for up, and each label ends with the cluster's direction. In the score
 #' heatmap, scores run from white (0) to dark red (the highest score drawn);
 #' a cluster none of whose terms a result reports is grey, marked `-`.
 #'
+#' The labels are placed when the picture is drawn: each stands by its
+#' block or row, moved just enough to keep clear of the others (a line joins
+#' it to its block), and when there is not room for all of them at their
+#' size they are all drawn smaller, never on top of each other. Descriptions
+#' wrap onto two lines of `labelWidth` characters, the rest cut with
+#' "...". For a picture one journal column wide (about 3.5 in), label fewer
+#' clusters, or shorten the labels: `labels = 8, labelWidth = 20`.
+#'
 #' @inheritParams plotEnrichmentMap
+#' @param file `NULL` to return the picture, or the path of a `.png`, `.pdf`
+#'   or `.svg` file to write it into (its directory must exist).
 #' @param clusters How many clusters, from the first, are drawn.
 #' @param colour `"cluster"` (the default), or `"direction"` to add a strip
 #'   that colours each term by its normalised enrichment score, for a result
 #'   with one (see the section Direction of [annotationClusters()]).
-#' @return `plotAnnotationHeatmap()`: invisibly, the ids of the terms in the
-#'   order drawn from top to bottom. `plotClusterScores()`: invisibly, the
-#'   matrix of scores drawn.
+#' @param labels How many of the drawn clusters, from the first, are
+#'   labelled with their representative term; the others are labelled with
+#'   their rank alone (the caption says so).
+#' @param labelWidth The width in characters (10 or more) at which
+#'   descriptions wrap.
+#' @param width,height,res Size in pixels and resolution in pixels per inch
+#'   of the file (a PDF or SVG gets `width / res` by `height / res` inches):
+#'   finite numbers >= 1, used only with `file`.
+#' @return A ggplot2 object; with `file`, the same, invisibly, after writing
+#'   it. For `plotAnnotationHeatmap()` its data (`$data`) has one row per
+#'   cell, row by row from the top: `row` and `column` (positions, 1 at the
+#'   top left), `term` and `partner` (the ids of the row's and the column's
+#'   term), `similarity` (`NA` for pairs without one), `cluster` (the rank
+#'   of the block the row's term is drawn in) and `description`;
+#'   `unique(p$data$term)` are the ids of the terms from top to bottom. For
+#'   `plotClusterScores()` its data has one row per cell: `cluster` (the
+#'   rank), `label`, `result`, `score` (`NA` where the result reports none
+#'   of the cluster's terms), `row` and `column`; the scores drawn as a
+#'   matrix are `matrix(p$data$score, ncol = length(unique(p$data$result)))`.
+#'   With no cluster, the picture holds only the note and its data is empty
+#'   of cells.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is not a result of
-#' [annotationClusters()], when `clusters` is not a count, when `colour` is
-#' not one of its choices or is `"direction"` for a result without a
-#' direction, or when `file` is not a `.png` or `.pdf` path in an existing
-#' directory (or, with `file`, a size is not a finite number >= 1). A result
-#' with no cluster draws an empty panel with a note.
+#' [annotationClusters()], when `clusters` or `labels` is not a count or
+#' `labelWidth` not a count >= 10, when `colour` is not one of its choices
+#' or is `"direction"` for a result without a direction, or when `file` is
+#' not a `.png`, `.pdf` or `.svg` path in an existing directory (or, with
+#' `file`, a size is not a finite number >= 1). A result with no cluster
+#' gives a picture with the note "No annotation cluster to draw: ...".
 #' @seealso [plotEnrichmentMap()], [plotKappaClusters()] for a kappa matrix
 #'   and clusters of your own.
 #' @examples
 #' res <- readEnrichment(goEnrichment, id = "id", description = "name",
 #'                       pValue = "pValue", genes = goGenes)
 #' ac <- annotationClusters(res)
+#' p <- plotAnnotationHeatmap(ac)
+#' head(unique(p$data$term))  # the terms from the top
 #' png_file <- file.path(tempdir(), "go-heatmap.png")
 #' plotAnnotationHeatmap(ac, file = png_file)
+#'
+#' # one journal column wide, the first 8 clusters labelled
+#' plotAnnotationHeatmap(ac, labels = 8, labelWidth = 20, width = 1050,
+#'                       height = 1200, res = 300,
+#'                       file = file.path(tempdir(), "go-heatmap-column.png"))
 #'
 #' # a GSEA result: each term's NES in a strip beside the heatmap
 #' gsea <- res
@@ -49,10 +89,11 @@
 #' plotAnnotationHeatmap(annotationClusters(gsea), clusters = 6, colour = "direction",
 #'                       file = file.path(tempdir(), "go-heatmap-direction.png"))
 #'
-#' # two conditions
+#' # two conditions; restyled like any ggplot
 #' both <- annotationClusters(list(strong = res[res$pValue < 1e-15, ],
 #'                                 weak = res[res$pValue >= 1e-15, ]))
-#' plotClusterScores(both, file = file.path(tempdir(), "go-scores.png"))
+#' scores <- plotClusterScores(both, clusters = 10)
+#' scores + ggplot2::labs(title = NULL, subtitle = "GO example, split by p-value")
 #' @export
 plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
                                   main = NULL,

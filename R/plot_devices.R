@@ -78,7 +78,7 @@ similarity_fill <- function(label) {
   ggplot2::scale_fill_gradientn(
     label, colours = c("#2166AC", "#F7F7F7", "#B2182B"), limits = c(-1, 1),
     breaks = c(-1, -0.5, 0, 0.5, 1), oob = squish, na.value = "grey80",
-    guide = ggplot2::guide_colourbar(barheight = grid::unit(12, "lines"), ticks.colour = "grey30",
+    guide = ggplot2::guide_colourbar(barheight = grid::unit(8, "lines"), ticks.colour = "grey30",
                                      frame.colour = "grey30"))
 }
 
@@ -92,7 +92,8 @@ picture_theme <- function() {
     ggplot2::theme(panel.grid = ggplot2::element_blank(),
                    axis.title = ggplot2::element_blank(),
                    axis.text = ggplot2::element_blank(),
-                   plot.title = ggplot2::element_text(face = "bold", hjust = 0.5),
+                   plot.title = ggplot2::element_text(face = "bold", hjust = 0.5,
+                                                      size = ggplot2::rel(1.1)),
                    plot.title.position = "plot",
                    plot.caption = ggplot2::element_text(hjust = 0.5, colour = "grey20"),
                    plot.caption.position = "plot")
@@ -102,14 +103,15 @@ picture_theme <- function() {
 empty_picture <- function(main, note) {
   ggplot2::ggplot(data.frame(x = 0, y = 0, note = note)) +
     ggplot2::geom_text(ggplot2::aes(.data$x, .data$y, label = .data$note), colour = "grey30",
-                       size = 3.5) +
+                       size = 3) +
     ggplot2::labs(title = main) + ggplot2::theme_void(base_size = 10) +
-    ggplot2::theme(plot.title = ggplot2::element_text(face = "bold", hjust = 0.5),
+    ggplot2::theme(plot.title = ggplot2::element_text(face = "bold", hjust = 0.5,
+                                                      size = ggplot2::rel(1.1)),
                    plot.margin = ggplot2::margin(8, 8, 8, 8))
 }
 
 # The note of a picture of annotation clusters when there is none.
-no_cluster_note <- paste0("No annotation cluster to draw: the clustering found none.\n",
+no_cluster_note <- paste0("No annotation cluster to draw:\nthe clustering found none.\n",
                           "unclusteredTerms() lists the terms.")
 
 # The cells of a similarity heatmap, row by row from the top: positions,
@@ -140,12 +142,15 @@ block_frames <- function(owner, colours) {
 # each block of `frames` framed in its colour, the key titled `key`; `left`
 # is where the panel begins (0.5, or further left for a strip).
 similarity_heatmap <- function(cells, frames, n, key, value, left = 0.5) {
-  ggplot2::ggplot(cells, ggplot2::aes(.data$column, .data$row, fill = .data[[value]])) +
+  picture <- ggplot2::ggplot(cells, ggplot2::aes(.data$column, .data$row, fill = .data[[value]])) +
     ggplot2::geom_raster() +
-    ggplot2::geom_rect(ggplot2::aes(xmin = .data$from - 0.5, xmax = .data$to + 0.5,
-                                    ymin = .data$from - 0.5, ymax = .data$to + 0.5),
-                       data = frames, inherit.aes = FALSE, fill = NA,
-                       colour = frames$colour, linewidth = 0.7) +
+    if (nrow(frames)) {
+      ggplot2::geom_rect(ggplot2::aes(xmin = .data$from - 0.5, xmax = .data$to + 0.5,
+                                      ymin = .data$from - 0.5, ymax = .data$to + 0.5),
+                         data = frames, inherit.aes = FALSE, fill = NA,
+                         colour = frames$colour, linewidth = 0.7)
+    }
+  picture +
     similarity_fill(key) +
     ggplot2::scale_x_continuous(expand = c(0, 0)) +
     ggplot2::scale_y_reverse(expand = c(0, 0)) +

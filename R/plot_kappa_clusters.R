@@ -1,44 +1,59 @@
 #' Heatmap of a kappa matrix ordered by cluster
 #'
-#' Draws the kappa matrix as a heatmap (base graphics) with the sets ordered
-#' by cluster and each cluster framed, on the current device or into a PNG
-#' or PDF file. It uses the colours and key of [plotAnnotationHeatmap()].
+#' Draws the kappa matrix as a heatmap with the sets ordered by cluster and
+#' each cluster framed, as a ggplot2 object that draws when printed and
+#' takes `+` like any other, or into a PNG, PDF or SVG file. It uses the
+#' colours and key of [plotAnnotationHeatmap()].
 #'
 #' The sets are ordered cluster by cluster, in the order of `clusters`; the
 #' sets of no cluster come last. A set that belongs to several clusters is
-#' drawn once, with the first of them, so each cluster's frame holds the sets
-#' placed with it, and the cluster's number stands beside its frame. Kappa
-#' runs from blue (-1) through white (0) to red (1); values outside that
-#' range are drawn as its ends, `NA` cells in grey.
+#' drawn once, with the first of them, so each cluster's frame (in the
+#' cluster's colour) holds the sets placed with it, and the cluster's number
+#' stands above its frame. Kappa runs from blue (-1) through white (0) to red
+#' (1); values outside that range are drawn as its ends, `NA` cells in grey.
 #'
-#' Labels in `"bytes"` encoding or not valid in their encoding are drawn with
-#' their stray bytes written as `<xx>` (hexadecimal).
+#' The labels of the sets stand left of their rows; they are placed when the
+#' picture is drawn and, when there is not room for all of them at their
+#' size, all drawn smaller rather than on top of each other (so are the
+#' clusters' numbers). Labels longer than `labelWidth` characters are cut
+#' with "...". Labels in `"bytes"` encoding or not valid in their encoding
+#' are drawn with their stray bytes written as `<xx>` (hexadecimal).
 #'
 #' @param kappa A square numeric matrix of kappa values, as from [setKappa()]
 #'   or [colKappa()].
 #' @param clusters A list of clusters: character vectors of set names (as
 #'   [clusterSets()] and [clusterKappa()] return) or integer vectors of row
 #'   numbers of `kappa` (as `davidClustering_kappa()` returns).
-#' @param file `NULL` to draw on the current device, or the path of a `.png`
-#'   or `.pdf` file to write (its directory must exist).
+#' @param file `NULL` to return the picture, or the path of a `.png`, `.pdf`
+#'   or `.svg` file to write it into (its directory must exist).
 #' @param labels `NULL` to label the sets by the names of `kappa`, or a
 #'   character vector of labels: one per set in the order of `kappa`, or
-#'   named by the sets.
+#'   named by the sets (a set without a label keeps its name). A set whose
+#'   label is `NA` is not labelled, so that a few chosen sets can be.
 #' @param showLabels Whether to write the labels beside the rows; by default
-#'   only when there are at most 60 sets.
+#'   only when there are at most 60 of them (labels that are not `NA`).
 #' @param main The title.
+#' @param labelWidth The width in characters (10 or more) at which labels are
+#'   cut.
 #' @param width,height,res Size in pixels and resolution in pixels per inch
-#'   of the file (a PDF gets `width / res` by `height / res` inches): finite
-#'   numbers >= 1, used only with `file`.
-#' @return Invisibly, the sets in the order drawn from top to bottom (their
-#'   names, or row numbers of `kappa` when it has no names).
+#'   of the file (a PDF or SVG gets `width / res` by `height / res` inches):
+#'   finite numbers >= 1, used only with `file`.
+#' @return A ggplot2 object; with `file`, the same, invisibly, after writing
+#'   it. Its data (`$data`) has one row per cell, row by row from the top:
+#'   `row` and `column` (positions, 1 at the top left), `set` and `partner`
+#'   (the row's and the column's set: their names, or row numbers of `kappa`
+#'   when it has no names), `kappa` and `cluster` (the number of the cluster
+#'   the row's set is drawn with, `NA` for none); `unique(p$data$set)` are
+#'   the sets in the order drawn from top to bottom. A matrix of no sets
+#'   gives a picture with a note and no cells.
 #' @section Errors:
 #' An error of class `"velloria_error"` naming the argument when `kappa` is
 #' not a square numeric matrix, when `clusters` names a set that `kappa`
 #' lacks (or a row number out of range), when `labels` does not match the
-#' sets, when `showLabels` is not `TRUE`, `FALSE` or `NULL`, or when `file`
-#' is not a `.png` or `.pdf` path in an existing directory (or, with `file`,
-#' a size is not a finite number >= 1).
+#' sets, when `showLabels` is not `TRUE`, `FALSE` or `NULL`, when
+#' `labelWidth` is not a count >= 10, or when `file` is not a `.png`, `.pdf`
+#' or `.svg` path in an existing directory (or, with `file`, a size is not a
+#' finite number >= 1).
 #' @seealso [clusterSets()]
 #' @examples
 #' k <- setKappa(goGenes)
@@ -47,10 +62,17 @@
 #' plotKappaClusters(k, cl, file = png_file)
 #' file.exists(png_file)
 #'
-#' # a few sets, with labels, on the current device
+#' # a few sets, with labels
 #' first <- unique(unlist(cl))[1:20]
-#' plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
-#'                   labels = setNames(goEnrichment$name, goEnrichment$id))
+#' p <- plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
+#'                        labels = setNames(goEnrichment$name, goEnrichment$id))
+#' head(unique(p$data$set))
+#' p + ggplot2::theme(legend.position = "bottom")
+#'
+#' # all sets, only the representative ones labelled
+#' chosen <- vapply(cl, `[[`, "", 1)
+#' names_of <- setNames(goEnrichment$name, goEnrichment$id)
+#' plotKappaClusters(k, cl, labels = ifelse(rownames(k) %in% chosen, names_of[rownames(k)], NA))
 #' @export
 plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
                               showLabels = NULL,
@@ -87,8 +109,9 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   cells <- similarity_cells(kappa[order, order, drop = FALSE], ids, owner,
                             c("set", "partner", "kappa"))
   frames <- block_frames(owner, cluster_colours(length(members)))
-  numbers <- data.frame(x = frames$centre, y = 0.5, label = as.character(frames$cluster),
-                        leader = frames$colour, stringsAsFactors = FALSE)
+  numbers <- data.frame(x = frames$centre, y = rep(0.5, nrow(frames)),
+                        label = as.character(frames$cluster), leader = frames$colour,
+                        stringsAsFactors = FALSE)
   picture <- similarity_heatmap(cells, frames, n, "kappa", "kappa") +
     geom_side_labels(numbers, side = "top", size = 7, gap = 0.06, leaders = "moved")
   room <- grid::unit(c(5.5, 5.5, 5.5, 5.5), "pt")

@@ -43,7 +43,13 @@ makeContent.velloria_side_labels <- function(x) {
     else grid::convertWidth(u, "in", valueOnly = TRUE)
   }
   gp <- grid::gpar(fontsize = x$fontsize, lineheight = 0.9)
+  # heights by the lines of each label (as tall as "Mg" each), so that
+  # labels without descenders are spaced like the others
   extent <- vapply(d$label, function(text) {
+    if (left) {
+      lines <- lengths(strsplit(text, "\n", fixed = TRUE))
+      text <- paste(rep("Mg", max(lines, 1L)), collapse = "\n")
+    }
     text_grob <- grid::textGrob(text, gp = gp)
     inches(if (left) grid::grobHeight(text_grob) else grid::grobWidth(text_grob))
   }, 0, USE.NAMES = FALSE)

@@ -27,7 +27,7 @@ printable <- function(x) {
 
 # Strings cut to at most `room` characters, the cut ones ending in "...".
 shorten <- function(text, room) {
-  long <- nchar(text) > room
+  long <- !is.na(text) & nchar(text) > room
   text[long] <- paste0(substr(text[long], 1L, room - 3L), "...")
   text
 }
