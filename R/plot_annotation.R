@@ -106,7 +106,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   labels <- check_count(labels, "labels", env = env)
   labelWidth <- check_count(labelWidth, "labelWidth", env = env, lower = 10)
   # the title names what the cells show: kappa, or the result's similarity
-  main <- main %||% sprintf("%s between terms, by annotation cluster",
+  main <- main %||% sprintf("%s between terms, by cluster",
                             upper_first(similarity_label(x)))
   colour <- check_colour(colour, x, env)
   check_picture_file(file, width, height, res, env)
@@ -145,13 +145,13 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
       ggplot2::geom_rect(ggplot2::aes(xmin = left, xmax = left + strip_width,
                                       ymin = .data$row - 0.5, ymax = .data$row + 0.5),
                          data = nes, inherit.aes = FALSE, fill = nes$fill)
-    caption <- c(sprintf("strip: NES of each term, from blue (%s) through white (0) to red (%s)",
+    caption <- c(sprintf("strip: NES of each term, from blue (%s)\nthrough white (0) to red (%s)",
                          format(-scale$top, digits = 2), format(scale$top, digits = 2)),
                  caption)
   }
   picture <- picture +
     geom_side_labels(side, size = 8) +
-    ggplot2::labs(title = main, caption = if (length(caption)) paste(caption, collapse = "; ")) +
+    ggplot2::labs(title = main, caption = if (length(caption)) paste(caption, collapse = "\n")) +
     ggplot2::theme(plot.margin = grid::unit.c(grid::unit(c(5.5, 5.5, 5.5), "pt"),
                                               side_label_room(side$label)))
   save_picture(picture, file, width, height, res, env)
@@ -160,7 +160,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
 #' @rdname plotAnnotationHeatmap
 #' @export
 plotClusterScores <- function(x, file = NULL, clusters = 20,
-                              main = "Enrichment score of each cluster per result",
+                              main = "Enrichment score per cluster and result",
                               labelWidth = 30,
                               width = 1600, height = 1400, res = 150) {
   env <- environment()

@@ -93,7 +93,7 @@ picture_theme <- function() {
                    axis.title = ggplot2::element_blank(),
                    axis.text = ggplot2::element_blank(),
                    plot.title = ggplot2::element_text(face = "bold", hjust = 0.5,
-                                                      size = ggplot2::rel(1.1)),
+                                                      size = ggplot2::rel(1.05)),
                    plot.title.position = "plot",
                    plot.caption = ggplot2::element_text(hjust = 0.5, colour = "grey20"),
                    plot.caption.position = "plot")
@@ -106,7 +106,7 @@ empty_picture <- function(main, note) {
                        size = 3) +
     ggplot2::labs(title = main) + ggplot2::theme_void(base_size = 10) +
     ggplot2::theme(plot.title = ggplot2::element_text(face = "bold", hjust = 0.5,
-                                                      size = ggplot2::rel(1.1)),
+                                                      size = ggplot2::rel(1.05)),
                    plot.margin = ggplot2::margin(8, 8, 8, 8))
 }
 

@@ -76,7 +76,7 @@
 #' @export
 plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
                               showLabels = NULL,
-                              main = "Kappa between sets, ordered by cluster",
+                              main = "Kappa between sets, by cluster",
                               labelWidth = 40,
                               width = 1600, height = 1600, res = 150) {
   env <- environment()

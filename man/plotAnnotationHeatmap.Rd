@@ -22,7 +22,7 @@ plotClusterScores(
   x,
   file = NULL,
   clusters = 20,
-  main = "Enrichment score of each cluster per result",
+  main = "Enrichment score per cluster and result",
   labelWidth = 30,
   width = 1600,
   height = 1400,

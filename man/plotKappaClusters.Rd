@@ -10,7 +10,7 @@ plotKappaClusters(
   file = NULL,
   labels = NULL,
   showLabels = NULL,
-  main = "Kappa between sets, ordered by cluster",
+  main = "Kappa between sets, by cluster",
   labelWidth = 40,
   width = 1600,
   height = 1600,

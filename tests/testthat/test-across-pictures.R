@@ -125,7 +125,7 @@ test_that("the heatmaps draw the first clusters labelled by their representative
   strip <- ggplot2::layer_data(p, 3)
   rgb <- grDevices::col2rgb(strip$fill)
   expect_identical(rgb["red", ] > rgb["blue", ], gsea$nes[match(unique(p$data$term), gsea$terms$id)] > 0)
-  expect_match(p$labels$caption, "^strip: NES of each term, from blue \\(-[0-9.]+\\) through white \\(0\\) to red")
+  expect_match(p$labels$caption, "^strip: NES of each term, from blue \\(-[0-9.]+\\)\nthrough white \\(0\\) to red")
   expect_match(side_labels_of(p)$label, "\\(3, (up|down|mixed)\\)$")
   # the key runs from -1 to 1 whatever the measure, so the 0..1 measures
   # take its upper half
