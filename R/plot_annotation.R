@@ -152,8 +152,7 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   picture <- picture +
     geom_side_labels(side, size = 8) +
     ggplot2::labs(title = main, caption = if (length(caption)) paste(caption, collapse = "\n")) +
-    ggplot2::theme(plot.margin = grid::unit.c(grid::unit(c(5.5, 5.5, 5.5), "pt"),
-                                              side_label_room(side$label)))
+    ggplot2::theme(axis.ticks.length.y.left = side_label_room(side$label))
   save_picture(picture, file, width, height, res, env)
 }
 
@@ -199,8 +198,7 @@ plotClusterScores <- function(x, file = NULL, clusters = 20,
     ggplot2::labs(title = main) +
     picture_theme() +
     ggplot2::theme(axis.text.x.top = ggplot2::element_text(size = 9, colour = "grey10"),
-                   plot.margin = grid::unit.c(grid::unit(c(5.5, 5.5, 5.5), "pt"),
-                                              side_label_room(label_text)))
+                   axis.ticks.length.y.left = side_label_room(label_text))
   save_picture(picture, file, width, height, res, env)
 }
 

@@ -140,8 +140,10 @@ block_frames <- function(owner, colours) {
 
 # A heatmap of the similarity `cells` (row 1 at the top) over `n` rows,
 # each block of `frames` framed in its colour, the key titled `key`; `left`
-# is where the panel begins (0.5, or further left for a strip).
-similarity_heatmap <- function(cells, frames, n, key, value, left = 0.5) {
+# is where the panel begins (0.5, or further left for a strip). The axes
+# draw nothing, but the room of their ticks holds the labels beside the
+# panel.
+similarity_heatmap <- function(cells, frames, n, key, value, left = 0.5, x_position = "bottom") {
   picture <- ggplot2::ggplot(cells, ggplot2::aes(.data$column, .data$row, fill = .data[[value]])) +
     ggplot2::geom_raster() +
     if (nrow(frames)) {
@@ -152,7 +154,7 @@ similarity_heatmap <- function(cells, frames, n, key, value, left = 0.5) {
     }
   picture +
     similarity_fill(key) +
-    ggplot2::scale_x_continuous(expand = c(0, 0)) +
+    ggplot2::scale_x_continuous(expand = c(0, 0), position = x_position) +
     ggplot2::scale_y_reverse(expand = c(0, 0)) +
     ggplot2::coord_cartesian(xlim = c(left, n + 0.5), ylim = c(n + 0.5, 0.5), expand = FALSE,
                              clip = "off") +

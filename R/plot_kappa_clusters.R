@@ -112,26 +112,19 @@ plotKappaClusters <- function(kappa, clusters, file = NULL, labels = NULL,
   numbers <- data.frame(x = frames$centre, y = rep(0.5, nrow(frames)),
                         label = as.character(frames$cluster), leader = frames$colour,
                         stringsAsFactors = FALSE)
-  picture <- similarity_heatmap(cells, frames, n, "kappa", "kappa") +
+  picture <- similarity_heatmap(cells, frames, n, "kappa", "kappa", x_position = "top") +
     geom_side_labels(numbers, side = "top", size = 7, gap = 0.06, leaders = "moved")
-  room <- grid::unit(c(5.5, 5.5, 5.5, 5.5), "pt")
+  # the cluster numbers take the room of the top axis' ticks (blank), the
+  # labels that of the left axis, so that the title spans the whole picture
+  picture <- picture +
+    ggplot2::labs(title = main) +
+    ggplot2::theme(axis.ticks.length.x.top = grid::unit(7 * 1.2 / 72 + 0.06 + 0.04, "in"))
   if (showLabels) {
     side <- data.frame(x = 0.5, y = seq_len(n), label = shorten(labels[order], labelWidth),
                        leader = "grey30", stringsAsFactors = FALSE)
     side <- side[!is.na(side$label), , drop = FALSE]
-    picture <- picture + geom_side_labels(side, size = 7, gap = 0.05, leaders = "moved")
-    room <- grid::unit.c(room[1:3], side_label_room(side$label, size = 7, gap = 0.05))
-  }
-  # the cluster numbers stand between the title and the cells
-  number_room <- 7 * 1.2 / 72 + 0.06 + 0.04
-  picture <- picture +
-    ggplot2::labs(title = main) +
-    ggplot2::theme(plot.margin = room,
-                   plot.title = ggplot2::element_text(
-                     margin = ggplot2::margin(b = number_room + 0.05, unit = "in")))
-  if (!nzchar(main %||% "")) {
-    picture <- picture + ggplot2::theme(plot.margin = grid::unit.c(
-      grid::unit(number_room + 0.08, "in"), room[2:4]))
+    picture <- picture + geom_side_labels(side, size = 7, gap = 0.05, leaders = "moved") +
+      ggplot2::theme(axis.ticks.length.y.left = side_label_room(side$label, size = 7, gap = 0.05))
   }
   save_picture(picture, file, width, height, res, env)
 }
