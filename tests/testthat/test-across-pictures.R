@@ -150,6 +150,8 @@ test_that("after clusterStability() the labels give each cluster's stability", {
 test_that("a result with no cluster draws an empty picture with a note", {
   none <- annotationClusters(list(a = hand_result(), b = hand_result()), minSeedSize = 10)
   expect_length(none$clusters, 0)
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
   for (p in list(plotClusterScores(none), plotAnnotationHeatmap(none))) {
     expect_s3_class(p, "ggplot")
     expect_match(ggplot2::layer_data(p)$label, "^No annotation cluster to draw:")
