@@ -1,7 +1,13 @@
-# The devices and the common parts of the package's pictures: every picture
-# draws on the current device or into a PNG or PDF file through
-# open_device(), and every heatmap of kappa or of another similarity uses
-# the same colours and key.
+# The devices and the common parts of the package's pictures. The heatmaps
+# are ggplot2 objects that save_picture() writes into a file; the enrichment
+# map draws with base graphics on the current device or into a file opened
+# by open_device(). Every heatmap of kappa or of another similarity uses the
+# same colours and key.
+
+#' @importFrom graphics mtext par plot.new plot.window title
+#' @importFrom grDevices colorRampPalette dev.off
+#' @importFrom ggplot2 .data
+NULL
 
 # Opens the PNG or PDF file `file` (its size `width` x `height` pixels at
 # `res` pixels per inch), or on the current device keeps its parameters;
@@ -63,73 +69,94 @@ dev_close <- function(device) {
   if (is.null(device$par)) dev.off(device$device) else par(device$par)
 }
 
-# The title, centred over the whole figure rather than the plot region.
-device_title <- function(main) {
-  mtext(main, side = 3, line = 0.5, outer = TRUE, font = 2, cex = 1.2)
+
+# The fill of a similarity heatmap and its key, titled `label`: from blue
+# (-1, kappa's lowest) through white (0) to red (1), so that the measures
+# from 0 to 1 use the upper half and a colour means the same in every
+# picture; values beyond the ends as the ends, NA cells grey.
+similarity_fill <- function(label) {
+  ggplot2::scale_fill_gradientn(
+    label, colours = c("#2166AC", "#F7F7F7", "#B2182B"), limits = c(-1, 1),
+    breaks = c(-1, -0.5, 0, 0.5, 1), oob = squish, na.value = "grey80",
+    guide = ggplot2::guide_colourbar(barheight = grid::unit(8, "lines"), ticks.colour = "grey30",
+                                     frame.colour = "grey30"))
 }
 
-# A note in the middle of the current plot region, for a picture with
-# nothing to draw.
-empty_note <- function(text) {
-  usr <- par("usr")
-  graphics::text(mean(usr[1:2]), mean(usr[3:4]), text, col = "grey30")
+# `x` within `range`, NA kept.
+squish <- function(x, range) pmin(pmax(x, range[[1L]]), range[[2L]])
+
+# The theme of the heatmaps: no grid, no axes but those a picture adds, the
+# title centred over the whole picture.
+picture_theme <- function() {
+  ggplot2::theme_minimal(base_size = 10) +
+    ggplot2::theme(panel.grid = ggplot2::element_blank(),
+                   axis.title = ggplot2::element_blank(),
+                   axis.text = ggplot2::element_blank(),
+                   plot.title = ggplot2::element_text(face = "bold", hjust = 0.5,
+                                                      size = ggplot2::rel(1.05)),
+                   plot.title.position = "plot",
+                   plot.caption = ggplot2::element_text(hjust = 0.5, colour = "grey20"),
+                   plot.caption.position = "plot")
+}
+
+# A picture with nothing to draw: the title and `note` in the middle.
+empty_picture <- function(main, note) {
+  ggplot2::ggplot(data.frame(x = 0, y = 0, note = note)) +
+    ggplot2::geom_text(ggplot2::aes(.data$x, .data$y, label = .data$note), colour = "grey30",
+                       size = 3) +
+    ggplot2::labs(title = main) + ggplot2::theme_void(base_size = 10) +
+    ggplot2::theme(plot.title = ggplot2::element_text(face = "bold", hjust = 0.5,
+                                                      size = ggplot2::rel(1.05)),
+                   plot.margin = ggplot2::margin(8, 8, 8, 8))
 }
 
 # The note of a picture of annotation clusters when there is none.
-no_cluster_note <- function() {
-  empty_note("No annotation cluster to draw: the clustering found none.\nunclusteredTerms() lists the terms.")
+no_cluster_note <- paste0("No annotation cluster to draw:\nthe clustering found none.\n",
+                          "unclusteredTerms() lists the terms.")
+
+# The cells of a similarity heatmap, row by row from the top: positions,
+# the ids of the row's and the column's item (`item`, `partner`, whose
+# column names `names` gives), the value and the row's cluster.
+similarity_cells <- function(similarity, ids, owner, names = c("term", "partner", "similarity")) {
+  n <- length(ids)
+  row <- rep(seq_len(n), each = n)
+  column <- rep(seq_len(n), times = n)
+  cells <- data.frame(row = row, column = column, item = ids[row], partner = ids[column],
+                      value = if (n) as.vector(t(similarity)) else numeric(0),
+                      cluster = owner[row], stringsAsFactors = FALSE)
+  names(cells)[3:5] <- names
+  cells
 }
 
-# The left margin, in lines, that the longest label needs at size `cex`,
-# at most 45% of the device's width.
-label_margin <- function(text, cex) {
-  if (!length(text)) return(2)
-  inches <- max(graphics::strwidth(text, units = "inches", cex = cex))
-  min(inches + par("csi"), 0.45 * par("din")[1L]) / par("csi")
+# The blocks of a heatmap: for each cluster in `owner` (the cluster of each
+# row, NA for none), its first and last row, its centre and its colour.
+block_frames <- function(owner, colours) {
+  ids <- unique(owner[!is.na(owner)])
+  from <- match(ids, owner)
+  to <- length(owner) + 1L - match(ids, rev(owner))
+  data.frame(cluster = ids, from = from, to = to, centre = (from + to) / 2,
+             colour = colours[ids], stringsAsFactors = FALSE)
 }
 
-# Similarities from blue (-1, kappa's lowest) through white (0) to red (1),
-# in 101 steps: the measures from 0 to 1 use the upper half.
-similarity_palette <- function() {
-  list(colours = grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B2182B"))(101),
-       breaks = seq(-1, 1, length.out = 102))
-}
-
-# A similarity matrix (kappa, or another measure) as a heatmap in the
-# current plot region, its first row at the top: values outside [-1, 1] as
-# the ends of the scale, NA cells grey.
-draw_similarity_cells <- function(similarity) {
-  n <- nrow(similarity)
-  plot.window(c(0.5, n + 0.5), c(0.5, n + 0.5), xaxs = "i", yaxs = "i")
-  rect(0.5, 0.5, n + 0.5, n + 0.5, col = "grey80", border = NA)
-  if (n > 0L) {
-    scale <- similarity_palette()
-    z <- pmin(pmax(similarity, -1), 1)
-    image(seq_len(n), seq_len(n), t(z)[, rev(seq_len(n)), drop = FALSE],
-          col = scale$colours, breaks = scale$breaks, add = TRUE)
-  }
-}
-
-# The frame of a block of rows `span` (from, to) of an n x n heatmap.
-frame_block <- function(span, n, lwd = 1.2) {
-  rect(span[1] - 0.5, n - span[2] + 0.5, span[2] + 0.5, n - span[1] + 1.5,
-       border = "black", lwd = lwd)
-}
-
-# The colour key of the heatmaps, in the second panel of heatmap_layout();
-# `top` is the top margin in lines, `label` names what the colours show.
-draw_similarity_key <- function(top = 1, label = "kappa") {
-  scale <- similarity_palette()
-  par(mar = c(1, 0.5, top, 3))
-  key <- seq(-1, 1, length.out = 101)
-  image(1, key, matrix(key, 1), col = scale$colours, breaks = scale$breaks,
-        axes = FALSE, xlab = "", ylab = "")
-  axis(4, at = c(-1, -0.5, 0, 0.5, 1), las = 1, cex.axis = 0.8)
-  mtext(label, side = 3, line = 0.5, cex = 0.8)
-  box()
-}
-
-# A heatmap beside its colour key: two panels, the key of a fixed width.
-heatmap_layout <- function() {
-  layout(matrix(1:2, 1), widths = c(1, graphics::lcm(2.6)))
+# A heatmap of the similarity `cells` (row 1 at the top) over `n` rows,
+# each block of `frames` framed in its colour, the key titled `key`; `left`
+# is where the panel begins (0.5, or further left for a strip). The axes
+# draw nothing, but the room of their ticks holds the labels beside the
+# panel.
+similarity_heatmap <- function(cells, frames, n, key, value, left = 0.5, x_position = "bottom") {
+  picture <- ggplot2::ggplot(cells, ggplot2::aes(.data$column, .data$row, fill = .data[[value]])) +
+    ggplot2::geom_raster() +
+    if (nrow(frames)) {
+      ggplot2::geom_rect(ggplot2::aes(xmin = .data$from - 0.5, xmax = .data$to + 0.5,
+                                      ymin = .data$from - 0.5, ymax = .data$to + 0.5),
+                         data = frames, inherit.aes = FALSE, fill = NA,
+                         colour = frames$colour, linewidth = 0.7)
+    }
+  picture +
+    similarity_fill(key) +
+    ggplot2::scale_x_continuous(expand = c(0, 0), position = x_position) +
+    ggplot2::scale_y_reverse(expand = c(0, 0)) +
+    ggplot2::coord_cartesian(xlim = c(left, n + 0.5), ylim = c(n + 0.5, 0.5), expand = FALSE,
+                             clip = "off") +
+    picture_theme()
 }

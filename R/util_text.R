@@ -27,7 +27,7 @@ printable <- function(x) {
 
 # Strings cut to at most `room` characters, the cut ones ending in "...".
 shorten <- function(text, room) {
-  long <- nchar(text) > room
+  long <- !is.na(text) & nchar(text) > room
   text[long] <- paste0(substr(text[long], 1L, room - 3L), "...")
   text
 }
@@ -53,3 +53,18 @@ trim_space <- function(x) {
 
 # `x` with its first letter in upper case.
 upper_first <- function(x) paste0(toupper(substr(x, 1L, 1L)), substring(x, 2L))
+
+# Labels wrapped at spaces into lines of at most `width` characters, at most
+# `lines` of them, the last cut with "..." when the text goes on; a word
+# longer than a line is cut too.
+wrap_label <- function(text, width, lines = 2L) {
+  vapply(text, function(one) {
+    if (is.na(one)) return(NA_character_)
+    parts <- strwrap(one, width = width + 1L)
+    if (length(parts) > lines) {
+      rest <- paste(parts[lines:length(parts)], collapse = " ")
+      parts <- c(parts[seq_len(lines - 1L)], paste0(substr(rest, 1L, width - 3L), "..."))
+    }
+    paste(shorten(parts, width), collapse = "\n")
+  }, "", USE.NAMES = FALSE)
+}

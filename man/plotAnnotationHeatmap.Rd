@@ -11,6 +11,8 @@ plotAnnotationHeatmap(
   clusters = 20,
   main = NULL,
   colour = c("cluster", "direction"),
+  labels = clusters,
+  labelWidth = 30,
   width = 2000,
   height = 1800,
   res = 150
@@ -20,7 +22,8 @@ plotClusterScores(
   x,
   file = NULL,
   clusters = 20,
-  main = "Enrichment score of each cluster per result",
+  main = "Enrichment score per cluster and result",
+  labelWidth = 30,
   width = 1600,
   height = 1400,
   res = 150
@@ -29,8 +32,8 @@ plotClusterScores(
 \arguments{
 \item{x}{An object returned by \code{\link[=annotationClusters]{annotationClusters()}}.}
 
-\item{file}{\code{NULL} to draw on the current device, or the path of a \code{.png}
-or \code{.pdf} file to write (its directory must exist).}
+\item{file}{\code{NULL} to return the picture, or the path of a \code{.png}, \code{.pdf}
+or \code{.svg} file to write it into (its directory must exist).}
 
 \item{clusters}{How many clusters, from the first, are drawn.}
 
@@ -40,51 +43,88 @@ or \code{.pdf} file to write (its directory must exist).}
 that colours each term by its normalised enrichment score, for a result
 with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
 
-\item{width, height, res}{Size in pixels and resolution in pixels per inch of
-the file (a PDF gets \code{width / res} by \code{height / res} inches): finite
-numbers >= 1, used only with \code{file}.}
+\item{labels}{How many of the drawn clusters, from the first, are
+labelled with their representative term; the others are labelled with
+their rank alone (the caption says so).}
+
+\item{labelWidth}{The width in characters (10 or more) at which
+descriptions wrap.}
+
+\item{width, height, res}{Size in pixels and resolution in pixels per inch
+of the file (a PDF or SVG gets \code{width / res} by \code{height / res} inches):
+finite numbers >= 1, used only with \code{file}.}
 }
 \value{
-\code{plotAnnotationHeatmap()}: invisibly, the ids of the terms in the
-order drawn from top to bottom. \code{plotClusterScores()}: invisibly, the
-matrix of scores drawn.
+A ggplot2 object; with \code{file}, the same, invisibly, after writing
+it. For \code{plotAnnotationHeatmap()} its data (\verb{$data}) has one row per
+cell, row by row from the top: \code{row} and \code{column} (positions, 1 at the
+top left), \code{term} and \code{partner} (the ids of the row's and the column's
+term), \code{similarity} (\code{NA} for pairs without one), \code{cluster} (the rank
+of the block the row's term is drawn in) and \code{description};
+\code{unique(p$data$term)} are the ids of the terms from top to bottom. For
+\code{plotClusterScores()} its data has one row per cell: \code{cluster} (the
+rank), \code{label}, \code{result}, \code{score} (\code{NA} where the result reports none
+of the cluster's terms), \code{row} and \code{column}; the scores drawn as a
+matrix are \code{matrix(p$data$score, ncol = length(unique(p$data$result)))}.
+With no cluster, the picture holds only the note and its data is empty
+of cells.
 }
 \description{
 \code{plotAnnotationHeatmap()} draws the kappa between the terms of the first
 clusters of \code{\link[=annotationClusters]{annotationClusters()}}, ordered by cluster, each cluster
-framed and labelled with its rank, its representative term and its size.
+framed in its colour (the colours of \code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}}) and labelled
+with its rank, its representative term and its size.
 \code{plotClusterScores()} draws the enrichment score of the first clusters in
 each result (clusters x results), for results clustered together; each
 row is labelled with the cluster's rank and representative term. After
 \code{\link[=clusterStability]{clusterStability()}} both labels also give the cluster's stability. Both
-draw with base graphics on the current device or into a PNG or PDF file.
+return a ggplot2 object, which draws when printed and takes \code{+} like any
+other (themes, titles, layouts of the patchwork package), or write it
+into a PNG, PDF or SVG file.
 }
 \details{
 In the kappa heatmap a term that belongs to several of the drawn clusters
 is drawn once, with the best-ranked of them; pairs of terms that share
 fewer than the clustering's \code{minOverlap} genes have no kappa and are grey.
-Kappa runs from blue (-1) through white (0) to red (1). With \code{colour = "direction"} (a GSEA result), a strip left of the heatmap colours each
+Kappa runs from blue (-1) through white (0) to red (1); the other
+measures, from 0 to 1, use the upper half of the same key. With \code{colour = "direction"} (a GSEA result), a strip left of the heatmap colours each
 term by its normalised enrichment score, blue for down through white to
 red for up, and each label ends with the cluster's direction. In the score
 heatmap, scores run from white (0) to dark red (the highest score drawn);
 a cluster none of whose terms a result reports is grey, marked \code{-}.
+
+The labels are placed when the picture is drawn: each stands by its
+block or row, moved just enough to keep clear of the others (a line joins
+it to its block), and when there is not room for all of them at their
+size they are all drawn smaller, never on top of each other. Descriptions
+wrap onto two lines of \code{labelWidth} characters, the rest cut with
+"...". For a picture one journal column wide (about 3.5 in), label fewer
+clusters, or shorten the labels: \verb{labels = 8, labelWidth = 20}.
 }
 \section{Errors}{
 
 An error of class \code{velloria_error} when \code{x} is not a result of
-\code{\link[=annotationClusters]{annotationClusters()}}, when \code{clusters} is not a count, when \code{colour} is
-not one of its choices or is \code{"direction"} for a result without a
-direction, or when \code{file} is not a \code{.png} or \code{.pdf} path in an existing
-directory (or, with \code{file}, a size is not a finite number >= 1). A result
-with no cluster draws an empty panel with a note.
+\code{\link[=annotationClusters]{annotationClusters()}}, when \code{clusters} or \code{labels} is not a count or
+\code{labelWidth} not a count >= 10, when \code{colour} is not one of its choices
+or is \code{"direction"} for a result without a direction, or when \code{file} is
+not a \code{.png}, \code{.pdf} or \code{.svg} path in an existing directory (or, with
+\code{file}, a size is not a finite number >= 1). A result with no cluster
+gives a picture with the note "No annotation cluster to draw: ...".
 }
 
 \examples{
 res <- readEnrichment(goEnrichment, id = "id", description = "name",
                       pValue = "pValue", genes = goGenes)
 ac <- annotationClusters(res)
+p <- plotAnnotationHeatmap(ac)
+head(unique(p$data$term))  # the terms from the top
 png_file <- file.path(tempdir(), "go-heatmap.png")
 plotAnnotationHeatmap(ac, file = png_file)
+
+# one journal column wide, the first 8 clusters labelled
+plotAnnotationHeatmap(ac, labels = 8, labelWidth = 20, width = 1050,
+                      height = 1200, res = 300,
+                      file = file.path(tempdir(), "go-heatmap-column.png"))
 
 # a GSEA result: each term's NES in a strip beside the heatmap
 gsea <- res
@@ -92,10 +132,11 @@ gsea$NES <- ifelse(seq_len(nrow(res)) \%\% 3 == 0, -1.8, 2.1)
 plotAnnotationHeatmap(annotationClusters(gsea), clusters = 6, colour = "direction",
                       file = file.path(tempdir(), "go-heatmap-direction.png"))
 
-# two conditions
+# two conditions; restyled like any ggplot
 both <- annotationClusters(list(strong = res[res$pValue < 1e-15, ],
                                 weak = res[res$pValue >= 1e-15, ]))
-plotClusterScores(both, file = file.path(tempdir(), "go-scores.png"))
+scores <- plotClusterScores(both, clusters = 10)
+scores + ggplot2::labs(title = NULL, subtitle = "GO example, split by p-value")
 }
 \seealso{
 \code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}}, \code{\link[=plotKappaClusters]{plotKappaClusters()}} for a kappa matrix

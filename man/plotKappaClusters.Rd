@@ -10,7 +10,8 @@ plotKappaClusters(
   file = NULL,
   labels = NULL,
   showLabels = NULL,
-  main = "Kappa between sets, ordered by cluster",
+  main = "Kappa between sets, by cluster",
+  labelWidth = 40,
   width = 1600,
   height = 1600,
   res = 150
@@ -24,50 +25,66 @@ or \code{\link[=colKappa]{colKappa()}}.}
 \code{\link[=clusterSets]{clusterSets()}} and \code{\link[=clusterKappa]{clusterKappa()}} return) or integer vectors of row
 numbers of \code{kappa} (as \code{davidClustering_kappa()} returns).}
 
-\item{file}{\code{NULL} to draw on the current device, or the path of a \code{.png}
-or \code{.pdf} file to write (its directory must exist).}
+\item{file}{\code{NULL} to return the picture, or the path of a \code{.png}, \code{.pdf}
+or \code{.svg} file to write it into (its directory must exist).}
 
 \item{labels}{\code{NULL} to label the sets by the names of \code{kappa}, or a
 character vector of labels: one per set in the order of \code{kappa}, or
-named by the sets.}
+named by the sets (a set without a label keeps its name). A set whose
+label is \code{NA} is not labelled, so that a few chosen sets can be.}
 
 \item{showLabels}{Whether to write the labels beside the rows; by default
-only when there are at most 60 sets.}
+only when there are at most 60 of them (labels that are not \code{NA}).}
 
 \item{main}{The title.}
 
+\item{labelWidth}{The width in characters (10 or more) at which labels are
+cut.}
+
 \item{width, height, res}{Size in pixels and resolution in pixels per inch
-of the file (a PDF gets \code{width / res} by \code{height / res} inches): finite
-numbers >= 1, used only with \code{file}.}
+of the file (a PDF or SVG gets \code{width / res} by \code{height / res} inches):
+finite numbers >= 1, used only with \code{file}.}
 }
 \value{
-Invisibly, the sets in the order drawn from top to bottom (their
-names, or row numbers of \code{kappa} when it has no names).
+A ggplot2 object; with \code{file}, the same, invisibly, after writing
+it. Its data (\verb{$data}) has one row per cell, row by row from the top:
+\code{row} and \code{column} (positions, 1 at the top left), \code{set} and \code{partner}
+(the row's and the column's set: their names, or row numbers of \code{kappa}
+when it has no names), \code{kappa} and \code{cluster} (the number of the cluster
+the row's set is drawn with, \code{NA} for none); \code{unique(p$data$set)} are
+the sets in the order drawn from top to bottom. A matrix of no sets
+gives a picture with a note and no cells.
 }
 \description{
-Draws the kappa matrix as a heatmap (base graphics) with the sets ordered
-by cluster and each cluster framed, on the current device or into a PNG
-or PDF file. It uses the colours and key of \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}.
+Draws the kappa matrix as a heatmap with the sets ordered by cluster and
+each cluster framed, as a ggplot2 object that draws when printed and
+takes \code{+} like any other, or into a PNG, PDF or SVG file. It uses the
+colours and key of \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}.
 }
 \details{
 The sets are ordered cluster by cluster, in the order of \code{clusters}; the
 sets of no cluster come last. A set that belongs to several clusters is
-drawn once, with the first of them, so each cluster's frame holds the sets
-placed with it, and the cluster's number stands beside its frame. Kappa
-runs from blue (-1) through white (0) to red (1); values outside that
-range are drawn as its ends, \code{NA} cells in grey.
+drawn once, with the first of them, so each cluster's frame (in the
+cluster's colour) holds the sets placed with it, and the cluster's number
+stands above its frame. Kappa runs from blue (-1) through white (0) to red
+(1); values outside that range are drawn as its ends, \code{NA} cells in grey.
 
-Labels in \code{"bytes"} encoding or not valid in their encoding are drawn with
-their stray bytes written as \verb{<xx>} (hexadecimal).
+The labels of the sets stand left of their rows; they are placed when the
+picture is drawn and, when there is not room for all of them at their
+size, all drawn smaller rather than on top of each other (so are the
+clusters' numbers). Labels longer than \code{labelWidth} characters are cut
+with "...". Labels in \code{"bytes"} encoding or not valid in their encoding
+are drawn with their stray bytes written as \verb{<xx>} (hexadecimal).
 }
 \section{Errors}{
 
 An error of class \code{"velloria_error"} naming the argument when \code{kappa} is
 not a square numeric matrix, when \code{clusters} names a set that \code{kappa}
 lacks (or a row number out of range), when \code{labels} does not match the
-sets, when \code{showLabels} is not \code{TRUE}, \code{FALSE} or \code{NULL}, or when \code{file}
-is not a \code{.png} or \code{.pdf} path in an existing directory (or, with \code{file},
-a size is not a finite number >= 1).
+sets, when \code{showLabels} is not \code{TRUE}, \code{FALSE} or \code{NULL}, when
+\code{labelWidth} is not a count >= 10, or when \code{file} is not a \code{.png}, \code{.pdf}
+or \code{.svg} path in an existing directory (or, with \code{file}, a size is not a
+finite number >= 1).
 }
 
 \examples{
@@ -77,10 +94,17 @@ png_file <- file.path(tempdir(), "go-kappa.png")
 plotKappaClusters(k, cl, file = png_file)
 file.exists(png_file)
 
-# a few sets, with labels, on the current device
+# a few sets, with labels
 first <- unique(unlist(cl))[1:20]
-plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
-                  labels = setNames(goEnrichment$name, goEnrichment$id))
+p <- plotKappaClusters(k[first, first], clusterKappa(k[first, first]),
+                       labels = setNames(goEnrichment$name, goEnrichment$id))
+head(unique(p$data$set))
+p + ggplot2::theme(legend.position = "bottom")
+
+# all sets, only the representative ones labelled
+chosen <- vapply(cl, `[[`, "", 1)
+names_of <- setNames(goEnrichment$name, goEnrichment$id)
+plotKappaClusters(k, cl, labels = ifelse(rownames(k) \%in\% chosen, names_of[rownames(k)], NA))
 }
 \seealso{
 \code{\link[=clusterSets]{clusterSets()}}

@@ -92,41 +92,71 @@ test_that("the heatmaps draw the first clusters labelled by their representative
   ac <- annotationClusters(hand_result())
   file <- tempfile(fileext = ".png")
   on.exit(unlink(file))
-  expect_identical(plotAnnotationHeatmap(ac, file = file), hand_ids[c(5, 4, 6, 1, 2, 3)])
+  p <- plotAnnotationHeatmap(ac)
+  expect_s3_class(p, "ggplot")
+  expect_identical(unique(p$data$term), hand_ids[c(5, 4, 6, 1, 2, 3)])
+  expect_identical(p$data$cluster[p$data$column == 1], rep(1:2, each = 3))
+  # each cluster framed in its colour, labelled at its block's centre
+  frames <- layer_of(p, "GeomRect")$data
+  expect_equal(frames[c("cluster", "from", "to", "colour")],
+               data.frame(cluster = 1:2, from = c(1L, 4L), to = c(3L, 6L),
+                          colour = velloria:::cluster_colours(2)))
+  side <- side_labels_of(p)
+  expect_identical(side$y, c(2, 5))
+  expect_match(side$label, "^[12]  .* \\(3\\)$")
+  expect_identical(substr(side$label, 1, 3), c("1  ", "2  "))
+  # only the first `labels` clusters by their representative, the rest by rank
+  expect_identical(side_labels_of(plotAnnotationHeatmap(ac, labels = 1))$label[2], "2")
+  # with a file: written, and the same picture returned invisibly
+  saved <- withVisible(plotAnnotationHeatmap(ac, file = file, clusters = 1))
+  expect_false(saved$visible)
   expect_identical(readBin(file, "raw", 8), png_signature)
-  expect_identical(plotAnnotationHeatmap(ac, file = file, clusters = 1), hand_ids[c(5, 4, 6)])
+  expect_identical(unique(saved$value$data$term), hand_ids[c(5, 4, 6)])
   both <- annotationClusters(list(a = hand_result(), b = hand_result(rows = 1:3)))
-  expect_equal(plotClusterScores(both, file = file),
-               matrix(c(5, 4, NA, 4), 2, dimnames = list(NULL, c("a", "b"))))
-  expect_identical(dim(plotClusterScores(ac, file = file, clusters = 1)), c(1L, 1L))
-  # a GSEA result with its NES beside the kappa heatmap
+  scores <- plotClusterScores(both)
+  expect_equal(matrix(scores$data$score, ncol = 2), matrix(c(5, 4, NA, 4), 2))
+  expect_identical(unique(scores$data$result), c("a", "b"))
+  expect_identical(ggplot2::layer_data(scores, 2)$label, c("5.00", "4.00", "-", "4.00"))
+  expect_identical(nrow(plotClusterScores(ac, file = file, clusters = 1)$data), 1L)
+  # a GSEA result with its NES beside the kappa heatmap, each term's own
   gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
-  expect_identical(plotAnnotationHeatmap(gsea, file = file, colour = "direction"),
-                   hand_ids[c(5, 4, 6, 1, 2, 3)])
-  expect_identical(readBin(file, "raw", 8), png_signature)
-  # labels that would overlap are spread at least a gap apart, in order
-  y <- velloria:::spread_positions(c(5, 1, 1.1, 1.2, 9.9), 0.5, 0, 10)
-  expect_equal(y, c(5, 1, 1.5, 2, 9.9))
-  expect_equal(velloria:::spread_positions(c(9.8, 9.9, 10), 0.5, 0, 10), c(9, 9.5, 10))
+  p <- plotAnnotationHeatmap(gsea, colour = "direction")
+  expect_identical(unique(p$data$term), hand_ids[c(5, 4, 6, 1, 2, 3)])
+  strip <- ggplot2::layer_data(p, 3)
+  rgb <- grDevices::col2rgb(strip$fill)
+  expect_identical(rgb["red", ] > rgb["blue", ], gsea$nes[match(unique(p$data$term), gsea$terms$id)] > 0)
+  expect_match(p$labels$caption, "^strip: NES of each term, from blue \\(-[0-9.]+\\)\nthrough white \\(0\\) to red")
+  expect_match(side_labels_of(p)$label, "\\(3, (up|down|mixed)\\)$")
+  # the key runs from -1 to 1 whatever the measure, so the 0..1 measures
+  # take its upper half
+  jaccard <- plotAnnotationHeatmap(annotationClusters(hand_result(), similarity = "jaccard"))
+  for (picture in list(p, jaccard)) {
+    fill <- picture$scales$get_scales("fill")
+    expect_identical(fill$limits, c(-1, 1))
+    expect_identical(fill$map(c(-1, 0, 1)), c("#2166AC", "#F7F7F7", "#B2182B"))
+  }
+  expect_true(all(jaccard$data$similarity >= 0, na.rm = TRUE))
 })
 
-test_that("a result with no cluster draws an empty panel with a note", {
+test_that("after clusterStability() the labels give each cluster's stability", {
+  ac <- clusterStability(annotationClusters(hand_result()), resamples = 2, nullLists = 0, seed = 1)
+  heat <- side_labels_of(plotAnnotationHeatmap(ac))$label
+  scores <- side_labels_of(plotClusterScores(ac))$label
+  for (labels in list(heat, scores)) {
+    expect_match(labels, "\\[stability [01]\\.[0-9]{2}\\]$")
+  }
+})
+
+test_that("a result with no cluster draws an empty picture with a note", {
   none <- annotationClusters(list(a = hand_result(), b = hand_result()), minSeedSize = 10)
   expect_length(none$clusters, 0)
-  notes <- function(draw) {
-    grDevices::pdf(NULL)
-    on.exit(grDevices::dev.off())
-    grDevices::dev.control("enable")
-    value <- draw()
-    texts <- lapply(grDevices::recordPlot()[[1]], function(call) Filter(is.character, as.list(call[[2]])))
-    list(value = value, notes = grep("No annotation cluster", unlist(texts), value = TRUE))
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  for (p in list(plotClusterScores(none), plotAnnotationHeatmap(none))) {
+    expect_s3_class(p, "ggplot")
+    expect_match(ggplot2::layer_data(p)$label, "^No annotation cluster to draw:")
+    expect_no_error(ggplot2::ggplotGrob(p))
   }
-  scores <- notes(function() plotClusterScores(none))
-  expect_identical(dim(scores$value), c(0L, 2L))
-  expect_length(scores$notes, 1)
-  heatmap <- notes(function() plotAnnotationHeatmap(none))
-  expect_identical(heatmap$value, character(0))
-  expect_length(heatmap$notes, 1)
 })
 
 test_that("the enrichment map's caption counts one term and one cluster in the singular", {
@@ -153,7 +183,10 @@ test_that("pictures check their arguments", {
     list("plotClusterScores", list(data.frame()), "`x` must be a result of annotationClusters()"),
     list("plotEnrichmentMap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
     list("plotAnnotationHeatmap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),
-    list("plotAnnotationHeatmap", list(ac, colour = "rainbow"), "`colour` must be one of \"cluster\" or \"direction\", not \"rainbow\".")
+    list("plotAnnotationHeatmap", list(ac, colour = "rainbow"), "`colour` must be one of \"cluster\" or \"direction\", not \"rainbow\"."),
+    list("plotAnnotationHeatmap", list(ac, labels = -1), "`labels` must be a single whole number >= 0"),
+    list("plotAnnotationHeatmap", list(ac, labelWidth = 5), "`labelWidth` must be a single whole number >= 10"),
+    list("plotClusterScores", list(ac, file = file.path(tempdir(), "scores.jpg")), "`file` must be NULL or the path of a .png, .pdf or .svg file")
   )
   for (case in cases) {
     e <- tryCatch(do.call(case[[1]], case[[2]]), error = identity)

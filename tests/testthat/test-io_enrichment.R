@@ -431,7 +431,7 @@ test_that("Latin-1 text is read as such, and DAVID's terms split where they shou
   grDevices::pdf(NULL)
   on.exit(grDevices::dev.off(), add = TRUE)
   expect_no_error(plotEnrichmentMap(ac))
-  expect_no_error(plotAnnotationHeatmap(ac))
+  expect_no_error(print(plotAnnotationHeatmap(ac)))
   e <- tryCatch(readEnrichment(path, encoding = "no-such-encoding"), error = identity)
   expect_s3_class(e, "velloria_error")
   expect_match(conditionMessage(e), "cannot be read as encoding \"no-such-encoding\"", fixed = TRUE)
