@@ -92,7 +92,7 @@
 #' }
 #' @export
 annotationReport <- function(x, file = "velloria-report.html", title = NULL,
-                             open = interactive()) {
+                             open = interactive(), unclustered = NULL) {
   env <- environment()
   check_annotation(x, env)
   if (!is.character(file) || length(file) != 1L || is.na(file) ||
@@ -104,8 +104,9 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
   if (!is.logical(open) || length(open) != 1L || is.na(open)) {
     abort("`open` must be TRUE or FALSE, not %s.", describe(open), env = env)
   }
+  check_flag(unclustered, "unclustered", env, null = TRUE)
   need_igraph("annotationReport()", env)
-  data <- report_json(report_data(x, title))
+  data <- report_json(report_data(x, title, unclustered))
   page <- report_page(data, title %||% default_title(x))
   written <- tryCatch({
     writeLines(page, file, useBytes = TRUE)
@@ -153,16 +154,17 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
 #' }
 #' @export
 enrichmentMapWidget <- function(x, title = NULL, width = NULL, height = NULL,
-                                elementId = NULL) {
+                                elementId = NULL, unclustered = NULL) {
   env <- environment()
   check_annotation(x, env)
   title <- check_title(title, env)
   width <- check_css_size(width, "width", env)
   height <- check_css_size(height, "height", env)
+  check_flag(unclustered, "unclustered", env, null = TRUE)
   need_htmlwidgets("enrichmentMapWidget()", env)
   need_igraph("enrichmentMapWidget()", env)
   htmlwidgets::createWidget(
-    "enrichmentMap", list(data = report_json(report_data(x, title))),
+    "enrichmentMap", list(data = report_json(report_data(x, title, unclustered))),
     width = width, height = height, package = "velloria", elementId = elementId,
     sizingPolicy = htmlwidgets::sizingPolicy(defaultWidth = "100%", defaultHeight = 640,
                                              knitr.figure = FALSE, browser.fill = TRUE))
@@ -217,11 +219,26 @@ default_title <- function(x) {
 # with its similarity (kappa or the measure the clustering used, named by
 # `similarityLabel`; `similarityThreshold` is the clustering's cut-off); the
 # clusters' members and the table of summary(); the terms in no cluster; the
-# header. Scalars are unboxed; everything else stays an array, whatever its
-# length.
-report_data <- function(x, title) {
-  model <- map_model(x, labels = 12L, colour = "cluster", unclustered = TRUE, seed = 1)
+# header. Every term is there; those the map's layout leaves out
+# (map_model()'s `unclustered`) have no x and y, and the page draws them
+# around the map on request. Scalars are unboxed; everything else stays an
+# array, whatever its length.
+report_data <- function(x, title, unclustered = NULL) {
+  model <- map_model(x, labels = 12L, colour = "cluster", unclustered = unclustered, seed = 1)
   terms <- x$terms
+  # the layout's places, size and fill of the terms drawn, rows of `terms`
+  drawn <- model$nodes
+  n <- nrow(terms)
+  spread <- function(values, other) {
+    all <- rep(other, n)
+    all[drawn] <- values
+    all
+  }
+  left_out <- setdiff(seq_len(n), drawn)
+  size <- spread(round(model$size, 4), NA_real_)
+  # on the scale of the terms drawn, at most its largest
+  size[left_out] <- round(pmin(0.5 + 2.5 * sqrt(terms$nGenes[left_out] / max(terms$nGenes[drawn], 1L)),
+                               3), 4)
   all_genes <- unlist(terms$genes, use.names = FALSE)
   genes <- unique(all_genes)
   term_genes <- json_index_lists(match(all_genes, genes) - 1L, lengths(terms$genes))
@@ -236,6 +253,8 @@ report_data <- function(x, title) {
     date = scalar(format(Sys.Date())),
     header = text(report_header(x)),
     similarityThreshold = scalar(x$parameters$kappaThreshold),
+    # kappa is compared with the threshold rounded to these decimals (none: null)
+    similarityDigits = scalar(x$parameters$kappaDigits %||% NA_integer_),
     similarityLabel = scalar(similarity_label(x)),
     results = if (!is.null(results)) text(results),
     genes = text(genes),
@@ -243,9 +262,9 @@ report_data <- function(x, title) {
       id = text(terms$id), description = text(terms$description),
       pValue = terms$pValue, pAdjust = terms$pAdjust, nGenes = terms$nGenes,
       genes = term_genes,
-      x = round(model$xy[, 1L], 5), y = round(model$xy[, 2L], 5),
-      size = round(model$size, 4),
-      fill = hex_colours(model$fill),
+      x = spread(round(model$xy[, 1L], 5), NA_real_), y = spread(round(model$xy[, 2L], 5), NA_real_),
+      size = size,
+      fill = spread(hex_colours(model$fill), hex_colours("grey75")),
       nes = x$nes,
       nesFill = if (!is.null(x$nes)) hex_colours(nes_colours(x$nes)$fill),
       pResults = if (!is.null(results)) {

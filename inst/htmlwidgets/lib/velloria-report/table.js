@@ -14,6 +14,28 @@
   // The terms in no cluster shown at first; a button shows the rest.
   var UNCLUSTERED_SHOWN = 100;
 
+  // What the list of the terms in no cluster says of the terms the map's
+  // layout leaves out: how many, and those in a cluster by id (the list
+  // marks the others).
+  function leftOutNote(model) {
+    var left = model.n - model.nDrawn;
+    if (!left) return '';
+    var clustered = [];
+    for (var t = 0; t < model.n; t++) {
+      if (!model.drawn[t] && model.termClusters[t].length) clustered.push(model.terms.id[t]);
+    }
+    var text = formats.countOf(left, 'term') + ' ' + (left === 1 ? 'is' : 'are') +
+      ' not drawn on the map ("also draw" under it shows ' + (left === 1 ? 'it' : 'them') + ')';
+    if (clustered.length) {
+      text += ': ' + formats.countOf(left - clustered.length, 'term') + ' in no cluster, marked below, and ' +
+        clustered.length + ' in a cluster (' + clustered.slice(0, 20).join(', ') +
+        (clustered.length > 20 ? ', ...' : '') + ')';
+    } else {
+      text += ', marked below';
+    }
+    return text + '.';
+  }
+
   // The columns of the cluster table as shown: the rank, the description of
   // the representative (its id in the tooltip), then the figures; the
   // exported table keeps the columns of summary().
@@ -171,8 +193,10 @@
 
   methods.buildUnclustered = function () {
     this.unclustered = h('div');
+    var note = leftOutNote(this.model);
     return h('section', { class: 'vr-section' }, [
-      h('h2', { text: 'Terms in no cluster: ' + this.model.data.unclustered.length }), this.unclustered
+      h('h2', { text: 'Terms in no cluster: ' + this.model.data.unclustered.length }),
+      note ? h('p', { class: 'vr-note vr-left-out', text: note }) : null, this.unclustered
     ]);
   };
 
@@ -191,12 +215,13 @@
     dom.append(this.unclustered, [
       h('p', { class: 'vr-note', text: 'Most significant first. They link to too few other terms, or their groups were too small.' }),
       h('table', { class: 'vr-small-table vr-unclustered' }, [
-        h('thead', null, [h('tr', null, ['Term', 'Description', 'p-value', 'Count'].map(function (l) { return h('th', { text: l }); }))]),
+        h('thead', null, [h('tr', null, ['Term', 'Description', 'p-value', 'Count', 'Map'].map(function (l) { return h('th', { text: l }); }))]),
         h('tbody', null, shown.map(function (t) {
           return h('tr', { onclick: function () { self.select({ kind: 'term', term: t }); } }, [
             h('td', { text: terms.id[t] }), h('td', { class: 'vr-text', text: terms.description[t] }),
             h('td', { class: 'vr-number', text: formats.formatP(terms.pValue[t]) }),
-            h('td', { class: 'vr-number', text: String(terms.nGenes[t]) })]);
+            h('td', { class: 'vr-number', text: String(terms.nGenes[t]) }),
+            h('td', { class: model.drawn[t] ? 'vr-drawn' : 'vr-not-drawn', text: model.drawn[t] ? 'drawn' : 'not drawn' })]);
         }))
       ]),
       shown.length < rows.length ? h('button', { type: 'button', text: 'Show all ' + rows.length,
@@ -204,7 +229,7 @@
     ]);
   };
 
-  var table = { UNCLUSTERED_SHOWN: UNCLUSTERED_SHOWN, shownColumns: shownColumns,
+  var table = { UNCLUSTERED_SHOWN: UNCLUSTERED_SHOWN, leftOutNote: leftOutNote, shownColumns: shownColumns,
                 firstDescending: firstDescending, ranks: ranks, methods: methods };
   ns.table = table;
   if (typeof module === 'object' && module && module.exports) module.exports = table;
