@@ -77,8 +77,8 @@ test('a label whose term is off the screen, or that finds no free place, is left
   for (let x = 0; x <= 600; x += 8) for (let y = 0; y <= 400; y += 8) hard.push({ x, y, r: 5 });
   const [crowded] = labels.placeLabels([label(300, 200)], hard, [], screen);
   assert.deepEqual([crowded.shown, crowded.reason, crowded.line], [false, 'crowded', null]);
-  // without bounds (the exports) every label finds a place
-  const all = labels.placeLabels(Array.from({ length: 12 }, (_, i) => label(300 + i, 200)), hard, [], null);
+  // without bounds and with the reach of the exports every label finds a place
+  const all = labels.placeLabels(Array.from({ length: 12 }, (_, i) => label(300 + i, 200)), hard, [], null, { reach: 1e4 });
   assert.ok(all.every((p) => p.shown));
 });
 

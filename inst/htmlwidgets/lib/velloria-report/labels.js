@@ -78,6 +78,32 @@
     return Math.sign(v) * Math.min(1, Math.abs(v) * 2);
   }
 
+  // How many circles the segment from (x1, y1) to (x2, y2) passes through.
+  CircleIndex.prototype.crossed = function (x1, y1, x2, y2) {
+    var box = { x: (x1 + x2) / 2, y: (y1 + y2) / 2, w: Math.abs(x2 - x1), h: Math.abs(y2 - y1) };
+    var dx = x2 - x1, dy = y2 - y1;
+    var length2 = dx * dx + dy * dy || 1;
+    var found = 0;
+    var seen = new Set();
+    var self = this;
+    var cell = this.cell;
+    for (var a = Math.floor((box.x - box.w / 2) / cell); a <= Math.floor((box.x + box.w / 2) / cell); a++) {
+      for (var b = Math.floor((box.y - box.h / 2) / cell); b <= Math.floor((box.y + box.h / 2) / cell); b++) {
+        var list = self.cells.get(a + ',' + b);
+        if (!list) continue;
+        for (var k = 0; k < list.length; k++) {
+          if (seen.has(list[k])) continue;
+          seen.add(list[k]);
+          var c = self.circles[list[k]];
+          var t = Math.max(0, Math.min(1, ((c.x - x1) * dx + (c.y - y1) * dy) / length2));
+          var ex = x1 + t * dx - c.x, ey = y1 + t * dy - c.y;
+          if (ex * ex + ey * ey < c.r * c.r) found++;
+        }
+      }
+    }
+    return found;
+  };
+
   function boxesOverlap(a, b, margin) {
     return Math.abs(a.x - b.x) * 2 < a.w + b.w + 2 * margin && Math.abs(a.y - b.y) * 2 < a.h + b.h + 2 * margin;
   }
@@ -102,6 +128,13 @@
     return t0 < t1;
   }
 
+  // Whether two segments cross (touching ends aside).
+  function segmentsCross(a, b) {
+    var d = function (p, q, r) { return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]); };
+    var a1 = [a.x1, a.y1], a2 = [a.x2, a.y2], b1 = [b.x1, b.y1], b2 = [b.x2, b.y2];
+    return d(a1, a2, b1) * d(a1, a2, b2) < 0 && d(b1, b2, a1) * d(b1, b2, a2) < 0;
+  }
+
   // The line from the edge of a label's term to the nearest point of its box.
   function leaderLine(label, box) {
     var px = Math.min(Math.max(label.x, box.x - box.w / 2), box.x + box.w / 2);
@@ -119,7 +152,7 @@
   // {x1, y1, x2, y2}: the screen, which a label's term and box must lie in,
   // or null for none. Options: `gap` (room kept round circles and boxes,
   // default 2), `reach` (how far from its term a label may go, default 12
-  // label heights plus 200), `line` (a label further than this from its
+  // label heights plus 100), `line` (a label further than this from its
   // term gets a line to it, default 6).
   //
   // Returns for each label {x, y} (its box's centre), `shown`, `line`
@@ -146,6 +179,7 @@
       for (var j = 0; j < lines.length; j++) {
         var l = lines[j];
         if (segmentHitsBox(l.x1, l.y1, l.x2, l.y2, box)) return false;
+        if (line && segmentsCross(line, l)) return false;
       }
       return hardIndex.count(box, gap, true) === 0;
     };
@@ -155,10 +189,11 @@
       if (bounds && (label.x < bounds.x1 || label.x > bounds.x2 || label.y < bounds.y1 || label.y > bounds.y2)) {
         return { x: label.x, y: label.y - label.r - h / 2 - gap, shown: false, line: null, reason: 'outside' };
       }
-      var reach = options.reach === undefined ? 12 * h + 200 : options.reach;
+      var reach = options.reach === undefined ? 8 * h + 100 : options.reach;
       var step = Math.max(3, h / 3);
       // a place costs its distance, more the further from straight above,
-      // and far more for each term it covers
+      // more for each other term it covers, and far more for each coloured
+      // term its line crosses (the label's own excepted)
       var best = null;
       for (var d = gap; d <= reach; d += step) {
         if (best && best.cost <= d) break;
@@ -170,7 +205,8 @@
                       y: label.y + sin * (label.r + d) + side(sin) * h / 2, h: h };
           var line = d > lineAt ? leaderLine(label, box) : null;
           if (!free(box, line)) continue;
-          var cost = d + a * 0.4 * step + 4 * h * softIndex.count(box, gap, false);
+          var cost = d + a * 0.15 * step + 0.75 * h * Math.min(softIndex.count(box, gap, false), 4);
+          if (line) cost += 3 * h * (hardIndex.crossed(line.x1, line.y1, line.x2, line.y2));
           if (!best || cost < best.cost) best = { box: box, line: line, cost: cost };
         }
       }
@@ -184,6 +220,7 @@
   }
 
   var labels = { placeLabels: placeLabels, CircleIndex: CircleIndex, segmentHitsBox: segmentHitsBox,
+                 segmentsCross: segmentsCross,
                  boxesOverlap: boxesOverlap };
   ns.labels = labels;
   if (typeof module === 'object' && module && module.exports) module.exports = labels;

@@ -212,6 +212,8 @@
     }
     this.lit = null;
     this.extraLabel = null;
+    // the caption first: the map takes the height it leaves
+    this.renderCaption();
     var view = this.fittingView();
     var cyStart = dom.now();
     this.timings.elements = cyStart - this.timings.start - this.timings.build;
@@ -263,7 +265,6 @@
     var labelStart = dom.now();
     this.placeLabels();
     this.timings.labels = dom.now() - labelStart;
-    this.renderCaption();
     this.watchSize();
     cy.ready(function () {
       requestAnimationFrame(function () {
@@ -281,17 +282,14 @@
   // (the window resized, the widget's pane dragged), once a frame.
   methods.watchSize = function () {
     var self = this;
-    var element = this.mapElement;
-    var last = [element.clientWidth, element.clientHeight];
+    var element = this.cyElement;
     var pending = false;
     var changed = function () {
       if (pending) return;
       pending = true;
       requestAnimationFrame(function () {
         pending = false;
-        var now = [element.clientWidth, element.clientHeight];
-        if (now[0] === last[0] && now[1] === last[1]) return;
-        last = now;
+        if (element.clientWidth === self.cy.width() && element.clientHeight === self.cy.height()) return;
         self.fitMap();
       });
     };
