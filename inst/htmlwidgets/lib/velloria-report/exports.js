@@ -212,7 +212,7 @@
                     fill: '#ffffff', 'fill-opacity': map.BOX_OPACITY, stroke: item.colour,
                     'stroke-width': map.FRAME_PX * unit }),
         s('text', { x: item.x, y: item.y + 0.5 * unit, 'dominant-baseline': 'central', fill: '#111111',
-                    text: item.text })
+                    style: 'white-space: pre', text: item.text })
       ]));
     });
     svg.appendChild(labels);
