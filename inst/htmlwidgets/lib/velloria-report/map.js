@@ -236,6 +236,8 @@
         { selector: 'node', style: {
           width: 'data(size)', height: 'data(size)', 'background-color': 'data(fill)',
           'border-width': large ? 0 : 1.5, 'border-color': '#404040' } },
+        // the labelled terms above the others, as their labels point to them
+        { selector: 'node.vr-labelled', style: { 'z-index': 10 } },
         { selector: 'node.vr-dim', style: { opacity: 0.15 } },
         { selector: 'node.vr-lit', style: { 'border-width': 3, 'border-color': '#111111' } },
         { selector: 'node.vr-picked', style: { 'border-width': 5, 'border-color': '#D62728' } },
