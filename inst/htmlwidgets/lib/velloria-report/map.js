@@ -295,8 +295,14 @@
         self.fitMap();
       });
     };
-    if (typeof ResizeObserver === 'function') new ResizeObserver(changed).observe(element);
-    else global.addEventListener('resize', changed);
+    // the table may no longer fit beside the map, or fit again
+    var resized = function () { self.fitTable(); changed(); };
+    if (typeof ResizeObserver === 'function') {
+      new ResizeObserver(changed).observe(element);
+      new ResizeObserver(resized).observe(this.container);
+    } else {
+      global.addEventListener('resize', resized);
+    }
   };
 
   // The map fitted to its element: every term shown, 30 pixels from its edges.

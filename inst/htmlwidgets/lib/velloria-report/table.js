@@ -84,6 +84,13 @@
     return found;
   }
 
+  // The table's share of the page's width, in per cent, beside the map
+  // (`wide`: beside the details too), so that its columns fit: the map
+  // keeps half of the width or more.
+  function tableShare(columns, wide) {
+    return wide ? Math.min(30, 14 + 1.8 * columns) : Math.min(45, 22 + 2.6 * columns);
+  }
+
   var methods = {};
 
   // The pane of the cluster table, with its filter box.
@@ -98,11 +105,29 @@
     this.tableBody = h('tbody');
     this.tableHead = h('thead');
     this.tableNote = h('p', { class: 'vr-note' });
+    var columns = shownColumns(this.model.data.clusterTable.names).length;
+    this.container.style.setProperty('--vr-table-share', tableShare(columns, false) + '%');
+    this.container.style.setProperty('--vr-table-share-wide', tableShare(columns, true) + '%');
     return h('section', { class: 'vr-pane vr-table-pane' }, [
       h('div', { class: 'vr-pane-title' }, [h('h2', { text: 'Clusters' }), this.filterInput]),
       h('div', { class: 'vr-scroll' }, [h('table', { class: 'vr-table' }, [this.tableHead, this.tableBody]),
                                         this.tableNote])
     ]);
+  };
+
+  // Puts the map above the table and the details when the table's columns
+  // do not fit beside it (many columns on a narrow page), and back beside
+  // them when they do; measured on the page as laid out, whenever the view
+  // changes size.
+  methods.fitTable = function () {
+    var root = this.container;
+    var scroller = this.tableBody.closest('.vr-scroll');
+    if (!scroller) return;
+    var above = root.classList.contains('vr-map-above');
+    root.classList.remove('vr-map-above');
+    var overflows = scroller.scrollWidth > scroller.clientWidth + 1;
+    if (overflows) root.classList.add('vr-map-above');
+    if (overflows !== above && this.cy) this.fitMap();
   };
 
   methods.renderTableHead = function () {
@@ -229,7 +254,8 @@
     ]);
   };
 
-  var table = { UNCLUSTERED_SHOWN: UNCLUSTERED_SHOWN, leftOutNote: leftOutNote, shownColumns: shownColumns,
+  var table = { UNCLUSTERED_SHOWN: UNCLUSTERED_SHOWN, leftOutNote: leftOutNote, tableShare: tableShare,
+                shownColumns: shownColumns,
                 firstDescending: firstDescending, ranks: ranks, methods: methods };
   ns.table = table;
   if (typeof module === 'object' && module && module.exports) module.exports = table;

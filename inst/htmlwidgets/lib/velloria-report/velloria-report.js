@@ -56,6 +56,7 @@
     container.classList.add('velloria-report');
     if (!options.page) container.classList.add('vr-widget');
     this.build();
+    this.fitTable();
     this.timings.build = ns.dom.now() - this.timings.start;
     this.controller = this.makeController();
     this.controller.timings = this.timings;
