@@ -377,9 +377,11 @@
 
   // Draws the clusters' hulls and the links under the terms, at the map's
   // pan and zoom.
-  methods.drawEdges = function () {
+  // The 2D context of one of the map's layers, sized to the map in the
+  // screen's pixels and cleared, its transform mapping the layout's units
+  // (at `zoom` and `pan`) to them.
+  methods.layerContext = function (canvas, zoom, pan) {
     var cy = this.cy;
-    var canvas = this.edgeCanvas;
     var ratio = global.devicePixelRatio || 1;
     var width = Math.max(1, Math.round(cy.width() * ratio));
     var height = Math.max(1, Math.round(cy.height() * ratio));
@@ -390,9 +392,12 @@
     var context = canvas.getContext('2d');
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, width, height);
-    var zoom = cy.zoom() * ratio;
-    var pan = cy.pan();
-    context.setTransform(zoom, 0, 0, zoom, pan.x * ratio, pan.y * ratio);
+    context.setTransform(zoom * ratio, 0, 0, zoom * ratio, pan.x * ratio, pan.y * ratio);
+    return context;
+  };
+
+  methods.drawEdges = function () {
+    var context = this.layerContext(this.edgeCanvas, this.cy.zoom(), this.cy.pan());
     this.fillHulls(context);
     this.strokeLinks(context);
   };
@@ -482,19 +487,8 @@
     var height = cy.height();
     var laid = this.layOutLabels(cy.zoom(), cy.pan(), { x1: 0, y1: 0, x2: width, y2: height });
     this.labelBoxes = laid.filter(function (item) { return item.shown; });
-    var canvas = this.labelCanvas;
-    var ratio = global.devicePixelRatio || 1;
-    var w = Math.max(1, Math.round(width * ratio));
-    var hgt = Math.max(1, Math.round(height * ratio));
-    if (canvas.width !== w || canvas.height !== hgt) {
-      canvas.width = w;
-      canvas.height = hgt;
-    }
-    var context = canvas.getContext('2d');
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(0, 0, w, hgt);
-    context.setTransform(ratio, 0, 0, ratio, 0, 0);
-    paintLabels(context, this.labelBoxes, 1);
+    // the labels in screen pixels
+    paintLabels(this.layerContext(this.labelCanvas, 1, { x: 0, y: 0 }), this.labelBoxes, 1);
   };
 
   methods.renderCaption = function () {
