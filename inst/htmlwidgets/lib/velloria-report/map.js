@@ -552,6 +552,8 @@
     this.state.allTerms = !!on;
     if (this.allTermsBox) this.allTermsBox.checked = !!on;
     this.updateHidden();
+    // the terms around the map come into view, or the map closes in again
+    this.fitMap();
   };
 
   // Hides the terms above the p-value cut-off, and those the layout leaves
