@@ -24,8 +24,12 @@
 #'   links whose similarity (kappa, or the measure the clustering used)
 #'   reaches the clustering's threshold are edges, wider for more similar
 #'   terms; the coloured clusters are shaded as groups, and their
-#'   representatives labelled where there is room (the others show as
-#'   the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
+#'   representatives labelled, each beside its term on a white box framed
+#'   in its cluster's colour (with a line to the term when it stands
+#'   further off): a label covers no term of a coloured cluster and no
+#'   other label, and one without room, or whose term is off the screen,
+#'   waits until the user pans or zooms. The map fits its pane again when
+#'   the window changes size. The map pans, zooms, and its nodes can be dragged. A selected
 #'   cluster lights up its terms and dims the rest; a selected term (a click
 #'   on its node) opens its details: id, description, p-value, adjusted
 #'   p-value, count, NES and p-values per result where there are any, its
@@ -34,9 +38,12 @@
 #' * Gene search: a gene typed in the search box (any case) lights up every
 #'   term that holds it and lists them with their clusters.
 #' * The selected cluster's genes by its terms, as DAVID's two-way heat map.
-#' * Two sliders: one hides the edges under a similarity, the other the
-#'   terms above a p-value.
-#' * Exports: the map as PNG (screen size and 3 times that) and as SVG; the
+#' * Two sliders: one hides the edges under a similarity (it starts at the
+#'   clustering's threshold, the similarity compared as the clustering
+#'   compared it, rounded to `kappaDigits`), the other the terms above a
+#'   p-value; the caption under the map follows them.
+#' * Exports: the whole map as PNG (1 and 3 pixels per unit of its layout)
+#'   and as SVG, the same picture, every label placed within it; the
 #'   cluster table (the columns of `summary()`) and the term table (the
 #'   columns of `cytoscapeTables()$nodes`) as CSV files; the genes of each
 #'   cluster as a GMT file.
@@ -69,6 +76,13 @@
 #'   single string.
 #' @param open Whether to open the file in the web browser once written
 #'   ([utils::browseURL()]).
+#' @param unclustered Which terms the map lays out and draws, as for
+#'   [plotEnrichmentMap()]: `TRUE` for every term, `FALSE` for the terms in
+#'   a cluster, `NULL` for the map's default (a result without clusters
+#'   draws every term). The terms left out are in the page all the same:
+#'   in the term details, the gene search, the exported tables and the list
+#'   of terms in no cluster, which marks them; a box under the map draws
+#'   them around it.
 #' @return Invisibly, the path of the file written.
 #' @section Errors:
 #' An error of class `velloria_error` when `x` is not a result of
@@ -94,7 +108,7 @@
 #' }
 #' @export
 annotationReport <- function(x, file = "velloria-report.html", title = NULL,
-                             open = interactive()) {
+                             open = interactive(), unclustered = NULL) {
   env <- environment()
   check_annotation(x, env)
   if (!is.character(file) || length(file) != 1L || is.na(file) ||
@@ -106,8 +120,9 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
   if (!is.logical(open) || length(open) != 1L || is.na(open)) {
     abort("`open` must be TRUE or FALSE, not %s.", describe(open), env = env)
   }
+  check_flag(unclustered, "unclustered", env, null = TRUE)
   need_igraph("annotationReport()", env)
-  data <- report_json(report_data(x, title))
+  data <- report_json(report_data(x, title, unclustered))
   page <- report_page(data, title %||% default_title(x))
   written <- tryCatch({
     writeLines(page, file, useBytes = TRUE)
@@ -155,16 +170,17 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
 #' }
 #' @export
 enrichmentMapWidget <- function(x, title = NULL, width = NULL, height = NULL,
-                                elementId = NULL) {
+                                elementId = NULL, unclustered = NULL) {
   env <- environment()
   check_annotation(x, env)
   title <- check_title(title, env)
   width <- check_css_size(width, "width", env)
   height <- check_css_size(height, "height", env)
+  check_flag(unclustered, "unclustered", env, null = TRUE)
   need_htmlwidgets("enrichmentMapWidget()", env)
   need_igraph("enrichmentMapWidget()", env)
   htmlwidgets::createWidget(
-    "enrichmentMap", list(data = report_json(report_data(x, title))),
+    "enrichmentMap", list(data = report_json(report_data(x, title, unclustered))),
     width = width, height = height, package = "velloria", elementId = elementId,
     sizingPolicy = htmlwidgets::sizingPolicy(defaultWidth = "100%", defaultHeight = 640,
                                              knitr.figure = FALSE, browser.fill = TRUE))
@@ -219,11 +235,30 @@ default_title <- function(x) {
 # with its similarity (kappa or the measure the clustering used, named by
 # `similarityLabel`; `similarityThreshold` is the clustering's cut-off); the
 # clusters' members and the table of summary(); the terms in no cluster; the
-# header. Scalars are unboxed; everything else stays an array, whatever its
-# length.
-report_data <- function(x, title) {
-  model <- map_model(x, labels = 12L, colour = "cluster", unclustered = TRUE, seed = 1)
+# header. Every term is there; those the map's layout leaves out
+# (map_model()'s `unclustered`) have no x and y, and the page draws them
+# around the map on request. Scalars are unboxed; everything else stays an
+# array, whatever its length.
+report_data <- function(x, title, unclustered = NULL) {
+  model <- map_model(x, labels = 12L, colour = "cluster", unclustered = unclustered, seed = 1)
+  # a map of no term at all says nothing: without clusters, the default draws every term
+  if (is.null(unclustered) && !length(model$nodes) && nrow(x$terms)) {
+    model <- map_model(x, labels = 12L, colour = "cluster", unclustered = TRUE, seed = 1)
+  }
   terms <- x$terms
+  # the layout's places, size and fill of the terms drawn, rows of `terms`
+  drawn <- model$nodes
+  n <- nrow(terms)
+  spread <- function(values, other) {
+    all <- rep(other, n)
+    all[drawn] <- values
+    all
+  }
+  left_out <- setdiff(seq_len(n), drawn)
+  size <- spread(round(model$size, 4), NA_real_)
+  # on the scale of the terms drawn, at most its largest
+  size[left_out] <- round(pmin(0.5 + 2.5 * sqrt(terms$nGenes[left_out] / max(terms$nGenes[drawn], 1L)),
+                               3), 4)
   all_genes <- unlist(terms$genes, use.names = FALSE)
   genes <- unique(all_genes)
   term_genes <- json_index_lists(match(all_genes, genes) - 1L, lengths(terms$genes))
@@ -238,6 +273,8 @@ report_data <- function(x, title) {
     date = scalar(format(Sys.Date())),
     header = text(report_header(x)),
     similarityThreshold = scalar(x$parameters$kappaThreshold),
+    # kappa is compared with the threshold rounded to these decimals (none: null)
+    similarityDigits = scalar(x$parameters$kappaDigits %||% NA_integer_),
     similarityLabel = scalar(similarity_label(x)),
     results = if (!is.null(results)) text(results),
     genes = text(genes),
@@ -245,9 +282,9 @@ report_data <- function(x, title) {
       id = text(terms$id), description = text(terms$description),
       pValue = terms$pValue, pAdjust = terms$pAdjust, nGenes = terms$nGenes,
       genes = term_genes,
-      x = round(model$xy[, 1L], 5), y = round(model$xy[, 2L], 5),
-      size = round(model$size, 4),
-      fill = hex_colours(model$fill),
+      x = spread(round(model$xy[, 1L], 5), NA_real_), y = spread(round(model$xy[, 2L], 5), NA_real_),
+      size = size,
+      fill = spread(hex_colours(model$fill), hex_colours("grey75")),
       nes = x$nes,
       nesFill = if (!is.null(x$nes)) hex_colours(nes_colours(x$nes)$fill),
       pResults = if (!is.null(results)) {

@@ -93,6 +93,16 @@ check_seed <- function(seed, env, null = TRUE) {
   as.integer(seed)
 }
 
+# TRUE or FALSE (or NULL, with `null`), for an argument `name`.
+check_flag <- function(x, name, env = parent.frame(), null = FALSE) {
+  if (null && is.null(x)) return(NULL)
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    abort("`%s` must be %sTRUE or FALSE, not %s.", name, if (null) "NULL, " else "",
+          describe(x), env = env)
+  }
+  x
+}
+
 # A size of a web page's element, as htmlwidgets takes it: NULL, a CSS size
 # such as "100%" or "640px", or a number of pixels.
 check_css_size <- function(x, name, env) {

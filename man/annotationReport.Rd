@@ -8,7 +8,8 @@ annotationReport(
   x,
   file = "velloria-report.html",
   title = NULL,
-  open = interactive()
+  open = interactive(),
+  unclustered = NULL
 )
 }
 \arguments{
@@ -23,6 +24,14 @@ single string.}
 
 \item{open}{Whether to open the file in the web browser once written
 (\code{\link[utils:browseURL]{utils::browseURL()}}).}
+
+\item{unclustered}{Which terms the map lays out and draws, as for
+\code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}}: \code{TRUE} for every term, \code{FALSE} for the terms in
+a cluster, \code{NULL} for the map's default (a result without clusters
+draws every term). The terms left out are in the page all the same:
+in the term details, the gene search, the exported tables and the list
+of terms in no cluster, which marks them; a box under the map draws
+them around it.}
 }
 \value{
 Invisibly, the path of the file written.
@@ -54,8 +63,12 @@ colour each, the others are grey), or their NES for a GSEA result; the
 links whose similarity (kappa, or the measure the clustering used)
 reaches the clustering's threshold are edges, wider for more similar
 terms; the coloured clusters are shaded as groups, and their
-representatives labelled where there is room (the others show as
-the user zooms in). The map pans, zooms, and its nodes can be dragged. A selected
+representatives labelled, each beside its term on a white box framed
+in its cluster's colour (with a line to the term when it stands
+further off): a label covers no term of a coloured cluster and no
+other label, and one without room, or whose term is off the screen,
+waits until the user pans or zooms. The map fits its pane again when
+the window changes size. The map pans, zooms, and its nodes can be dragged. A selected
 cluster lights up its terms and dims the rest; a selected term (a click
 on its node) opens its details: id, description, p-value, adjusted
 p-value, count, NES and p-values per result where there are any, its
@@ -64,9 +77,12 @@ similarity.
 \item Gene search: a gene typed in the search box (any case) lights up every
 term that holds it and lists them with their clusters.
 \item The selected cluster's genes by its terms, as DAVID's two-way heat map.
-\item Two sliders: one hides the edges under a similarity, the other the
-terms above a p-value.
-\item Exports: the map as PNG (screen size and 3 times that) and as SVG; the
+\item Two sliders: one hides the edges under a similarity (it starts at the
+clustering's threshold, the similarity compared as the clustering
+compared it, rounded to \code{kappaDigits}), the other the terms above a
+p-value; the caption under the map follows them.
+\item Exports: the whole map as PNG (1 and 3 pixels per unit of its layout)
+and as SVG, the same picture, every label placed within it; the
 cluster table (the columns of \code{summary()}) and the term table (the
 columns of \code{cytoscapeTables()$nodes}) as CSV files; the genes of each
 cluster as a GMT file.

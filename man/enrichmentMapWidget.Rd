@@ -11,7 +11,8 @@ enrichmentMapWidget(
   title = NULL,
   width = NULL,
   height = NULL,
-  elementId = NULL
+  elementId = NULL,
+  unclustered = NULL
 )
 
 enrichmentMapOutput(outputId, width = "100\%", height = "640px")
@@ -30,6 +31,14 @@ single string.}
 a CSS size such as \code{"100\%"}, or a number of pixels >= 1.}
 
 \item{elementId}{An id for the widget's element, or \code{NULL}.}
+
+\item{unclustered}{Which terms the map lays out and draws, as for
+\code{\link[=plotEnrichmentMap]{plotEnrichmentMap()}}: \code{TRUE} for every term, \code{FALSE} for the terms in
+a cluster, \code{NULL} for the map's default (a result without clusters
+draws every term). The terms left out are in the page all the same:
+in the term details, the gene search, the exported tables and the list
+of terms in no cluster, which marks them; a box under the map draws
+them around it.}
 
 \item{outputId}{The Shiny output's id.}
 

@@ -43,9 +43,25 @@ test('the convex hull of random points holds them all and turns one way', () => 
   }
 });
 
-test('the layout is scaled to layout units, y turned down', () => {
+test('the layout is scaled to layout units, y turned down; terms outside it stand in rings round it', () => {
   const positions = geometry.layoutPositions({ x: [0.5, -1], y: [1, -0.25] });
   assert.deepEqual(Array.from(positions), [500, -1000, -1000, 250]);
+  const n = 300;
+  const x = Array.from({ length: n }, (_, i) => (i < 2 ? [0.5, -1][i] : null));
+  const y = Array.from({ length: n }, (_, i) => (i < 2 ? [1, -0.25][i] : null));
+  const around = geometry.layoutPositions({ x, y });
+  assert.deepEqual(Array.from(around.slice(0, 4)), [500, -1000, -1000, 250]);
+  const spacing = 2.5 * geometry.NODE_UNIT * 3;
+  const placed = [];
+  for (let i = 2; i < n; i++) {
+    const p = [around[2 * i], around[2 * i + 1]];
+    // past the layout's furthest term, apart from one another
+    assert.ok(Math.hypot(p[0], p[1]) > Math.hypot(1000, 250) + spacing - 1e-9);
+    for (const q of placed) assert.ok(Math.hypot(p[0] - q[0], p[1] - q[1]) > spacing * 0.99);
+    placed.push(p);
+  }
+  // the first straight above the layout
+  assert.ok(Math.abs(around[4]) < 1e-9 && around[5] < -1000);
 });
 
 test('the fitting view shows every term 30 pixels from the edges, centred', () => {
@@ -68,6 +84,9 @@ test('the fitting view shows every term 30 pixels from the edges, centred', () =
   // a single small term is zoomed in 8 times at most; no term, no zoom
   assert.equal(geometry.fittingView(Float64Array.from([5, 5]), [0.5], 1000, 1000).zoom, 8);
   assert.deepEqual(geometry.fittingView(new Float64Array(0), [], 800, 600), { zoom: 1, pan: { x: 0, y: 0 } });
+  // hidden terms are left out of the fit
+  const shown = geometry.fittingView(positions, sizes, 800, 600, Uint8Array.from([0, 1, 0]));
+  assert.deepEqual(shown, geometry.fittingView(Float64Array.from([-400, 100, 0, 600]), [1, 0.5], 800, 600));
 });
 
 test("the clusters' hulls go round their terms shown, dimmed when some are not lit", () => {
@@ -95,63 +114,4 @@ test("the clusters' hulls go round their terms shown, dimmed when some are not l
   const lit = Uint8Array.from([1, 1, 0, 1]);
   assert.deepEqual(geometry.clusterHulls(clusters, colours, positions, sizes, none, lit).map((hull) => hull.dim),
                    [true, false, false]);
-});
-
-test('the terms on the screen: those not hidden that reach into it, none past 3000', () => {
-  const positions = Float64Array.from([0, 0, 1000, 0, -30, 10, 50, 50]);
-  const sizes = [1, 1, 2, 1];
-  const hidden = Uint8Array.from([0, 0, 0, 1]);
-  const circles = geometry.screenCircles(positions, sizes, hidden, 2, { x: 10, y: 20 }, 400, 300);
-  const r = geometry.nodeRadius(1) * 2;
-  // term 1 lies off the screen, term 2 reaches into it from the left, 3 is hidden
-  assert.deepEqual(circles, [{ x: 10, y: 20, r }, { x: -50, y: 40, r: 2 * r }]);
-  const many = 3001;
-  const crowd = geometry.screenCircles(new Float64Array(2 * many), new Array(many).fill(1),
-                                       new Uint8Array(many), 1, { x: 5, y: 5 }, 10, 10);
-  assert.deepEqual(crowd, []);
-});
-
-// Labels of `w` by `h` pixels at terms of radius r, as the map places them.
-const label = (x, y, extra) => Object.assign({ x, y, r: 10, w: 120, h: 21, first: false }, extra);
-const overlaps = (a, b) => Math.abs(a.x - b.x) * 2 < a.w + b.w && Math.abs(a.y - b.y) * 2 < a.h + b.h;
-
-test('labels go above their term where there is room, else below or aside, apart and on the screen', () => {
-  const width = 500;
-  const height = 400;
-  // one alone: right above its term
-  const [alone] = geometry.placeLabels([label(250, 200)], [], width, height);
-  assert.deepEqual(alone, { x: 250, y: 200 - 10 - 21 / 2 - 2, shown: true });
-  // a crowd of labels at nearby terms, among circles: more than there is room for
-  const next = random(3);
-  const labels = Array.from({ length: 60 }, () => label(40 + next() * 420, 30 + next() * 340));
-  const circles = labels.map((l) => ({ x: l.x, y: l.y, r: l.r }));
-  const places = geometry.placeLabels(labels, circles, width, height);
-  const shown = [];
-  places.forEach((place, i) => {
-    if (!place.shown) return;
-    const box = { x: place.x, y: place.y, w: labels[i].w, h: labels[i].h };
-    assert.ok(box.x - box.w / 2 >= 0 && box.x + box.w / 2 <= width, 'within the width');
-    assert.ok(box.y - box.h / 2 >= 0 && box.y + box.h / 2 <= height, 'within the height');
-    for (const other of shown) assert.ok(!overlaps(box, other), 'labels shown stay apart');
-    shown.push(box);
-  });
-  assert.ok(shown.length >= 5 && shown.length < labels.length, `${shown.length} shown`);
-  // the first label (in order) takes the nearest place: the others give way
-  assert.deepEqual(places[0], geometry.placeLabels([labels[0]], circles, width, height)[0]);
-});
-
-test('a label with no room waits, unless it is first (the selected cluster), above its term', () => {
-  // a screen the label cannot fit into above or below its term
-  const tight = [label(50, 20, { r: 5 }), label(50, 20, { r: 5, first: true })];
-  const places = geometry.placeLabels([tight[0]], [], 200, 30);
-  assert.equal(places[0].shown, false);
-  const first = geometry.placeLabels([tight[1]], [], 200, 30)[0];
-  assert.equal(first.shown, true);
-  assert.equal(first.y, 20 - 5 - 21 / 2 - 2);
-  // and kept within the width
-  const edge = geometry.placeLabels([label(5, 20, { r: 5, first: true })], [], 200, 30)[0];
-  assert.equal(edge.x, 120 / 2 + 2);
-  // with room but no place clear of terms, it covers a term rather than wait
-  const covered = geometry.placeLabels([label(100, 100)], [{ x: 100, y: 100, r: 500 }], 400, 400)[0];
-  assert.equal(covered.shown, true);
 });

@@ -28,9 +28,13 @@ test('links are drawn from the cut-off up, between terms shown, wider and darker
   const hidden = Uint8Array.from([0, 0, 0, 0, 1, 0, 0]);
   assert.deepEqual(drawn(map.linkGroups(model, 0.7, hidden, null)).map(([from, to]) => [from, to]).sort(),
                    [[0, 1], [1, 2], [3, 5]]);
-  assert.equal(map.linkShown(model.data.links, 0.7, hidden, 3), false);
-  assert.equal(map.linkShown(model.data.links, 0.7, hidden, 0), true);
-  assert.equal(map.linkShown(model.data.links, model.data.links.similarity[1], none, 1), true, 'at the cut-off');
+  assert.equal(map.linkShown(model, 0.7, hidden, 3), false);
+  assert.equal(map.linkShown(model, 0.7, hidden, 0), true);
+  assert.equal(map.linkShown(model, model.data.links.similarity[1], none, 1), true, 'at the cut-off');
+  // compared as the clustering compared it: 0.497 rounded to 2 decimals reaches 0.5
+  assert.equal(map.linkShown(model, 0.5, none, 6), true);
+  const unrounded = reportModel((data) => { data.similarityDigits = null; });
+  assert.equal(map.linkShown(unrounded, 0.5, none, 6), false);
   // styled by the similarity rounded to tenths: 0.87 as 0.9, 0.846 as 0.8, 0.586 as 0.6
   const style = new Map(all.map(([from, to, width, opacity]) => [from + '-' + to, [width, opacity]]));
   const styleOf = (tenths) => {
@@ -58,10 +62,13 @@ test('with terms lit, the links not between two of them are dimmed; values beyon
   assert.deepEqual(drawn(map.linkGroups(model, 0, new Uint8Array(model.n), null)).map(([f, t]) => [f, t]), [[0, 1]]);
 });
 
+const state = (extra) => Object.assign({ colour: 'cluster', similarityCutoff: 0.5, pCutoff: Infinity,
+                                         allTerms: false }, extra);
+
 test('the caption says what the map holds, how it is coloured and which links it draws', () => {
-  assert.equal(map.captionText(reportModel(), 'cluster'),
+  assert.equal(map.captionText(reportModel(), state()),
                '7 terms, 2 clusters; node area: list genes; colour: cluster (grey: none); ' +
-               'shaded: the terms of each coloured cluster; edges: kappa \u2265 0.5. ' +
+               'shaded: the terms of each coloured cluster; edges: kappa \u2265 0.50. ' +
                'Scroll to zoom, drag to pan or to move a term.');
   const model = reportModel((data) => {
     data.clusters.colour = ['#E16A86'];
@@ -71,7 +78,7 @@ test('the caption says what the map holds, how it is coloured and which links it
   });
   model.drawnLinks = model.drawnLinks.slice(0, 3);
   model.nLinks = 123456;
-  assert.equal(map.captionText(model, 'nes'),
+  assert.equal(map.captionText(model, state({ colour: 'nes', similarityCutoff: 0.375 })),
                '7 terms, 2 clusters (the first 1 coloured and labelled); node area: list genes; ' +
                'colour: NES from blue (-2.3) to red (2.3); shaded: the terms of each coloured cluster; ' +
                'edges: combined similarity (k = 0.5) \u2265 0.375. The map draws the 3 strongest of ' +
@@ -82,8 +89,19 @@ test('the caption says what the map holds, how it is coloured and which links it
     data.links = { from: [], to: [], similarity: [] };
     data.clusters = { terms: [], representative: [], colour: [] };
   });
-  assert.ok(map.captionText(single, 'cluster').startsWith('1 term, 0 clusters; node area: list genes; ' +
+  assert.ok(map.captionText(single, state()).startsWith('1 term, 0 clusters; node area: list genes; ' +
                                                           'colour: cluster (grey: none); edges: kappa'));
+});
+
+test('the caption follows the sliders and says which terms are left out', () => {
+  const moved = map.captionText(reportModel(), state({ similarityCutoff: 0.73, pCutoff: 1e-4 }));
+  assert.match(moved, /; edges: kappa \u2265 0\.73; terms: p \u2264 1\.0e-4\. /);
+  // two terms outside the layout: counted, listed, or drawn round it
+  const left = reportModel((data) => { data.terms.x[5] = null; data.terms.x[6] = null; });
+  assert.ok(map.captionText(left, state()).startsWith('5 of 7 terms drawn, 2 clusters; '));
+  assert.match(map.captionText(left, state()), / 2 other terms, not drawn, are listed under the map\./);
+  assert.ok(map.captionText(left, state({ allTerms: true })).startsWith('7 terms, 2 clusters; '));
+  assert.match(map.captionText(left, state({ allTerms: true })), / The 2 terms around the map stand outside its layout\./);
 });
 
 test('the view takes every part, each of its methods defined once', () => {

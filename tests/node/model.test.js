@@ -84,17 +84,21 @@ test("a term's links, the most similar terms first, ties in their order", () => 
 
 test("the similarity slider starts at the threshold, or lower to keep every link", () => {
   const cases = [
-    // threshold, links' values, least value of the slider
-    [0.5, [0.5, 0.9], 0.5],
-    [0.5, [0.9, 0.497, 0.6], 0.49],
-    [0.375, [0.375, 0.4], 0.375],
-    [0.375, [0.3749, 0.4], 0.37],
-    [1.2, [1, 1], 1],
-    [0.5, [], 0.5]
+    // threshold, the decimals the clustering rounds to, links' values, least value of the slider
+    [0.5, 2, [0.5, 0.9], 0.5],
+    // 0.497 reached 0.5 once rounded: the slider starts at 0.50, not 0.49
+    [0.5, 2, [0.9, 0.497, 0.6], 0.5],
+    [0.5, null, [0.9, 0.497, 0.6], 0.49],
+    [0.5, 2, [0.9, 0.494], 0.49],
+    [0.375, null, [0.375, 0.4], 0.375],
+    [0.375, null, [0.3749, 0.4], 0.374],
+    [1.2, 2, [1, 1], 1],
+    [0.5, 2, [], 0.5]
   ];
-  for (const [threshold, values, floor] of cases) {
+  for (const [threshold, digits, values, floor] of cases) {
     const model = new Model(reportData((data) => {
       data.similarityThreshold = threshold;
+      data.similarityDigits = digits;
       data.links = { from: values.map(() => 0), to: values.map(() => 1), similarity: values };
     }));
     assert.equal(model.similarityFloor(), floor, `${threshold} ${values}`);

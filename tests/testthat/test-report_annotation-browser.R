@@ -15,7 +15,7 @@ ids_of <- function(x) as.character(unlist(x))
 test_that("the report draws every term, link and cluster, and lights up a cluster's terms or a gene's", {
   skip_without_browser()
   ac <- clusterStability(go_clusters(), resamples = 5, seed = 1)
-  page <- report_file(ac, title = "GO example")
+  page <- report_file(ac, title = "GO example", unclustered = TRUE)
   frequent <- names(sort(table(unlist(ac$terms$genes)), decreasing = TRUE))[1:2]
   queries <- c(frequent[[1]], tolower(frequent[[2]]), "NOT-A-GENE")
   seen <- in_browser(page, sprintf('
@@ -59,7 +59,7 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
   # representatives labelled (with their stability)
   png_file <- tempfile(fileext = ".png")
   on.exit(unlink(png_file), add = TRUE)
-  drawn <- plotEnrichmentMap(ac, file = png_file)
+  drawn <- plotEnrichmentMap(ac, file = png_file, unclustered = TRUE)
   xy <- do.call(rbind, seen$result$positions)
   expect_equal(xy[, 1L] / 1000, drawn$x, tolerance = 1e-4)
   expect_equal(-xy[, 2L] / 1000, drawn$y, tolerance = 1e-4)
@@ -76,7 +76,7 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
   expect_identical(hulls$colour, velloria:::hex_colours(velloria:::cluster_colours(12)))
   expect_identical(hulls$dim, hulls$cluster != 2L)
   # the labels shown stay apart and within the map
-  boxes <- do.call(rbind, lapply(seen$result$boxes, as.data.frame))
+  boxes <- do.call(rbind, lapply(seen$result$boxes, function(b) as.data.frame(b[c("x", "y", "w", "h")])))
   expect_gte(nrow(boxes), 10L)
   apart <- outer(seq_len(nrow(boxes)), seq_len(nrow(boxes)), function(i, j) {
     i == j | abs(boxes$x[i] - boxes$x[j]) * 2 >= boxes$w[i] + boxes$w[j] - 1e-6 |
@@ -84,6 +84,154 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
   })
   expect_true(all(apart))
   expect_true(all(boxes$x - boxes$w / 2 >= 0 & boxes$y - boxes$h / 2 >= 0))
+})
+
+# A clusterProfiler-style result of 487 terms (the most significant of a
+# chart of the bundled gene list): dense enough that labels, the table and
+# the map compete for room.
+crowded_result <- function() {
+  sets <- readGMT(system.file("extdata", "go_bp_human.gmt.gz", package = "velloria"))
+  chart <- functionalChart(goList, sets)
+  top <- utils::head(chart[order(chart$pValue), ], 487L)
+  readEnrichment(data.frame(
+    ID = top$id, Description = top$description, GeneRatio = paste0(top$count, "/", top$listTotal),
+    BgRatio = paste0(top$popHits, "/", top$popTotal), pvalue = top$pValue, p.adjust = top$benjamini,
+    qvalue = top$fdr, geneID = vapply(top$genes, paste, "", collapse = "/"), Count = top$count))
+}
+
+# In the page: the label boxes shown and, for each, the terms of coloured
+# clusters it covers (from cytoscape's own rendered places), whether it lies
+# within the map, and whether its term is on the screen.
+label_script <- '
+  const label_check = (r) => {
+    const cy = r.cy();
+    const data = JSON.parse(document.getElementById("velloria-data").textContent);
+    const coloured = new Set();
+    data.clusters.colour.forEach((c, k) => data.clusters.terms[k].forEach((t) => coloured.add(t)));
+    const boxes = r.labelBoxes();
+    const nodes = cy.nodes().filter((n) => n.style("display") !== "none");
+    return boxes.map((b) => {
+      const covered = [];
+      nodes.forEach((n) => {
+        const t = Number(n.id().slice(1));
+        if (!coloured.has(t)) return;
+        const p = n.renderedPosition();
+        const radius = n.renderedWidth() / 2;
+        const dx = p.x - Math.min(Math.max(p.x, b.x - b.w / 2), b.x + b.w / 2);
+        const dy = p.y - Math.min(Math.max(p.y, b.y - b.h / 2), b.y + b.h / 2);
+        if (dx * dx + dy * dy < radius * radius) covered.push(t);
+      });
+      const at = cy.getElementById("t" + data.clusters.representative[b.cluster - 1]).renderedPosition();
+      return { cluster: b.cluster, x: b.x, y: b.y, w: b.w, h: b.h, covered: covered.length,
+               inside: b.x - b.w / 2 >= 0 && b.y - b.h / 2 >= 0 && b.x + b.w / 2 <= cy.width() &&
+                 b.y + b.h / 2 <= cy.height(),
+               termShown: at.x >= 0 && at.y >= 0 && at.x <= cy.width() && at.y <= cy.height() };
+    });
+  };
+'
+
+boxes_apart <- function(boxes) {
+  all(outer(seq_len(nrow(boxes)), seq_len(nrow(boxes)), function(i, j) {
+    i == j | abs(boxes$x[i] - boxes$x[j]) * 2 >= boxes$w[i] + boxes$w[j] - 1e-6 |
+      abs(boxes$y[i] - boxes$y[j]) * 2 >= boxes$h[i] + boxes$h[j] - 1e-6
+  }))
+}
+
+test_that("on 487 terms at 1280x720 and 1024x768 the page fits and no label hides a coloured cluster", {
+  skip_without_browser()
+  ac <- annotationClusters(crowded_result())
+  expect_identical(nrow(ac$terms), 487L)
+  page <- report_file(ac)
+  script <- paste0(label_script, '
+    const r = window.velloriaReport;
+    const cy = r.cy();
+    const doc = document.documentElement;
+    const table = document.querySelector(".vr-table-pane .vr-scroll");
+    const start = { labels: label_check(r), sliders: r.sliders(), caption: r.caption(),
+                    pageWidth: doc.scrollWidth, windowWidth: doc.clientWidth,
+                    tableWidth: table.scrollWidth, tableRoom: table.clientWidth,
+                    mapWidth: document.querySelector(".vr-map").getBoundingClientRect().width };
+    // zoomed in on cluster 4: the labels whose terms are off the screen are left out
+    const rep = cy.getElementById("t" + JSON.parse(document.getElementById("velloria-data").textContent)
+      .clusters.representative[3]);
+    cy.zoom({ level: cy.zoom() * 4, renderedPosition: rep.renderedPosition() });
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const zoomed = label_check(r);
+    // the slider moved: the caption follows
+    r.setSimilarityCutoff(0.73);
+    const moved = r.caption();
+    // the map narrowed: it fits again, every term drawn within it
+    document.querySelector(".vr-main").style.width = "70%";
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    let outside = 0;
+    cy.nodes().filter((n) => n.style("display") !== "none").forEach((n) => {
+      const p = n.renderedPosition();
+      if (p.x < 0 || p.y < 0 || p.x > cy.width() || p.y > cy.height()) outside++;
+    });
+    return { start, zoomed, moved, outside, width: cy.width(),
+             container: r.cy().container().clientWidth };')
+  for (size in list(c(1280, 720), c(1024, 768))) {
+    label <- paste(size, collapse = "x")
+    seen <- in_browser(page, script, width = size[[1]], height = size[[2]],
+                       shot = paste0("report-487-terms-", label))
+    expect_clean_page(seen)
+    start <- seen$result$start
+    boxes <- do.call(rbind, lapply(start$labels, as.data.frame))
+    # most labels shown, none over a coloured cluster's term, apart, in the map
+    expect_gte(nrow(boxes), 10L)
+    expect_identical(sum(boxes$covered), 0L, info = label)
+    expect_true(boxes_apart(boxes), info = label)
+    expect_true(all(boxes$inside), info = label)
+    # nothing to scroll sideways; the map keeps half of the width or more
+    expect_lte(start$pageWidth, start$windowWidth)
+    expect_lte(start$tableWidth, start$tableRoom)
+    expect_gte(start$mapWidth, size[[1]] / 2)
+    # the slider starts at the clustering's 0.50, in hundredths
+    expect_identical(start$sliders$similarity[c("min", "value", "step", "shown")],
+                     list(min = "0.5", value = "0.5", step = "0.01", shown = "0.50"))
+    expect_match(start$caption, "edges: kappa \u2265 0.50", fixed = TRUE)
+    expect_match(seen$result$moved, "edges: kappa \u2265 0.73", fixed = TRUE)
+    zoomed <- do.call(rbind, lapply(seen$result$zoomed, as.data.frame))
+    expect_true(all(zoomed$termShown & zoomed$inside), info = label)
+    expect_lt(nrow(zoomed), nrow(boxes))
+    expect_identical(sum(zoomed$covered), 0L)
+    expect_identical(seen$result$outside, 0L, info = label)
+    expect_identical(seen$result$width, seen$result$container)
+  }
+})
+
+test_that("the map draws the terms of map_model()'s default, the others on request, all listed", {
+  skip_without_browser()
+  ac <- go_clusters()
+  drawn <- velloria:::map_model(ac, 12L, "cluster", NULL, 1)$nodes
+  left <- nrow(ac$terms) - length(drawn)
+  expect_gt(left, 0L)
+  seen <- in_browser(report_file(ac), '
+    const r = window.velloriaReport;
+    const before = r.counts();
+    const caption = r.caption();
+    const note = document.querySelector(".vr-left-out").textContent;
+    const marked = document.querySelectorAll(".vr-unclustered .vr-not-drawn").length;
+    const box = document.querySelector(".vr-all-terms input");
+    box.click();
+    const after = r.counts();
+    const visible = r.visibleTermIds().length;
+    const edges = r.visibleEdgeCount();
+    const svg = new DOMParser().parseFromString(r.exportText("map.svg"), "image/svg+xml");
+    return { before, caption, note, marked, after, visible, edges, label: box.parentNode.textContent,
+             circles: svg.querySelectorAll("circle").length };',
+    shot = "go-report-all-terms")
+  expect_clean_page(seen)
+  r <- seen$result
+  expect_identical(c(r$before$nodes, r$before$drawn, r$before$terms),
+                   c(length(drawn), length(drawn), nrow(ac$terms)))
+  expect_match(r$caption, sprintf("%d of %d terms drawn", length(drawn), nrow(ac$terms)), fixed = TRUE)
+  expect_match(r$caption, sprintf("%d other terms, not drawn, are listed under the map", left), fixed = TRUE)
+  expect_match(r$note, sprintf("^%d terms are not drawn on the map", left))
+  expect_identical(r$marked, left)
+  expect_match(r$label, sprintf("also draw the %d terms left out", left), fixed = TRUE)
+  expect_identical(c(r$after$nodes, r$visible, r$circles), rep(nrow(ac$terms), 3L))
+  expect_identical(r$edges, nrow(ac$links))
 })
 
 test_that("term details, the table's sorting and filter, and the heat map show the R object", {
@@ -137,7 +285,7 @@ test_that("term details, the table's sorting and filter, and the heat map show t
 test_that("a term dragged on the map takes its links along", {
   skip_without_browser()
   ac <- go_clusters()
-  page <- report_file(ac)
+  page <- report_file(ac, unclustered = TRUE)
   moved <- ac$links$from[[1]]
   seen <- in_browser(page, sprintf('
     const r = window.velloriaReport;
@@ -171,7 +319,7 @@ test_that("a term dragged on the map takes its links along", {
 test_that("the sliders hide the links under a kappa and the terms above a p-value", {
   skip_without_browser()
   ac <- go_clusters()
-  page <- report_file(ac)
+  page <- report_file(ac, unclustered = TRUE)
   seen <- in_browser(page, '
     const r = window.velloriaReport;
     const all = r.visibleEdgeCount();
@@ -189,9 +337,12 @@ test_that("the sliders hide the links under a kappa and the terms above a p-valu
   links <- ac$links
   p <- ac$terms$pValue
   expect_identical(r$all, nrow(links))
-  expect_identical(r$strong, sum(links$kappa >= 0.8))
+  # kappa compared as the clustering compares it, rounded half up to 2 decimals
+  strong <- links$kappa >= velloria:::link_threshold(0.8, 2L)
+  expect_gt(sum(strong), sum(links$kappa >= 0.8))
+  expect_identical(r$strong, sum(strong))
   expect_identical(r$terms, ac$terms$id[p <= 1e-10])
-  expect_identical(r$both, sum(links$kappa >= 0.8 & p[links$from] <= 1e-10 & p[links$to] <= 1e-10))
+  expect_identical(r$both, sum(strong & p[links$from] <= 1e-10 & p[links$to] <= 1e-10))
   expect_identical(c(r$back, r$backEdges), c(nrow(ac$terms), nrow(links)))
 })
 
@@ -227,7 +378,7 @@ test_that("a map of more links than it draws draws the strongest and says so", {
 test_that("the exports hold the R tables, the clusters' genes and the map", {
   skip_without_browser()
   ac <- clusterStability(go_clusters(), resamples = 5, seed = 1)
-  page <- report_file(ac)
+  page <- report_file(ac, unclustered = TRUE)
   saved <- tempfile("downloads")
   dir.create(saved)
   on.exit(unlink(saved, recursive = TRUE), add = TRUE)
@@ -241,8 +392,15 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
     // the PNG buttons save once their picture is drawn; the driver waits
     // until the six files are saved
     for (const button of document.querySelectorAll(".vr-exports button")) button.click();
+    const frames = Array.from(svg.querySelectorAll("g.vr-label")).map((g) => {
+      const rect = g.querySelector("rect");
+      const box = (name) => Number(rect.getAttribute(name));
+      return { x: box("x"), y: box("y"), w: box("width"), h: box("height"), stroke: rect.getAttribute("stroke"),
+               text: g.querySelector("text").textContent };
+    });
     return { text, png1, png3, circles: svg.querySelectorAll("circle").length,
-             lines: svg.querySelectorAll("line").length,
+             lines: svg.querySelectorAll("g:not(.vr-label) > line").length, frames,
+             viewBox: svg.documentElement.getAttribute("viewBox").split(" ").map(Number),
              svgTexts: Array.from(svg.querySelectorAll("text")).map((t) => t.textContent),
              svgError: svg.querySelector("parsererror") !== null };')
   expect_clean_page(seen)
@@ -266,6 +424,15 @@ test_that("the exports hold the R tables, the clusters' genes and the map", {
   expect_false(r$svgError)
   expect_identical(c(r$circles, r$lines), c(nrow(ac$terms), nrow(ac$links)))
   expect_length(r$svgTexts, 12L)
+  # every label, in its frame of its cluster's colour, inside the picture;
+  # the PNG is the same picture
+  frames <- do.call(rbind, lapply(r$frames, as.data.frame))
+  expect_identical(nrow(frames), 12L)
+  expect_setequal(frames$stroke, velloria:::hex_colours(velloria:::cluster_colours(12)))
+  box <- r$viewBox
+  expect_true(all(frames$x >= box[[1]] & frames$y >= box[[2]] & frames$x + frames$w <= box[[1]] + box[[3]] &
+                    frames$y + frames$h <= box[[2]] + box[[4]]))
+  expect_equal(r$png1$width / r$png1$height, box[[3]] / box[[4]], tolerance = 0.01)
   expect_identical(r$png1$type, "image/png")
   expect_equal(c(r$png3$width, r$png3$height), 3 * c(r$png1$width, r$png1$height), tolerance = 0.01)
   # the buttons save the same files
@@ -315,8 +482,9 @@ test_that("several conditions, a GSEA result, no cluster, a single term and a ge
     seen <- in_browser(report_file(x), script, shot = paste0("report-", name))
     expect_clean_page(seen)
     r <- seen$result
-    expect_identical(c(r$counts$nodes, r$counts$edges, r$counts$clusters),
+    expect_identical(c(r$counts$terms, r$counts$edges, r$counts$clusters),
                      c(nrow(x$terms), nrow(x$links), length(x$clusters)), info = name)
+    expect_identical(r$counts$nodes, r$counts$drawn, info = name)
     # the caption counts one term in the singular
     if (name == "single") expect_true(startsWith(r$caption, "1 term, 0 clusters; "), info = r$caption)
     nodes <- cytoscapeTables(x)$nodes
@@ -444,7 +612,7 @@ test_that("the widget shows the same map and table with the same script", {
     r.selectCluster(1);
     return { counts: r.counts(), lit: r.litTermIds() };', shot = "widget")
   expect_clean_page(seen)
-  expect_identical(c(seen$result$counts$nodes, seen$result$counts$edges,
+  expect_identical(c(seen$result$counts$terms, seen$result$counts$edges,
                      seen$result$counts$clusters),
                    c(nrow(ac$terms), nrow(ac$links), length(ac$clusters)))
   expect_setequal(seen$result$lit, ac$terms$id[ac$clusters[[1]]])
@@ -485,7 +653,7 @@ test_that("the report works in Firefox too, where it is installed", {
   expect_clean_page(seen)
   r <- seen$result
   expect_match(r$agent, "Firefox", fixed = TRUE)
-  expect_identical(c(r$counts$nodes, r$counts$edges, r$counts$clusters),
+  expect_identical(c(r$counts$terms, r$counts$edges, r$counts$clusters),
                    c(nrow(ac$terms), nrow(ac$links), length(ac$clusters)))
   expect_setequal(r$lit, ac$terms$id[ac$clusters[[1]]])
   expect_identical(r$found, ac$terms$id[vapply(ac$terms$genes, function(g) gene %in% g, TRUE)])

@@ -33,6 +33,33 @@ test_that("the report is one file whose data give back the result, each gene sto
                                   format(ac$provenance)))
 })
 
+test_that("every term is in the data, those the map leaves out without a place", {
+  skip_if_not_installed("igraph")
+  ac <- annotationClusters(readEnrichment(goEnrichment, id = "id", description = "name",
+                                          pValue = "pValue", genes = goGenes))
+  clustered <- which(lengths(velloria:::term_clusters(ac)) > 0L)
+  expect_lt(length(clustered), nrow(ac$terms))
+  data_of <- function(unclustered) velloria:::report_data(ac, NULL, unclustered)
+  for (unclustered in list(TRUE, FALSE, NULL)) {
+    data <- data_of(unclustered)
+    drawn <- velloria:::map_model(ac, 12L, "cluster", unclustered, 1)$nodes
+    info <- if (is.null(unclustered)) "NULL" else format(unclustered)
+    expect_identical(data$terms$id, ac$terms$id, info = info)
+    expect_identical(which(!is.na(data$terms$x)), drawn, info = info)
+    expect_identical(which(!is.na(data$terms$y)), drawn, info = info)
+    # every term has a size and a fill, and the links are all there
+    expect_false(anyNA(data$terms$size) || anyNA(data$terms$fill), info = info)
+    expect_identical(data$links$from + 1L, ac$links$from, info = info)
+  }
+  expect_identical(which(!is.na(data_of(FALSE)$terms$x)), clustered)
+  expect_identical(which(!is.na(data_of(TRUE)$terms$x)), seq_len(nrow(ac$terms)))
+  # the slider compares kappa as the clustering did, rounded to its digits
+  expect_equal(as.integer(data_of(NULL)$similarityDigits), 2L)
+  # a result without clusters draws every term by default
+  none <- annotationClusters(hand_result(), kappaThreshold = 1)
+  expect_false(anyNA(velloria:::report_data(none, NULL, NULL)$terms$x))
+})
+
 test_that("the data of the script's node tests have the shape of the data the report embeds", {
   skip_if_not_installed("igraph")
   # the keys at each level, so that a key renamed on one side only shows
@@ -72,7 +99,7 @@ test_that("the report and the widget share the page's script, not a copy", {
   assets <- velloria:::page_assets()
   expect_identical(lapply(assets$scripts, basename),
                    list(cytoscape = "cytoscape.min.js",
-                        "velloria-report" = c("dom.js", "formats.js", "geometry.js", "model.js",
+                        "velloria-report" = c("dom.js", "formats.js", "geometry.js", "labels.js", "model.js",
                                               "table.js", "map.js", "details.js", "heatmap.js",
                                               "exports.js", "velloria-report.js")))
   # no part of the page's script is left out of the widget's list
@@ -110,7 +137,9 @@ test_that("annotationReport() names what is wrong", {
     list(args = list(x = ac, file = file.path(tempfile(), "report.html")), message = "in an existing directory"),
     list(args = list(x = ac, file = c(html, html)), message = "`file` must be"),
     list(args = list(x = ac, file = html, title = 1), message = "`title` must be NULL or a single string"),
-    list(args = list(x = ac, file = html, open = NA), message = "`open` must be TRUE or FALSE")
+    list(args = list(x = ac, file = html, open = NA), message = "`open` must be TRUE or FALSE"),
+    list(args = list(x = ac, file = html, unclustered = "yes"),
+         message = "`unclustered` must be NULL, TRUE or FALSE, not")
   )
   for (case in cases) {
     expect_error(do.call(annotationReport, case$args), case$message, fixed = TRUE,
@@ -118,6 +147,8 @@ test_that("annotationReport() names what is wrong", {
   }
   expect_false(file.exists(html))
   expect_error(enrichmentMapWidget(ac, title = NA), "`title` must be NULL", class = "velloria_error")
+  expect_error(enrichmentMapWidget(ac, unclustered = NA), "`unclustered` must be NULL, TRUE or FALSE",
+               class = "velloria_error")
 })
 
 test_that("the widget has its Shiny output and render functions", {

@@ -8,8 +8,14 @@
   'use strict';
   var ns = global.VelloriaReport = global.VelloriaReport || {};
   var dom = ns.dom || require('./dom.js');
+  var geometry = ns.geometry || require('./geometry.js');
+  var map = ns.map || require('./map.js');
   var h = dom.h;
   var s = dom.s;
+
+  // The view, in pixels, whose labels the exports take: the whole map
+  // fitted into it, its labels at their screen size.
+  var EXPORT_VIEW = [900, 700];
 
   // A value for a CSV file as R's write.csv() writes it: strings quoted with
   // inner quotes doubled, NA for missing values, TRUE and FALSE.
@@ -115,18 +121,59 @@
     return kind === 'map.svg' ? this.mapSvg() : tableText(this.model, kind);
   };
 
-  // The map as drawn (visible terms and links, labels, colours) as an SVG
-  // document, in layout units.
+  // The exports' frame of labels: the whole map (its terms shown) fitted
+  // into EXPORT_VIEW pixels, the labels placed there without the screen's
+  // bounds (so every label gets a place) and given back in layout units:
+  // {unit (layout units per pixel of that view), fontSize, labels (as
+  // layOutLabels() gives them, in layout units), extent {x1, y1, x2, y2}
+  // that holds the terms, the clusters' hulls and the labels, `pad` round
+  // them}. The SVG and the PNG exports both draw this.
+  methods.exportLayout = function () {
+    var model = this.model;
+    var positions = this.positions;
+    var sizes = model.terms.size;
+    var hidden = this.nodeHidden;
+    var view = geometry.fittingView(positions, sizes, EXPORT_VIEW[0], EXPORT_VIEW[1], hidden);
+    var unit = 1 / view.zoom;
+    var scale = function (v) { return v * unit; };
+    var labels = this.layOutLabels(view.zoom, { x: 0, y: 0 }, null, { reach: 1e5 }).map(function (item) {
+      return { cluster: item.cluster, text: item.text, colour: item.colour, shown: item.shown,
+               x: scale(item.x), y: scale(item.y), w: scale(item.w), h: scale(item.h),
+               line: item.line && { x1: scale(item.line.x1), y1: scale(item.line.y1),
+                                    x2: scale(item.line.x2), y2: scale(item.line.y2) } };
+    }).filter(function (item) { return item.shown; });
+    var x1 = Infinity, y1 = Infinity, x2 = -Infinity, y2 = -Infinity;
+    var grow = function (ax, ay, bx, by) {
+      x1 = Math.min(x1, ax); y1 = Math.min(y1, ay); x2 = Math.max(x2, bx); y2 = Math.max(y2, by);
+    };
+    for (var t = 0; t < model.n; t++) {
+      if (hidden[t]) continue;
+      // the hull reaches 8 units past a term of a coloured cluster
+      var r = geometry.nodeRadius(sizes[t]) + (model.colouredTerms[t] ? 8 : 1);
+      grow(positions[2 * t] - r, positions[2 * t + 1] - r, positions[2 * t] + r, positions[2 * t + 1] + r);
+    }
+    labels.forEach(function (item) {
+      grow(item.x - item.w / 2, item.y - item.h / 2, item.x + item.w / 2, item.y + item.h / 2);
+    });
+    if (!isFinite(x1)) { x1 = 0; y1 = 0; x2 = 100; y2 = 100; }
+    var pad = 20;
+    return { unit: unit, fontSize: map.LABEL_PX * unit, labels: labels,
+             extent: { x1: x1 - pad, y1: y1 - pad, x2: x2 + pad, y2: y2 + pad } };
+  };
+
+  // The map as drawn (visible terms and links, hulls, colours) with the
+  // labels of exportLayout(), as an SVG document in layout units.
   methods.mapSvg = function () {
     var cy = this.cy;
     var hidden = this.nodeHidden;
+    var layout = this.exportLayout();
+    var e = layout.extent;
+    var w = e.x2 - e.x1;
+    var hgt = e.y2 - e.y1;
     var nodes = cy.nodes().filter(function (node) { return !hidden[Number(node.id().slice(1))]; });
-    var box = nodes.length ? nodes.boundingBox({ includeLabels: true }) : { x1: 0, y1: 0, w: 100, h: 100 };
-    var pad = 20;
-    var svg = s('svg', { xmlns: dom.SVG_NS, width: Math.ceil(box.w + 2 * pad), height: Math.ceil(box.h + 2 * pad),
-                         viewBox: [box.x1 - pad, box.y1 - pad, box.w + 2 * pad, box.h + 2 * pad].join(' ') });
-    svg.appendChild(s('rect', { x: box.x1 - pad, y: box.y1 - pad, width: box.w + 2 * pad,
-                                height: box.h + 2 * pad, fill: '#ffffff' }));
+    var svg = s('svg', { xmlns: dom.SVG_NS, width: Math.ceil(w), height: Math.ceil(hgt),
+                         viewBox: [e.x1, e.y1, w, hgt].join(' ') });
+    svg.appendChild(s('rect', { x: e.x1, y: e.y1, width: w, height: hgt, fill: '#ffffff' }));
     var edges = s('g', { stroke: '#404040' });
     var positions = this.positions;
     this.linkGroups().forEach(function (group) {
@@ -154,42 +201,52 @@
                                         'fill-opacity': node.hasClass('vr-dim') ? 0.15 : 1 }));
     });
     svg.appendChild(circles);
-    var labels = s('g', { 'font-family': 'sans-serif', 'text-anchor': 'middle' });
-    nodes.filter('.vr-labelled').forEach(function (node) {
-      var p = node.position();
-      var size = parseFloat(node.style('font-size'));
-      var y = p.y + parseFloat(node.style('text-margin-y'));
-      labels.appendChild(s('text', { x: p.x, y: y, 'font-size': size, 'dominant-baseline': 'middle',
-                                     stroke: '#ffffff', 'stroke-width': size / 4, 'paint-order': 'stroke',
-                                     text: node.data('label') }));
+    var unit = layout.unit;
+    var labels = s('g', { class: 'vr-labels', 'font-family': 'sans-serif', 'text-anchor': 'middle',
+                          'font-size': layout.fontSize });
+    layout.labels.forEach(function (item) {
+      labels.appendChild(s('g', { class: 'vr-label' }, [
+        item.line ? s('line', { class: 'vr-label-line', x1: item.line.x1, y1: item.line.y1, x2: item.line.x2,
+                                y2: item.line.y2, stroke: map.LINE_COLOUR, 'stroke-width': unit }) : null,
+        s('rect', { x: item.x - item.w / 2, y: item.y - item.h / 2, width: item.w, height: item.h,
+                    fill: '#ffffff', 'fill-opacity': map.BOX_OPACITY, stroke: item.colour,
+                    'stroke-width': map.FRAME_PX * unit }),
+        s('text', { x: item.x, y: item.y + 0.5 * unit, 'dominant-baseline': 'central', fill: '#111111',
+                    style: 'white-space: pre', text: item.text })
+      ]));
     });
     svg.appendChild(labels);
     return '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(svg) + '\n';
   };
 
   // The whole map as PNG, `scale` pixels per layout unit (times the
-  // screen's pixel ratio): cytoscape's picture of the terms over the links.
+  // screen's pixel ratio), in the frame of exportLayout(): the hulls and
+  // links, cytoscape's picture of the terms over them, the labels on top.
   methods.pngBlob = function (scale) {
     var self = this;
     var cy = this.cy;
     var box = cy.elements().boundingBox();
+    var layout = this.exportLayout();
+    var e = layout.extent;
     return cy.png({ output: 'blob-promise', full: true, scale: scale }).then(function (blob) {
       return createImageBitmap(blob);
     }).then(function (image) {
-      var canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      var context = canvas.getContext('2d');
-      context.fillStyle = '#ffffff';
-      context.fillRect(0, 0, canvas.width, canvas.height);
       // cytoscape draws the full map at this many pixels per unit, from the
       // corner of the elements' bounding box
       var zoom = image.width / Math.max(1, Math.ceil(box.w));
-      context.setTransform(zoom, 0, 0, zoom, -box.x1 * zoom, -box.y1 * zoom);
+      var canvas = document.createElement('canvas');
+      canvas.width = Math.ceil((e.x2 - e.x1) * zoom);
+      canvas.height = Math.ceil((e.y2 - e.y1) * zoom);
+      var context = canvas.getContext('2d');
+      context.fillStyle = '#ffffff';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      context.setTransform(zoom, 0, 0, zoom, -e.x1 * zoom, -e.y1 * zoom);
       self.fillHulls(context);
       self.strokeLinks(context);
       context.setTransform(1, 0, 0, 1, 0, 0);
-      context.drawImage(image, 0, 0);
+      context.drawImage(image, (box.x1 - e.x1) * zoom, (box.y1 - e.y1) * zoom);
+      context.setTransform(zoom, 0, 0, zoom, -e.x1 * zoom, -e.y1 * zoom);
+      map.paintLabels(context, layout.labels, layout.unit);
       return new Promise(function (resolve) { canvas.toBlob(resolve, 'image/png'); });
     });
   };

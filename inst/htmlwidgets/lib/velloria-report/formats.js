@@ -34,6 +34,16 @@
     return shown;
   }
 
+  // The step of the similarity slider from `floor`: hundredths, or the
+  // floor's own decimals where it has more (0.375: thousandths).
+  function cutoffStep(floor) {
+    var decimals = 2;
+    while (decimals < 6 && Math.abs(Math.round(floor * Math.pow(10, decimals)) - floor * Math.pow(10, decimals)) > 1e-6) {
+      decimals++;
+    }
+    return Math.pow(10, -decimals);
+  }
+
   // "1 term", "2 terms": a count with its noun, singular or plural.
   function countOf(n, noun) {
     return n + ' ' + (n === 1 ? noun : noun + 's');
@@ -78,7 +88,7 @@
   }
 
   var formats = { isNumber: isNumber, formatP: formatP, formatFixed: formatFixed,
-                  formatCutoff: formatCutoff, countOf: countOf, shorten: shorten,
+                  formatCutoff: formatCutoff, cutoffStep: cutoffStep, countOf: countOf, shorten: shorten,
                   columnLabel: columnLabel, formatCell: formatCell };
   ns.formats = formats;
   if (typeof module === 'object' && module && module.exports) module.exports = formats;

@@ -19,13 +19,34 @@
   }
 
   // The terms' places in layout units, x and y of each term in turn (y up
-  // in R, down on the screen).
+  // in R, down on the screen). Terms outside the layout (x null) stand in
+  // rings round it, past its furthest term, in their order (the data's)
+  // from straight above clockwise, 2.5 diameters of the largest node apart.
   function layoutPositions(terms) {
     var n = terms.x.length;
     var positions = new Float64Array(2 * n);
+    var left = [];
     for (var i = 0; i < n; i++) {
+      if (typeof terms.x[i] !== 'number') { left.push(i); continue; }
       positions[2 * i] = SCALE * terms.x[i];
       positions[2 * i + 1] = -SCALE * terms.y[i];
+    }
+    var spacing = 2.5 * NODE_UNIT * 3;
+    var reach = 0;
+    for (i = 0; i < n; i++) {
+      if (typeof terms.x[i] === 'number') reach = Math.max(reach, Math.hypot(positions[2 * i], positions[2 * i + 1]));
+    }
+    var radius = reach + spacing;
+    var k = 0;
+    while (k < left.length) {
+      var room = Math.max(1, Math.floor(2 * Math.PI * radius / spacing));
+      var ring = Math.min(room, left.length - k);
+      for (var j = 0; j < ring; j++, k++) {
+        var angle = -Math.PI / 2 + 2 * Math.PI * j / room;
+        positions[2 * left[k]] = radius * Math.cos(angle);
+        positions[2 * left[k] + 1] = radius * Math.sin(angle);
+      }
+      radius += spacing;
     }
     return positions;
   }
@@ -50,11 +71,13 @@
   }
 
   // The zoom and pan at which all terms (at `positions`, of symbol sizes
-  // `sizes`) fit an element of `width` by `height` pixels, 30 pixels from
-  // its edges, zoomed in 8 times at most.
-  function fittingView(positions, sizes, width, height) {
+  // `sizes`; those not `hidden`, a flag per term, when given) fit an element
+  // of `width` by `height` pixels, 30 pixels from its edges, zoomed in 8
+  // times at most.
+  function fittingView(positions, sizes, width, height, hidden) {
     var x1 = Infinity, y1 = Infinity, x2 = -Infinity, y2 = -Infinity;
     for (var i = 0; i < sizes.length; i++) {
+      if (hidden && hidden[i]) continue;
       var r = nodeRadius(sizes[i]);
       x1 = Math.min(x1, positions[2 * i] - r);
       x2 = Math.max(x2, positions[2 * i] + r);
@@ -97,82 +120,9 @@
     return hulls;
   }
 
-  // The terms not hidden that reach into the screen (`width` by `height`
-  // pixels at `zoom` and `pan`), as circles {x, y, r} in pixels; none when
-  // more than 3000 would be, where keeping labels off them costs too much.
-  function screenCircles(positions, sizes, hidden, zoom, pan, width, height) {
-    var circles = [];
-    for (var t = 0; t < sizes.length; t++) {
-      if (hidden[t]) continue;
-      var cx = positions[2 * t] * zoom + pan.x;
-      var cy = positions[2 * t + 1] * zoom + pan.y;
-      var cr = nodeRadius(sizes[t]) * zoom;
-      if (cx + cr >= 0 && cx - cr <= width && cy + cr >= 0 && cy - cr <= height) {
-        circles.push({ x: cx, y: cy, r: cr });
-      }
-    }
-    return circles.length > 3000 ? [] : circles;
-  }
-
-  // Places labels, in the order given, each at the nearest place (above its
-  // term, else below, then shifted sideways, then further away) where it
-  // covers no circle of `circles` and no label placed before it, within a
-  // screen of `width` by `height` pixels; where no place covers no circle,
-  // the nearest that covers no label. Each label is {x, y, r} (its term's
-  // centre and radius), {w, h} (its box) and `first` (shown even without
-  // room). Returns for each its box's centre {x, y} and whether it is
-  // `shown`: a label without room waits for the user to zoom in, and sits
-  // above its term, covering nothing placed.
-  function placeLabels(labels, circles, width, height) {
-    var boxes = [];
-    return labels.map(function (label) {
-      var w = label.w;
-      var hh = label.h;
-      var p = label;
-      var r = label.r;
-      // the nearest place that covers no label placed before, and no term
-      // when `terms`
-      var covers = function (x, y, terms) {
-        for (var i = 0; i < boxes.length; i++) {
-          var b = boxes[i];
-          if (Math.abs(b.x - x) * 2 < b.w + w && Math.abs(b.y - y) * 2 < b.h + hh) return true;
-        }
-        if (!terms) return false;
-        for (var j = 0; j < circles.length; j++) {
-          var c = circles[j];
-          if (Math.abs(c.x - x) < w / 2 + c.r && Math.abs(c.y - y) < hh / 2 + c.r) return true;
-        }
-        return false;
-      };
-      var nearest = function (terms) {
-        for (var step = 0; step <= 10; step++) {
-          var dy = r + hh / 2 + 2 + step * hh * 0.6;
-          var shifts = [0, -w / 2, w / 2];
-          for (var side = 0; side < 2; side++) {
-            for (var k = 0; k < shifts.length; k++) {
-              var x = Math.min(Math.max(p.x + shifts[k], w / 2 + 2), width - w / 2 - 2);
-              var y = p.y + (side === 0 ? -dy : dy);
-              if (y < hh / 2 || y > height - hh / 2) continue;
-              if (!covers(x, y, terms)) return { x: x, y: y };
-            }
-          }
-        }
-        return null;
-      };
-      var best = nearest(true) || nearest(false);
-      var shown = best !== null || !!label.first;
-      if (!best) {
-        best = { x: Math.min(Math.max(p.x, w / 2 + 2), width - w / 2 - 2), y: p.y - r - hh / 2 - 2 };
-      }
-      if (shown) boxes.push({ x: best.x, y: best.y, w: w, h: hh });
-      return { x: best.x, y: best.y, shown: shown };
-    });
-  }
-
   var geometry = { SCALE: SCALE, NODE_UNIT: NODE_UNIT, nodeRadius: nodeRadius,
                    layoutPositions: layoutPositions, convexHull: convexHull,
-                   fittingView: fittingView, clusterHulls: clusterHulls,
-                   screenCircles: screenCircles, placeLabels: placeLabels };
+                   fittingView: fittingView, clusterHulls: clusterHulls };
   ns.geometry = geometry;
   if (typeof module === 'object' && module && module.exports) module.exports = geometry;
 })(typeof window !== 'undefined' ? window : globalThis);

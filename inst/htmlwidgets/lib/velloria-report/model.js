@@ -28,6 +28,28 @@
     }
     this.clusterTerms = data.clusters.terms;
     this.nClusters = this.clusterTerms.length;
+    // the terms the map's layout holds (the others have no place, x null),
+    // and those of the coloured clusters, which labels keep clear of
+    this.drawn = new Uint8Array(n);
+    this.nDrawn = 0;
+    for (var d = 0; d < n; d++) {
+      if (formats.isNumber(terms.x[d])) { this.drawn[d] = 1; this.nDrawn++; }
+    }
+    this.colouredTerms = new Uint8Array(n);
+    for (var c2 = 0; c2 < data.clusters.colour.length; c2++) {
+      var colouredRow = this.clusterTerms[c2];
+      for (var m = 0; m < colouredRow.length; m++) this.colouredTerms[colouredRow[m]] = 1;
+    }
+    // each link's similarity as the clustering compared it with its
+    // threshold: rounded half up to similarityDigits decimals, where it
+    // rounds
+    var digits = data.similarityDigits;
+    var similarity = data.links.similarity;
+    this.linkValues = similarity;
+    if (formats.isNumber(digits)) {
+      var unit = Math.pow(10, digits);
+      this.linkValues = similarity.map(function (v) { return Math.floor(v * unit + 0.5 + 1e-9) / unit; });
+    }
     // each term's clusters (ranks from 1), best first
     var termClusters = [];
     for (var i = 0; i < n; i++) termClusters.push([]);
@@ -126,15 +148,22 @@
     });
   };
 
-  // The least value of the similarity slider: the clustering's threshold
-  // (1 at most), or below it to keep every link, since links reach the
-  // threshold after rounding and some lie below it; in hundredths.
+  // Link e's similarity as the clustering compared it with its threshold.
+  Model.prototype.linkValue = function (e) {
+    return this.linkValues[e];
+  };
+
+  // The least value of the similarity slider, where it starts: the
+  // clustering's threshold (1 at most), which every link reaches as the
+  // clustering compared them; below it only for links that do not (data
+  // made elsewhere), in the slider's steps.
   Model.prototype.similarityFloor = function () {
     var floor = Math.min(this.data.similarityThreshold, 1);
-    this.data.links.similarity.forEach(function (v) {
-      if (v < floor) floor = Math.floor(v * 100) / 100;
+    var step = formats.cutoffStep(floor);
+    this.linkValues.forEach(function (v) {
+      if (v < floor - 1e-12) floor = Math.floor(v / step + 1e-9) * step;
     });
-    return floor;
+    return Number(floor.toFixed(10));
   };
 
   // The range of the p-value slider, in powers of ten: from the smallest p

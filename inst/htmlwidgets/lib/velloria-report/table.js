@@ -14,6 +14,28 @@
   // The terms in no cluster shown at first; a button shows the rest.
   var UNCLUSTERED_SHOWN = 100;
 
+  // What the list of the terms in no cluster says of the terms the map's
+  // layout leaves out: how many, and those in a cluster by id (the list
+  // marks the others).
+  function leftOutNote(model) {
+    var left = model.n - model.nDrawn;
+    if (!left) return '';
+    var clustered = [];
+    for (var t = 0; t < model.n; t++) {
+      if (!model.drawn[t] && model.termClusters[t].length) clustered.push(model.terms.id[t]);
+    }
+    var text = formats.countOf(left, 'term') + ' ' + (left === 1 ? 'is' : 'are') +
+      ' not drawn on the map ("also draw" under it shows ' + (left === 1 ? 'it' : 'them') + ')';
+    if (clustered.length) {
+      text += ': ' + formats.countOf(left - clustered.length, 'term') + ' in no cluster, marked below, and ' +
+        clustered.length + ' in a cluster (' + clustered.slice(0, 20).join(', ') +
+        (clustered.length > 20 ? ', ...' : '') + ')';
+    } else {
+      text += ', marked below';
+    }
+    return text + '.';
+  }
+
   // The columns of the cluster table as shown: the rank, the description of
   // the representative (its id in the tooltip), then the figures; the
   // exported table keeps the columns of summary().
@@ -62,6 +84,13 @@
     return found;
   }
 
+  // The table's share of the page's width, in per cent, beside the map
+  // (`wide`: beside the details too), so that its columns fit: the map
+  // keeps half of the width or more.
+  function tableShare(columns, wide) {
+    return wide ? Math.min(30, 14 + 1.8 * columns) : Math.min(45, 22 + 2.6 * columns);
+  }
+
   var methods = {};
 
   // The pane of the cluster table, with its filter box.
@@ -76,11 +105,29 @@
     this.tableBody = h('tbody');
     this.tableHead = h('thead');
     this.tableNote = h('p', { class: 'vr-note' });
+    var columns = shownColumns(this.model.data.clusterTable.names).length;
+    this.container.style.setProperty('--vr-table-share', tableShare(columns, false) + '%');
+    this.container.style.setProperty('--vr-table-share-wide', tableShare(columns, true) + '%');
     return h('section', { class: 'vr-pane vr-table-pane' }, [
       h('div', { class: 'vr-pane-title' }, [h('h2', { text: 'Clusters' }), this.filterInput]),
       h('div', { class: 'vr-scroll' }, [h('table', { class: 'vr-table' }, [this.tableHead, this.tableBody]),
                                         this.tableNote])
     ]);
+  };
+
+  // Puts the map above the table and the details when the table's columns
+  // do not fit beside it (many columns on a narrow page), and back beside
+  // them when they do; measured on the page as laid out, whenever the view
+  // changes size.
+  methods.fitTable = function () {
+    var root = this.container;
+    var scroller = this.tableBody.closest('.vr-scroll');
+    if (!scroller) return;
+    var above = root.classList.contains('vr-map-above');
+    root.classList.remove('vr-map-above');
+    var overflows = scroller.scrollWidth > scroller.clientWidth + 1;
+    if (overflows) root.classList.add('vr-map-above');
+    if (overflows !== above && this.cy) this.fitMap();
   };
 
   methods.renderTableHead = function () {
@@ -171,8 +218,10 @@
 
   methods.buildUnclustered = function () {
     this.unclustered = h('div');
+    var note = leftOutNote(this.model);
     return h('section', { class: 'vr-section' }, [
-      h('h2', { text: 'Terms in no cluster: ' + this.model.data.unclustered.length }), this.unclustered
+      h('h2', { text: 'Terms in no cluster: ' + this.model.data.unclustered.length }),
+      note ? h('p', { class: 'vr-note vr-left-out', text: note }) : null, this.unclustered
     ]);
   };
 
@@ -191,12 +240,13 @@
     dom.append(this.unclustered, [
       h('p', { class: 'vr-note', text: 'Most significant first. They link to too few other terms, or their groups were too small.' }),
       h('table', { class: 'vr-small-table vr-unclustered' }, [
-        h('thead', null, [h('tr', null, ['Term', 'Description', 'p-value', 'Count'].map(function (l) { return h('th', { text: l }); }))]),
+        h('thead', null, [h('tr', null, ['Term', 'Description', 'p-value', 'Count', 'Map'].map(function (l) { return h('th', { text: l }); }))]),
         h('tbody', null, shown.map(function (t) {
           return h('tr', { onclick: function () { self.select({ kind: 'term', term: t }); } }, [
             h('td', { text: terms.id[t] }), h('td', { class: 'vr-text', text: terms.description[t] }),
             h('td', { class: 'vr-number', text: formats.formatP(terms.pValue[t]) }),
-            h('td', { class: 'vr-number', text: String(terms.nGenes[t]) })]);
+            h('td', { class: 'vr-number', text: String(terms.nGenes[t]) }),
+            h('td', { class: model.drawn[t] ? 'vr-drawn' : 'vr-not-drawn', text: model.drawn[t] ? 'drawn' : 'not drawn' })]);
         }))
       ]),
       shown.length < rows.length ? h('button', { type: 'button', text: 'Show all ' + rows.length,
@@ -204,7 +254,8 @@
     ]);
   };
 
-  var table = { UNCLUSTERED_SHOWN: UNCLUSTERED_SHOWN, shownColumns: shownColumns,
+  var table = { UNCLUSTERED_SHOWN: UNCLUSTERED_SHOWN, leftOutNote: leftOutNote, tableShare: tableShare,
+                shownColumns: shownColumns,
                 firstDescending: firstDescending, ranks: ranks, methods: methods };
   ns.table = table;
   if (typeof module === 'object' && module && module.exports) module.exports = table;

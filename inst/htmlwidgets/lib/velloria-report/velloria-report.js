@@ -22,7 +22,7 @@
   var ns = global.VelloriaReport = global.VelloriaReport || {};
   // under node, the parts are modules to load first
   if (typeof module === 'object' && module && module.exports) {
-    ['dom', 'formats', 'geometry', 'model', 'table', 'map', 'details', 'heatmap', 'exports']
+    ['dom', 'formats', 'geometry', 'labels', 'model', 'table', 'map', 'details', 'heatmap', 'exports']
       .forEach(function (part) { if (!ns[part]) require('./' + part + '.js'); });
   }
   var h = ns.dom.h;
@@ -46,6 +46,7 @@
       selection: null,        // {kind: 'cluster' | 'term' | 'gene', ...}
       similarityCutoff: model.similarityFloor(),
       pCutoff: Infinity,
+      allTerms: false,        // the terms the layout leaves out drawn too
       colour: model.terms.nesFill ? 'nes' : 'cluster',
       sortColumn: 'cluster',
       sortDescending: false,
@@ -55,6 +56,7 @@
     container.classList.add('velloria-report');
     if (!options.page) container.classList.add('vr-widget');
     this.build();
+    this.fitTable();
     this.timings.build = ns.dom.now() - this.timings.start;
     this.controller = this.makeController();
     this.controller.timings = this.timings;
@@ -130,7 +132,7 @@
     ].concat(this.buildSliders(), [
       colourChoice ? h('span', { class: 'vr-group' }, [colourChoice]) : null,
       h('button', { type: 'button', text: 'Clear selection', onclick: function () { self.select(null); } }),
-      h('button', { type: 'button', text: 'Fit map', onclick: function () { self.cy.fit(undefined, 20); } }),
+      h('button', { type: 'button', text: 'Fit map', onclick: function () { self.fitMap(); } }),
       this.buildExportsBar()
     ]));
   };
@@ -196,7 +198,8 @@
       ready: false,
       readyTime: null,
       counts: function () {
-        return { nodes: self.cy.nodes().length, edges: self.model.drawnLinks.length,
+        return { nodes: self.cy.nodes().filter(displayed).length, terms: self.model.n,
+                 drawn: self.model.nDrawn, edges: self.model.drawnLinks.length,
                  links: self.model.nLinks, clusters: self.model.nClusters,
                  tableRows: self.tableBody.children.length,
                  unclustered: self.model.data.unclustered.length };
@@ -223,10 +226,15 @@
         return self.model.drawnLinks.filter(function (e) { return self.linkShown(e); }).length;
       },
       labels: function () {
-        return self.cy.nodes('.vr-labelled').map(function (node) { return node.data('label'); });
+        return self.labelItems().map(function (item) { return item.text; });
       },
       // the labels shown, each with its box on the screen (centre and size)
-      labelBoxes: function () { return self.labelBoxes || []; },
+      labelBoxes: function () {
+        return (self.labelBoxes || []).map(function (item) {
+          return { label: item.text, cluster: item.cluster, x: item.x, y: item.y, w: item.w, h: item.h,
+                   line: item.line };
+        });
+      },
       // the coloured clusters drawn as groups: rank, colour, dimmed
       hulls: function () {
         return self.clusterHulls().map(function (hull) {
@@ -277,7 +285,18 @@
         });
       },
       setColour: function (colour) { self.state.colour = colour; self.applyColours(); },
-      resize: function () { self.cy.resize(); self.scaleLabels(); },
+      // the map fitted to its element again (the widget's resize)
+      resize: function () { self.fitMap(); },
+      showAllTerms: function (on) { self.showAllTerms(on); },
+      // the labels as the exports place them: their boxes in layout units
+      // and the extent that holds the map and them
+      exportLayout: function () { return self.exportLayout(); },
+      sliders: function () {
+        return { similarity: { min: self.similaritySlider.min, value: self.similaritySlider.value,
+                               step: self.similaritySlider.step, shown: self.similarityValue.textContent },
+                 p: { value: self.pSlider.value, shown: self.pValue.textContent } };
+      },
+      caption: function () { return self.caption.textContent; },
       cy: function () { return self.cy; }
     };
   };
