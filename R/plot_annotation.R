@@ -20,6 +20,11 @@
 #' a cluster none of whose terms a result reports is grey, marked `-`.
 #'
 #' @inheritParams plotEnrichmentMap
+#' @param file `NULL` to draw on the current device, or the path of a `.png`
+#'   or `.pdf` file to write (its directory must exist).
+#' @param width,height,res Size in pixels and resolution in pixels per inch of
+#'   the file (a PDF gets `width / res` by `height / res` inches): finite
+#'   numbers >= 1, used only with `file`.
 #' @param clusters How many clusters, from the first, are drawn.
 #' @param colour `"cluster"` (the default), or `"direction"` to add a strip
 #'   that colours each term by its normalised enrichment score, for a result
