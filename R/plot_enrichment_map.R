@@ -66,7 +66,10 @@
 #'   at most 12 are coloured.
 #' @param width,height,res Size in pixels and resolution in pixels per inch of
 #'   the file (a PDF or SVG gets `width / res` by `height / res` inches):
-#'   finite numbers >= 1, used only with `file`.
+#'   finite numbers >= 1, used only with `file`. A file smaller than 8 by 6.4
+#'   inches (a journal's column is 3.5 inches wide) gets its text, nodes and
+#'   lines shrunk with the square root of its size, and the labels of
+#'   clusters give their rank only, named by a key in the caption.
 #' @return A ggplot2 object (invisibly when written to `file`), which draws
 #'   when printed and takes `+` like any other: themes, scales, titles,
 #'   facets, patchwork. Its `$data` holds one row per node drawn: `id`,
@@ -130,7 +133,16 @@ plotEnrichmentMap <- function(x, file = NULL, labels = NULL, unclustered = NULL,
   check_picture_file(file, width, height, res, env)
   need_igraph("plotEnrichmentMap()", env)
   model <- map_model(x, labels, colour, unclustered, seed, clusters)
-  save_picture(map_plot(x, model, colour, main, seed), file, width, height, res, env)
+  plot <- map_plot(x, model, colour, main, seed, map_scale(file, width, height, res))
+  save_picture(plot, file, width, height, res, env)
+}
+
+# How much smaller than at full size (8 x 6.4 inches and up) the map's text
+# and nodes are drawn into `file`: with the square root of the size, so that
+# a journal's column (3.5 inches wide) gets 7 pt text; on a device, 1.
+map_scale <- function(file, width, height, res) {
+  if (is.null(file)) return(1)
+  sqrt(min(1, width / res / 8, height / res / 6.4))
 }
 
 # `colour` of a picture: "cluster", or "direction" for a result with NES.
@@ -182,7 +194,8 @@ check_unclustered <- function(unclustered, env) {
 # the cluster whose colour it takes (`coloured`, all terms), the clusters
 # coloured (`shown`; with colour = "direction", those labelled by rank) and
 # their `colours`, the terms labelled (`labelled`, rows of x$terms, and
-# their `labelText`), and `nesTop`, the NES at either end of the direction
+# their `labelText` and `labelRank`, the cluster a label names by its rank
+# or NA), and `nesTop`, the NES at either end of the direction
 # colours. `labels` and `unclustered` as plotEnrichmentMap() takes them
 # once checked; `clusters`: how many get a colour (NULL: see there).
 map_model <- function(x, labels, colour, unclustered, seed, clusters = NULL) {
@@ -238,7 +251,7 @@ map_model <- function(x, labels, colour, unclustered, seed, clusters = NULL) {
   genes <- x$terms$nGenes[nodes]
   list(nodes = nodes, hidden = n_terms - length(nodes), links = links, from = from, to = to,
        xy = xy, best = best, coloured = coloured, shown = shown, colours = colours,
-       fill = fill, nesTop = nes_top, labelled = labelled, labelText = text,
+       fill = fill, nesTop = nes_top, labelled = labelled, labelText = text, labelRank = label_rank,
        size = 0.5 + 2.5 * sqrt(genes / max(genes, 1L)))
 }
 
@@ -304,7 +317,8 @@ map_layout <- function(n, from, to, similarity, seed) {
 # The ggplot of the map `model` (map_model()'s): edges, then the grey nodes,
 # then the coloured ones on top (the largest first in each, so that small
 # nodes stay visible), then the labels, placed by ggrepel under `seed`.
-map_plot <- function(x, model, colour, main, seed) {
+# Text, nodes and lines are `s` times their size at full scale.
+map_plot <- function(x, model, colour, main, seed, s = 1) {
   nodes <- map_nodes(x, model, colour)
   edges <- map_edges(x, model)
   threshold <- x$parameters$kappaThreshold
@@ -313,7 +327,7 @@ map_plot <- function(x, model, colour, main, seed) {
   by_size <- function(rows) nodes[rows[order(-nodes$genes[rows])], , drop = FALSE]
   point <- function(data, outline, stroke) {
     ggplot2::geom_point(data = data, ggplot2::aes(size = .data$genes, fill = .data[[fill_by]]),
-                        shape = 21, colour = outline, stroke = stroke)
+                        shape = 21, colour = outline, stroke = stroke * s)
   }
   fill_by <- if (colour == "cluster") "group" else "nes"
   # similarities beyond the scale (kappa reaches 1 at most) drawn as its ends
@@ -328,26 +342,27 @@ map_plot <- function(x, model, colour, main, seed) {
                           colour = "grey30", lineend = "round") +
     point(by_size(which(!front)), "grey55", 0.25) +
     point(by_size(which(front)), "grey15", 0.45) +
-    do.call(ggplot2::scale_linewidth, c(similarity_scale, list(range = c(0.15, 1.1)))) +
+    do.call(ggplot2::scale_linewidth, c(similarity_scale, list(range = c(0.15, 1.1) * s))) +
     do.call(ggplot2::scale_alpha, c(similarity_scale, list(range = c(0.12, 0.5)))) +
-    ggplot2::scale_size(name = "list genes", range = c(1, 6),
+    ggplot2::scale_size(name = "list genes", range = node_size_range * s,
                         limits = c(0, max(nodes$genes, 1L)),
                         breaks = gene_breaks(max(nodes$genes, 1L))) +
-    map_labels(nodes, model, front, seed) +
-    ggplot2::coord_equal(xlim = c(-1.08, 1.08), ylim = c(-1.08, 1.08), expand = FALSE) +
+    map_labels(nodes, model, front, seed, s) +
+    ggplot2::coord_cartesian(xlim = c(-1.08, 1.08), ylim = c(-1.08, 1.08), expand = FALSE) +
     ggplot2::labs(title = main, subtitle = if (!length(x$clusters))
                     "No annotation cluster: the clustering found none; unclusteredTerms() lists the terms.",
-                  caption = map_caption(x, model, colour)) +
-    ggplot2::theme_void(base_size = 11) +
+                  caption = map_caption(x, model, colour, small = s < 1)) +
+    ggplot2::theme_void(base_size = 11 * s) +
     ggplot2::theme(plot.title = ggplot2::element_text(face = "bold", hjust = 0.5),
                    plot.subtitle = ggplot2::element_text(hjust = 0.5, colour = "grey30"),
-                   plot.caption = ggplot2::element_text(hjust = 0, colour = "grey25", size = 8.5,
+                   plot.caption = ggplot2::element_text(hjust = 0, colour = "grey25", size = 8.5 * s,
                                                         lineheight = 1.1),
                    plot.caption.position = "plot",
                    legend.position = "bottom", legend.box = "horizontal",
-                   legend.title = ggplot2::element_text(size = 9),
-                   legend.text = ggplot2::element_text(size = 8),
-                   plot.margin = ggplot2::margin(8, 8, 8, 8),
+                   legend.title.align = 0, legend.spacing.x = ggplot2::unit(8 * s, "pt"),
+                   legend.title = ggplot2::element_text(size = 9 * s),
+                   legend.text = ggplot2::element_text(size = 8 * s),
+                   plot.margin = ggplot2::margin(8, 8, 8, 8) * s,
                    plot.background = ggplot2::element_rect(fill = "white", colour = NA))
   if (colour == "cluster") {
     plot <- plot + ggplot2::scale_fill_manual(
@@ -398,21 +413,38 @@ map_edges <- function(x, model) {
 # in `front` (the coloured ones) with none, so that the labels keep off
 # those nodes too. `point.size` is each node's drawn size (what scale_size()
 # above makes of its genes), for ggrepel to keep clear of the whole circle.
-map_labels <- function(nodes, model, front, seed) {
+map_labels <- function(nodes, model, front, seed, s) {
   data <- nodes[nzchar(nodes$label) | front, , drop = FALSE]
-  data$pointSize <- 1 + 5 * sqrt(data$genes / max(nodes$genes, 1L))
+  range <- node_size_range * s
+  data$pointSize <- range[[1L]] + diff(range) * sqrt(data$genes / max(nodes$genes, 1L))
   # labelled nodes first, so that the repel points come after the labels
   data <- data[order(!nzchar(data$label)), , drop = FALSE]
   data$labelFill <- label_fill(data)
+  # a small picture has no room for a dozen descriptions: a cluster's label
+  # gives its rank, which the caption's key names; other labels take two
+  # lines, to fit between the nodes
+  if (s < 1) {
+    rows <- model$nodes[match(data$id, nodes$id)]
+    rank <- model$labelRank[match(rows, model$labelled)]
+    data$label <- ifelse(is.na(rank), wrap_label(data$label, 26L), as.character(rank))
+  }
   ggrepel::geom_label_repel(
     data = data, ggplot2::aes(label = .data$label, point.size = .data$pointSize),
-    fill = data$labelFill, colour = "grey10", size = 2.9, label.size = 0.2,
-    label.padding = ggplot2::unit(0.15, "lines"), label.r = ggplot2::unit(0.1, "lines"),
-    box.padding = 0.3, point.padding = 0.15, min.segment.length = 0.3,
-    segment.colour = "grey20", segment.size = 0.35, force = 1.5, force_pull = 1.5,
+    fill = data$labelFill, colour = "grey10", size = 2.9 * s, label.size = 0.2 * s,
+    label.padding = ggplot2::unit(0.15 * s, "lines"), label.r = ggplot2::unit(0.1 * s, "lines"),
+    box.padding = 0.3 * s, point.padding = 0.15 * s, min.segment.length = 0.3 * s,
+    segment.colour = "grey20", segment.size = 0.35 * s, force = 1.5, force_pull = 1.5,
     max.overlaps = Inf, max.time = 2, max.iter = 20000, seed = seed, show.legend = FALSE,
     inherit.aes = TRUE)
 }
+
+# `text` broken at a space into lines of at most about `room` characters.
+wrap_label <- function(text, room) {
+  vapply(text, function(t) paste(strwrap(t, room), collapse = "\n"), "", USE.NAMES = FALSE)
+}
+
+# The diameters of the smallest and the largest nodes, in mm at full scale.
+node_size_range <- c(1, 6)
 
 # A label's fill: a light tint of its node's colour, or white for nodes
 # coloured by direction (whose colours say no cluster).
@@ -423,8 +455,9 @@ label_fill <- function(data) {
 # "1,396 terms, 148 clusters (the first 12 coloured); node area: list genes;
 # colour: cluster (grey: lower-ranked or none); edges: kappa >= 0.5; 2,241
 # other terms not drawn (unclustered = TRUE draws them)", its parts joined
-# into lines of at most 62 characters.
-map_caption <- function(x, model, colour) {
+# into lines of at most 100 characters (80 in a `small` picture, which adds
+# the key of the clusters its labels number).
+map_caption <- function(x, model, colour, small = FALSE) {
   n_shown <- length(model$shown)
   counts <- sprintf("%s, %s", count_of(length(model$nodes), "term"),
                     count_of(length(x$clusters), "cluster"))
@@ -444,7 +477,14 @@ map_caption <- function(x, model, colour) {
     parts <- c(parts, sprintf("%s not drawn (unclustered = TRUE draws them)",
                               count_of(model$hidden, "other term")))
   }
-  paste(join_parts(parts, 62L), collapse = "\n")
+  lines <- join_parts(parts, if (small) 80L else 100L)
+  ranked <- !is.na(model$labelRank)
+  if (small && any(ranked)) {
+    # the key of the labels that give a rank only: "3 regulation of DNA repair"
+    key <- sub("^(\\d+)  ", "\\1 ", model$labelText[ranked])
+    lines <- c(lines, join_parts(key, 80L))
+  }
+  paste(lines, collapse = "\n")
 }
 
 # Parts of a text joined by "; " into lines of at most `room` characters

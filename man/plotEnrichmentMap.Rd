@@ -47,7 +47,10 @@ at most 12 are coloured.}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
 the file (a PDF or SVG gets \code{width / res} by \code{height / res} inches):
-finite numbers >= 1, used only with \code{file}.}
+finite numbers >= 1, used only with \code{file}. A file smaller than 8 by 6.4
+inches (a journal's column is 3.5 inches wide) gets its text, nodes and
+lines shrunk with the square root of its size, and the labels of
+clusters give their rank only, named by a key in the caption.}
 }
 \value{
 A ggplot2 object (invisibly when written to \code{file}), which draws
