@@ -358,8 +358,11 @@ map_plot <- function(x, model, colour, main, seed, s = 1) {
                    plot.caption = ggplot2::element_text(hjust = 0, colour = "grey25", size = 8.5 * s,
                                                         lineheight = 1.1),
                    plot.caption.position = "plot",
-                   legend.position = "bottom", legend.box = "horizontal",
+                   legend.position = "bottom", legend.box = if (s < 1) "vertical" else "horizontal",
                    legend.title.align = 0, legend.spacing.x = ggplot2::unit(8 * s, "pt"),
+                   legend.spacing.y = ggplot2::unit(0, "pt"),
+                   legend.margin = ggplot2::margin(1, 4, 1, 4) * s,
+                   legend.box.spacing = ggplot2::unit(4 * s, "pt"),
                    legend.title = ggplot2::element_text(size = 9 * s),
                    legend.text = ggplot2::element_text(size = 8 * s),
                    plot.margin = ggplot2::margin(8, 8, 8, 8) * s,
@@ -373,7 +376,7 @@ map_plot <- function(x, model, colour, main, seed, s = 1) {
     plot <- plot + ggplot2::scale_fill_gradientn(
       name = "NES", colours = nes_ramp(), limits = c(-top, top), na.value = other_colour,
       oob = function(v, range, ...) pmin(pmax(v, range[[1L]]), range[[2L]]),
-      guide = ggplot2::guide_colourbar(barheight = 0.6, title.vjust = 0.8))
+      guide = ggplot2::guide_colourbar(barheight = 0.6 * s, barwidth = 6 * s, title.vjust = 0.8))
   }
   if (!length(model$nodes)) {
     plot <- plot + ggplot2::annotate("text", x = 0, y = 0, label = "No term to draw.",
@@ -393,7 +396,7 @@ map_nodes <- function(x, model, colour) {
   if (colour == "direction") nodes$nes <- x$nes[rows]
   nodes$group <- factor(ifelse(is.na(coloured), "other", coloured),
                         levels = c(as.character(model$shown), "other"))
-  nodes$label <- ""
+  nodes$label <- rep("", nrow(nodes))
   at <- match(model$labelled, rows)
   nodes$label[at] <- printable(model$labelText)
   rownames(nodes) <- NULL

@@ -52,6 +52,12 @@ test_that("the map draws the clusters, the chart's shown terms and few enough ot
                                            id = "term", description = "name", pValue = "p",
                                            genes = "members", sep = ","))
   expect_setequal(plotEnrichmentMap(big)$data$id, hand_ids[1:6])
+  # with nothing to draw, an empty map that says why
+  none <- annotationClusters(hand_result(), minSeedSize = 10)
+  empty <- plotEnrichmentMap(none, unclustered = FALSE)
+  expect_identical(nrow(empty$data), 0L)
+  expect_match(empty$labels$subtitle, "No annotation cluster", fixed = TRUE)
+  expect_no_error(ggplot2::ggplot_build(empty))
 })
 
 test_that("the map labels the representatives, the first n clusters or the terms named", {
