@@ -75,9 +75,9 @@ colours of the package's palette, chosen to stay apart for
 common colour-vision deficiencies too) get a colour each: a term takes the
 colour of the cluster it represents, or else of its best-ranked coloured
 cluster; lower-ranked clusters and terms in no cluster are grey, drawn
-beneath the coloured ones. Labels (ggrepel's) sit on white-tinted boxes
-beside their nodes, joined to them by short lines, and keep off the
-coloured clusters' nodes and off one another. The legends give what node
+beneath the coloured ones. Labels (ggrepel's) sit on boxes tinted with
+their node's colour beside their nodes, joined to them by short lines,
+and keep off the coloured clusters' nodes and off one another. The legends give what node
 size and edges show; the caption counts the terms and clusters, says how
 many are coloured and what grey means, and counts the terms not drawn.
 With \code{colour = "direction"} (a GSEA result) the nodes are coloured by
