@@ -34,6 +34,9 @@
 #' @inheritParams plotEnrichmentMap
 #' @param file `NULL` to return the picture, or the path of a `.png`, `.pdf`
 #'   or `.svg` file to write it into (its directory must exist).
+#' @param width,height,res Size in pixels and resolution in pixels per inch of
+#'   the file (a PDF or SVG gets `width / res` by `height / res` inches):
+#'   finite numbers >= 1, used only with `file`.
 #' @param clusters How many clusters, from the first, are drawn.
 #' @param colour `"cluster"` (the default), or `"direction"` to add a strip
 #'   that colours each term by its normalised enrichment score, for a result

@@ -7,11 +7,12 @@
 plotEnrichmentMap(
   x,
   file = NULL,
-  labels = 12,
-  unclustered = TRUE,
+  labels = NULL,
+  unclustered = NULL,
   seed = 1,
   main = "Enrichment map",
   colour = c("cluster", "direction"),
+  clusters = NULL,
   width = 2000,
   height = 1600,
   res = 150
@@ -20,16 +21,19 @@ plotEnrichmentMap(
 \arguments{
 \item{x}{An object returned by \code{\link[=annotationClusters]{annotationClusters()}}.}
 
-\item{file}{\code{NULL} to draw on the current device, or the path of a \code{.png}
-or \code{.pdf} file to write (its directory must exist).}
+\item{file}{\code{NULL} to return the plot, or the path of a \code{.png}, \code{.pdf} or
+\code{.svg} file to write it to (its directory must exist); the plot is then
+returned invisibly.}
 
-\item{labels}{How many clusters, from the first, get their representative
-term labelled (and, by cluster, a colour: at most 12).}
+\item{labels}{What is labelled: \code{NULL}, a single whole number or a
+character vector of term ids or descriptions (see the section Labels).}
 
-\item{unclustered}{Whether terms in no cluster are drawn.}
+\item{unclustered}{Which terms in no cluster are drawn: \code{NULL} (the
+default; see the section Which terms are drawn), \code{TRUE} (all) or
+\code{FALSE} (none).}
 
-\item{seed}{The seed of the layout: a single whole number (as for
-\code{\link[=set.seed]{set.seed()}}).}
+\item{seed}{The seed of the layout and of the labels' placement: a single
+whole number (as for \code{\link[=set.seed]{set.seed()}}).}
 
 \item{main}{The title.}
 
@@ -37,47 +41,93 @@ term labelled (and, by cluster, a colour: at most 12).}
 \code{"direction"} to colour them by their normalised enrichment score, for a
 result with one (see the section Direction of \code{\link[=annotationClusters]{annotationClusters()}}).}
 
+\item{clusters}{How many clusters, from the first, get a colour: \code{NULL}
+(the default: 12, or \code{labels} when it is a number) or a whole number;
+at most 12 are coloured.}
+
 \item{width, height, res}{Size in pixels and resolution in pixels per inch of
-the file (a PDF gets \code{width / res} by \code{height / res} inches): finite
-numbers >= 1, used only with \code{file}.}
+the file (a PDF or SVG gets \code{width / res} by \code{height / res} inches):
+finite numbers >= 1, used only with \code{file}. A file smaller than 8 by 6.4
+inches (a journal's column is 3.5 inches wide) gets its text, nodes and
+lines shrunk with the square root of its size, and the labels of
+clusters give their rank only, named by a key in the caption.}
 }
 \value{
-Invisibly, a data frame with one row per node drawn: \code{id}, \code{x},
-\code{y} (the layout), \code{cluster} (best rank, \code{NA} for none) and \code{fill} (its
-colour).
+A ggplot2 object (invisibly when written to \code{file}), which draws
+when printed and takes \code{+} like any other: themes, scales, titles,
+facets, patchwork. Its \verb{$data} holds one row per node drawn: \code{id},
+\code{description}, \code{x} and \code{y} (the layout, within -1 and 1), \code{cluster}
+(the term's best-ranked cluster, \code{NA} for none), \code{coloured} (the cluster
+whose colour the node takes, \code{NA} for grey), \code{fill} (its colour),
+\code{genes} (its number of list genes), \code{nes} (with \code{colour = "direction"}) and \code{label} (its label, \code{""} for none). The nodes are
+filled by the discrete column \code{group} (\code{"1"}, \code{"2"}, ... and \code{"other"}),
+so \code{+ scale_fill_manual()} recolours them; the edges are the first
+layer, whose data hold \code{from}, \code{to} (ids), \code{x}, \code{y}, \code{xend}, \code{yend} and
+\code{similarity}.
 }
 \description{
-Draws the terms of \code{\link[=annotationClusters]{annotationClusters()}} as a network: one node per
-term, its area proportional to its number of list genes and its colour
-that of the cluster it represents, or else of its best-ranked cluster
-(grey for terms in no cluster); an edge
-joins two terms whose kappa reaches the clustering's threshold, wider for
-higher kappa. The first clusters (at most \code{labels}, and at most 12, the
-colours that stay apart) get a colour each and their representative
-term labelled with the rank and description (and, after
-\code{\link[=clusterStability]{clusterStability()}}, the cluster's stability); lower-ranked clusters are
-drawn grey and unlabelled, and the caption says how many are shown. With
-\code{colour = "direction"} (a GSEA result) the nodes are coloured by their
-normalised enrichment score instead, blue for down through white to red
-for up, and the representatives of the first \code{labels} clusters are
-labelled. The layout is igraph's
-Fruchterman-Reingold layout, weighted by kappa, drawn with base graphics on
-the current device or into a PNG or PDF file.
+Draws the terms of \code{\link[=annotationClusters]{annotationClusters()}} as a network, as a ggplot2
+object: one node per term, its area growing with its number of list
+genes, and an edge between two terms whose similarity (kappa, or the
+clustering's measure) reaches the clustering's threshold, wider and
+darker for higher similarity. The first clusters (at most 12, the
+colours of the package's palette, chosen to stay apart for
+common colour-vision deficiencies too) get a colour each: a term takes the
+colour of the cluster it represents, or else of its best-ranked coloured
+cluster; lower-ranked clusters and terms in no cluster are grey, drawn
+beneath the coloured ones. Labels (ggrepel's) sit on boxes tinted with
+their node's colour beside their nodes, joined to them by short lines,
+and keep off the coloured clusters' nodes and off one another. The legends give what node
+size and edges show; the caption counts the terms and clusters, says how
+many are coloured and what grey means, and counts the terms not drawn.
+With \code{colour = "direction"} (a GSEA result) the nodes are coloured by
+their normalised enrichment score instead, blue for down through white to
+red for up. The layout is igraph's Fruchterman-Reingold layout, weighted
+by similarity.
 }
 \details{
 The layout uses the random number generator; \code{seed} fixes it (and the
 state of the session's generator is restored afterwards), so the same
-result gives the same picture.
+result gives the same picture; ggrepel places the labels under the same
+seed when the plot is drawn, for the size it is drawn at.
 }
+\section{Which terms are drawn}{
+
+With \code{unclustered = NULL} (the default) the map draws what shows the
+clusters: every term of a cluster; for a result of \code{\link[=functionalChart]{functionalChart()}}
+(or a list of them), the terms the chart shows; and the other terms in no
+cluster only when they are at most as many as the clustered terms, or at
+most 100, so that a small result is drawn whole while the thousands of
+tested terms of a chart do not bury its clusters. \code{TRUE} draws every
+term, \code{FALSE} the clustered terms only. The terms that \code{labels} names are
+drawn in every case. The terms left out stay in \code{x}; the caption counts
+them.
+}
+
+\section{Labels}{
+
+\code{labels = NULL} (the default) labels the representative of each coloured
+cluster (with \code{colour = "direction"}, of the first 12 clusters) with its
+rank and description (and, with \code{colour = "direction"}, its direction;
+after \code{\link[=clusterStability]{clusterStability()}}, its stability). A single whole number \code{n}
+labels the representatives of the first \code{n} clusters, coloured or not,
+and, unless \code{clusters} says otherwise, colours the first \code{n} (at most
+12); \code{0} labels none. A character vector labels the terms it names, by
+id or else by description (\code{character(0)}: none): a representative with
+its rank, any other term with its description.
+}
+
 \section{Errors}{
 
 An error of class \code{velloria_error} when the igraph package is not
 installed (the message says how to install it), when \code{x} is not a result
-of \code{\link[=annotationClusters]{annotationClusters()}}, when \code{labels} is not a count, when \code{seed} is
-not a whole number, when \code{colour} is not one of its choices or is
-\code{"direction"} for a result without a direction, or when \code{file} is not a
-\code{.png} or \code{.pdf} path in an existing directory (or, with \code{file}, a size is
-not a finite number >= 1).
+of \code{\link[=annotationClusters]{annotationClusters()}}, when \code{labels} is none of its forms or names a
+term that \code{x} does not hold, when \code{clusters} is not NULL or a count, when
+\code{unclustered} is not NULL, TRUE or FALSE, when \code{seed} is not a whole
+number, when \code{colour} is not one of its choices or is \code{"direction"} for a
+result without a direction, or when \code{file} is not a \code{.png}, \code{.pdf} or
+\code{.svg} path in an existing directory (or, with \code{file}, a size is not a
+finite number >= 1).
 }
 
 \examples{
@@ -85,9 +135,16 @@ res <- readEnrichment(goEnrichment, id = "id", description = "name",
                       pValue = "pValue", genes = goGenes)
 ac <- annotationClusters(res)
 if (requireNamespace("igraph", quietly = TRUE)) {
+  map <- plotEnrichmentMap(ac, labels = 8)
+  head(map$data)
+  # a ggplot: restyle it, or save it as any other
+  map + ggplot2::labs(title = "GO example") +
+    ggplot2::theme(legend.position = "none")
   png_file <- file.path(tempdir(), "go-map.png")
-  plotEnrichmentMap(ac, file = png_file, labels = 8)
-  file.exists(png_file)
+  plotEnrichmentMap(ac, file = png_file, width = 1200, height = 1000)
+
+  # label the terms of your choice, by id or description
+  plotEnrichmentMap(ac, labels = c("GO:0008203", "response to virus"))
 
   # a GSEA result, coloured by the direction of each term
   gsea <- res
@@ -98,5 +155,6 @@ if (requireNamespace("igraph", quietly = TRUE)) {
 }
 \seealso{
 \code{\link[=cytoscapeTables]{cytoscapeTables()}} for the same network in Cytoscape,
+\code{\link[=annotationReport]{annotationReport()}} for it in an interactive page,
 \code{\link[=plotAnnotationHeatmap]{plotAnnotationHeatmap()}}.
 }

@@ -30,50 +30,41 @@ test_that("the Cytoscape tables hold every term and every link", {
 
 test_that("the enrichment map lays out every term reproducibly", {
   skip_if_not_installed("igraph")
-  skip_if_not(capabilities("png"))
   ac <- annotationClusters(hand_result())
-  file <- tempfile(fileext = ".png")
-  on.exit(unlink(file))
   set.seed(42)
   before <- runif(1)
   set.seed(42)
-  nodes <- plotEnrichmentMap(ac, file = file)
+  nodes <- plotEnrichmentMap(ac)$data
   expect_identical(runif(1), before)  # the session's random numbers go on as they were
-  expect_identical(readBin(file, "raw", 8), png_signature)
   expect_identical(nodes$id, hand_ids)
   expect_identical(nodes$cluster, c(2L, 2L, 2L, 1L, 1L, 1L, NA))
-  expect_identical(plotEnrichmentMap(ac, file = file), nodes)
+  expect_identical(plotEnrichmentMap(ac)$data, nodes)
   expect_true(all(abs(c(nodes$x, nodes$y)) <= 1 + 1e-9))
   # the linked terms lie closer together than unlinked ones
   d <- as.matrix(dist(nodes[c("x", "y")]))
   expect_lt(max(d[1:3, 1:3]), min(d[1:3, 4:6]))
-  expect_identical(plotEnrichmentMap(ac, file = file, unclustered = FALSE)$id, hand_ids[1:6])
-  pdf_file <- tempfile(fileext = ".pdf")
-  on.exit(unlink(pdf_file), add = TRUE)
-  plotEnrichmentMap(ac, file = pdf_file, labels = 0)
-  expect_identical(readBin(pdf_file, "raw", 4), charToRaw("%PDF"))
-  # on the current device, its parameters are kept
-  grDevices::pdf(NULL)
-  on.exit(grDevices::dev.off(), add = TRUE)
-  mar <- par("mar")
-  plotEnrichmentMap(annotationClusters(hand_result(rows = 7)))
-  expect_identical(par("mar"), mar)
+  expect_identical(plotEnrichmentMap(ac, unclustered = FALSE)$data$id, hand_ids[1:6])
+  # written to a file, the same plot comes back invisibly
+  skip_if_not(capabilities("png"))
+  file <- tempfile(fileext = ".png")
+  on.exit(unlink(file))
+  saved <- withVisible(plotEnrichmentMap(ac, file = file, labels = 0))
+  expect_false(saved$visible)
+  expect_identical(saved$value$data$id, hand_ids)
+  expect_identical(readBin(file, "raw", 8), png_signature)
 })
 
 test_that("the enrichment map labels every cluster it colours, and greys the rest", {
   skip_if_not_installed("igraph")
-  skip_if_not(capabilities("png"))
   go <- annotationClusters(readEnrichment(goEnrichment, id = "id", description = "name",
                                           pValue = "pValue", genes = goGenes))
   expect_gt(length(go$clusters), 12)
-  file <- tempfile(fileext = ".png")
-  on.exit(unlink(file))
   # 18 clusters, 12 colours: clusters 13 and on are grey, as are `labels`
   # beyond the first ones; no two clusters share a colour
   for (labels in c(12, 5, 30)) {
-    nodes <- plotEnrichmentMap(go, file = file, labels = labels)
+    nodes <- plotEnrichmentMap(go, labels = labels)$data
     coloured <- !is.na(nodes$cluster) & nodes$cluster <= min(labels, 12)
-    expect_identical(nodes$fill == "grey75", !coloured, info = labels)
+    expect_identical(nodes$fill == velloria:::other_colour, !coloured, info = labels)
     # each coloured cluster's colour is that of its (labelled) representative
     cluster_fill <- nodes$fill[go$representative[seq_len(min(labels, 12))]]
     expect_false(anyDuplicated(cluster_fill) > 0, info = labels)
@@ -81,10 +72,10 @@ test_that("the enrichment map labels every cluster it colours, and greys the res
   }
   # coloured by direction: up terms red, down terms blue, by their NES
   gsea <- annotationClusters(fixture("clusterprofiler_gsearesult.tsv"))
-  nodes <- plotEnrichmentMap(gsea, file = file, colour = "direction")
+  nodes <- plotEnrichmentMap(gsea, colour = "direction")$data
   rgb <- grDevices::col2rgb(nodes$fill)
   expect_identical(rgb["red", ] > rgb["blue", ], gsea$nes > 0)
-  expect_identical(readBin(file, "raw", 8), png_signature)
+  expect_identical(nodes$nes, gsea$nes)
 })
 
 test_that("the heatmaps draw the first clusters labelled by their representatives", {
@@ -163,22 +154,20 @@ test_that("the enrichment map's caption counts one term and one cluster in the s
   skip_if_not_installed("igraph")
   one <- annotationClusters(hand_result(rows = 7), minOverlap = 1, minSeedSize = 1,
                             finalGroupMembership = 1)
-  grDevices::pdf(NULL)
-  on.exit(grDevices::dev.off())
-  grDevices::dev.control("enable")
-  plotEnrichmentMap(one)
-  texts <- unlist(lapply(grDevices::recordPlot()[[1]], function(call) {
-    Filter(is.character, as.list(call[[2]]))
-  }))
-  expect_true(any(startsWith(texts, "1 term, 1 cluster; node area")), info = toString(texts))
+  caption <- plotEnrichmentMap(one)$labels$caption
+  expect_true(startsWith(caption, "1 term, 1 cluster; node area"), info = caption)
 })
 
 test_that("pictures check their arguments", {
   ac <- annotationClusters(hand_result())
   cases <- list(
-    list("plotEnrichmentMap", list(ac, file = file.path(tempdir(), "map.svg")), "`file` must be NULL or the path of a .png or .pdf file"),
+    list("plotEnrichmentMap", list(ac, file = file.path(tempdir(), "map.jpg")), "`file` must be NULL or the path of a .png, .pdf or .svg file"),
+    list("plotAnnotationHeatmap", list(ac, file = file.path(tempdir(), "map.svg")), "`file` must be NULL or the path of a .png or .pdf file"),
     list("plotEnrichmentMap", list(ac, file = file.path(tempfile(), "map.png")), "existing directory"),
-    list("plotEnrichmentMap", list(ac, labels = -1), "`labels` must be a single whole number"),
+    list("plotEnrichmentMap", list(ac, labels = -1), "`labels` must be NULL, a single whole number >= 0 or the ids or descriptions of terms, not -1."),
+    list("plotEnrichmentMap", list(ac, labels = NA_character_), "`labels` must be NULL, a single whole number"),
+    list("plotEnrichmentMap", list(ac, clusters = 1.5), "`clusters` must be a single whole number"),
+    list("plotEnrichmentMap", list(ac, unclustered = NA), "`unclustered` must be NULL, TRUE or FALSE, not NA."),
     list("plotAnnotationHeatmap", list(ac, clusters = "all"), "`clusters` must be a single whole number"),
     list("plotClusterScores", list(data.frame()), "`x` must be a result of annotationClusters()"),
     list("plotEnrichmentMap", list(ac, colour = "direction"), "`colour = \"direction\"` needs a result with a direction"),

@@ -6,14 +6,18 @@
 # check's copy of the tests has neither, and skips.
 
 # Knits `rmd` into `output` in a fresh R session, with tools/build/readme.R as
-# `make docs` does, against the libraries of this session; the session's
-# output, with its exit status as attribute "status" when it failed.
+# `make docs` does, against the libraries of this session, its pictures into
+# a temporary folder (not over the committed ones); the session's output,
+# with its exit status as attribute "status" when it failed.
 knit_readme <- function(script, rmd, output) {
+  figures <- tempfile("readme-figures")
+  dir.create(figures)
+  on.exit(unlink(figures, recursive = TRUE), add = TRUE)
   old <- Sys.getenv("R_LIBS", unset = NA)
-  on.exit(if (is.na(old)) Sys.unsetenv("R_LIBS") else Sys.setenv(R_LIBS = old))
+  on.exit(if (is.na(old)) Sys.unsetenv("R_LIBS") else Sys.setenv(R_LIBS = old), add = TRUE)
   Sys.setenv(R_LIBS = paste(.libPaths(), collapse = .Platform$path.sep))
   suppressWarnings(system2(file.path(R.home("bin"), "Rscript"),
-                           c("--vanilla", shQuote(c(script, rmd, output))),
+                           c("--vanilla", shQuote(c(script, rmd, output, figures))),
                            stdout = TRUE, stderr = TRUE))
 }
 

@@ -57,9 +57,7 @@ test_that("the report draws every term, link and cluster, and lights up a cluste
   expect_length(seen$result$cleared, 0L)
   # the map is plotEnrichmentMap()'s: its layout and colours, the first 12
   # representatives labelled (with their stability)
-  png_file <- tempfile(fileext = ".png")
-  on.exit(unlink(png_file), add = TRUE)
-  drawn <- plotEnrichmentMap(ac, file = png_file, unclustered = TRUE)
+  drawn <- plotEnrichmentMap(ac, unclustered = TRUE)$data
   xy <- do.call(rbind, seen$result$positions)
   expect_equal(xy[, 1L] / 1000, drawn$x, tolerance = 1e-4)
   expect_equal(-xy[, 2L] / 1000, drawn$y, tolerance = 1e-4)
