@@ -272,6 +272,7 @@ report_data <- function(x, title, unclustered = NULL) {
     version = scalar(as.character(utils::packageVersion("velloria"))),
     date = scalar(format(Sys.Date())),
     header = text(report_header(x)),
+    provenance = text(report_provenance(x)),
     similarityThreshold = scalar(x$parameters$kappaThreshold),
     # kappa is compared with the threshold rounded to these decimals (none: null)
     similarityDigits = scalar(x$parameters$kappaDigits %||% NA_integer_),
@@ -312,10 +313,25 @@ json_index_lists <- function(values, counts) {
   structure(paste0("[", paste0("[", inner, "]", collapse = ","), "]"), class = "json")
 }
 
-# The lines that print() opens with: what was clustered and how.
+# The lines that print() opens with: what was clustered and how, without
+# the provenance that closes them (report_provenance()), which the page
+# shows apart, folded.
 report_header <- function(x) {
   lines <- utils::capture.output(print(x, clusters = 0, terms = 0))
-  lines[seq_len(match("", lines, nomatch = length(lines) + 1L) - 1L)]
+  lines <- lines[seq_len(match("", lines, nomatch = length(lines) + 1L) - 1L)]
+  provenance <- report_provenance(x)
+  n <- length(lines) - length(provenance)
+  if (length(provenance) && n >= 0L && identical(lines[-seq_len(n)], provenance)) {
+    lines <- lines[seq_len(n)]
+  }
+  lines
+}
+
+# The provenance's lines as print() writes them (none for a result made
+# before results kept it).
+report_provenance <- function(x) {
+  if (is.null(x$provenance)) return(character())
+  format(x$provenance, width = getOption("width", 80L))
 }
 
 # R colours as "#RRGGBB".

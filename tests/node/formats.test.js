@@ -49,6 +49,7 @@ test('counts take their noun in the singular or plural; long texts are cut', () 
   assert.equal(formats.countOf(1, 'term'), '1 term');
   assert.equal(formats.countOf(0, 'cluster'), '0 clusters');
   assert.equal(formats.countOf(2, 'gene'), '2 genes');
+  assert.equal(formats.countOf(3637, 'term'), '3,637 terms');
   assert.equal(formats.shorten('abcdefghij', 10), 'abcdefghij');
   assert.equal(formats.shorten('abcdefghijk', 10), 'abcdefg...');
   assert.equal(formats.formatFixed(2.345, 1), '2.3');

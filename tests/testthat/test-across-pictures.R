@@ -162,7 +162,7 @@ test_that("pictures check their arguments", {
   ac <- annotationClusters(hand_result())
   cases <- list(
     list("plotEnrichmentMap", list(ac, file = file.path(tempdir(), "map.jpg")), "`file` must be NULL or the path of a .png, .pdf or .svg file"),
-    list("plotAnnotationHeatmap", list(ac, file = file.path(tempdir(), "map.svg")), "`file` must be NULL or the path of a .png or .pdf file"),
+    list("plotAnnotationHeatmap", list(ac, file = file.path(tempdir(), "map.jpg")), "`file` must be NULL or the path of a .png, .pdf or .svg file"),
     list("plotEnrichmentMap", list(ac, file = file.path(tempfile(), "map.png")), "existing directory"),
     list("plotEnrichmentMap", list(ac, labels = -1), "`labels` must be NULL, a single whole number >= 0 or the ids or descriptions of terms, not -1."),
     list("plotEnrichmentMap", list(ac, labels = NA_character_), "`labels` must be NULL, a single whole number"),

@@ -9,8 +9,11 @@ prov_sets <- function() {
   sets
 }
 
-# The opening lines of print(), those the report's header shows.
-prov_header <- function(x) velloria:::report_header(x)
+# The opening lines of print(): what was clustered and how, then the record.
+prov_header <- function(x) {
+  lines <- capture.output(print(x, clusters = 0, terms = 0))
+  lines[seq_len(match("", lines, nomatch = length(lines) + 1L) - 1L)]
+}
 
 # Wrapped lines as the one text they wrap.
 prov_text <- function(lines) paste(trimws(lines), collapse = " ")
@@ -176,7 +179,7 @@ test_that("a file's name reaches the report as escaped data", {
   writeGMT(prov_sets(), gmt)
   ac <- annotationClusters(functionalChart(prov_genes, gmt))
   data <- velloria:::report_data(ac, NULL)
-  expect_true(any(grepl(basename(gmt), data$header, fixed = TRUE)))
+  expect_true(any(grepl(basename(gmt), data$provenance, fixed = TRUE)))
   json <- velloria:::report_json(data)
   expect_false(grepl("<img", json, fixed = TRUE))
   expect_true(grepl("\\u003cimg src=x onerror=alert(1)\\u003e.gmt", json, fixed = TRUE))

@@ -200,7 +200,15 @@ test_that("on 487 terms at 1280x720 and 1024x768 the page fits and no label hide
 
 test_that("the map draws the terms of map_model()'s default, the others on request, all listed", {
   skip_without_browser()
-  ac <- go_clusters()
+  # the example with 150 terms more that share no gene with any other: more
+  # terms in no cluster than in one, which the default leaves out
+  extra <- data.frame(id = sprintf("X:%03d", 1:150), name = sprintf("lone term %d", 1:150),
+                      pValue = 0.01)
+  extra$genes <- lapply(1:150, function(i) sprintf("LONE%03d_%d", i, 1:3))
+  table <- goEnrichment[c("id", "name", "pValue")]
+  table$genes <- goGenes
+  ac <- annotationClusters(readEnrichment(rbind(table, extra), id = "id", description = "name",
+                                          pValue = "pValue", genes = "genes"))
   drawn <- velloria:::map_model(ac, 12L, "cluster", NULL, 1)$nodes
   left <- nrow(ac$terms) - length(drawn)
   expect_gt(left, 0L)
@@ -226,7 +234,8 @@ test_that("the map draws the terms of map_model()'s default, the others on reque
   expect_match(r$caption, sprintf("%d of %d terms drawn", length(drawn), nrow(ac$terms)), fixed = TRUE)
   expect_match(r$caption, sprintf("%d other terms, not drawn, are listed under the map", left), fixed = TRUE)
   expect_match(r$note, sprintf("^%d terms are not drawn on the map", left))
-  expect_identical(r$marked, left)
+  # the list of unclustered terms shows its first 100, each left out marked
+  expect_identical(r$marked, min(left, 100L))
   expect_match(r$label, sprintf("also draw the %d terms left out", left), fixed = TRUE)
   expect_identical(c(r$after$nodes, r$visible, r$circles), rep(nrow(ac$terms), 3L))
   expect_identical(r$edges, nrow(ac$links))
@@ -549,13 +558,18 @@ test_that("text from users' files shows literally and runs nothing", {
              details, gene, terms: r.exportText("terms.csv"),
              svgScripts: svg.querySelectorAll("script, foreignObject").length,
              svgTexts: Array.from(svg.querySelectorAll("text")).map((t) => t.textContent),
-             heat: r.heatmap() };', jsonlite::toJSON(x$terms$id),
+             heat: r.heatmap(),
+             provenance: document.querySelector(".vr-provenance pre").textContent,
+             provenanceOpen: document.querySelector(".vr-provenance").open };', jsonlite::toJSON(x$terms$id),
     which(vapply(x$clusters, function(rows) 1L %in% rows, TRUE))), shot = "report-hostile")
   expect_clean_page(seen)
   r <- seen$result
   expect_identical(r$pwned, "undefined")
   expect_identical(r$images, 0L)
   expect_identical(r$title, title)
+  # the provenance as print() writes it, folded under the header
+  expect_identical(r$provenance, paste(format(x$provenance), collapse = "\n"))
+  expect_false(r$provenanceOpen)
   # the page's own four scripts: the data, cytoscape.js, the view, the call
   expect_identical(r$scripts, 4L)
   expect_true(all(x$terms$description[x$representative] %in% r$cells))

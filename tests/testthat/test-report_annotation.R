@@ -28,9 +28,12 @@ test_that("the report is one file whose data give back the result, each gene sto
   expect_identical(data$clusterTable$names, names(summary(ac)))
   expect_identical(data$results, c("up", "down"))
   expect_equal(data$terms$pResults[[2]], ac$terms$pValue.down, tolerance = 1e-14)
-  # the lines on the clustering, then its provenance
-  expect_identical(data$header, c(capture.output(print(ac, clusters = 0, terms = 0))[1:2],
-                                  format(ac$provenance)))
+  # the lines on the clustering, and apart from them its provenance, which
+  # print() writes after them
+  expect_identical(data$header, capture.output(print(ac, clusters = 0, terms = 0))[1:2])
+  expect_identical(data$provenance, format(ac$provenance))
+  expect_identical(capture.output(print(ac, clusters = 0, terms = 0))[2L + seq_along(data$provenance)],
+                   data$provenance)
 })
 
 test_that("every term is in the data, those the map leaves out without a place", {

@@ -44,9 +44,10 @@
     return Math.pow(10, -decimals);
   }
 
-  // "1 term", "2 terms": a count with its noun, singular or plural.
+  // "1 term", "2 terms", "3,637 terms": a count with its noun, singular or
+  // plural, thousands marked as R's print() marks them.
   function countOf(n, noun) {
-    return n + ' ' + (n === 1 ? noun : noun + 's');
+    return n.toLocaleString('en') + ' ' + (n === 1 ? noun : noun + 's');
   }
 
   // `text` cut to `room` characters, the last three of them "...".

@@ -89,8 +89,8 @@
     this.updateSliderLabels();
   };
 
-  // The page's header: the title, what was clustered and how, velloria's
-  // version and the date; the widget shows the title only, its document
+  // The page's header: the title, what was clustered and how, its
+  // provenance, velloria's version and the date; the widget shows the title only, its document
   // says the rest.
   View.prototype.buildHeader = function () {
     var data = this.model.data;
@@ -98,6 +98,13 @@
     return h('header', { class: 'vr-header' }, [
       h('h1', { text: data.title }),
       h('pre', { class: 'vr-about', text: data.header.join('\n') }),
+      // how to make the result again: the inputs, their checksums, every
+      // argument; folded, so that the map stays in view
+      (data.provenance && data.provenance.length) ?
+        h('details', { class: 'vr-provenance' }, [
+          h('summary', { text: 'How this result was made (inputs, versions, arguments)' }),
+          h('pre', { class: 'vr-about', text: data.provenance.join('\n') })
+        ]) : null,
       h('p', { class: 'vr-made', text: 'velloria ' + data.version + ', ' + data.date })
     ]);
   };
