@@ -151,6 +151,8 @@ chart_collection <- function(sets, universe, categories, env) {
     }
     sets <- read_gmt(sets, "sets", NULL, env)
   }
+  # a GeneSetCollection brings its descriptions along
+  sets <- collection_list(sets, env)
   compressed <- sparse_sets(sets, universe, env, gene_names = TRUE)
   if (is.null(compressed$genes)) {
     abort("`sets` as a matrix needs row names: the genes of the list are matched against them.",

@@ -102,9 +102,16 @@ read_gmt <- function(path, arg, encoding, env) {
 writeGMT <- function(sets, path) {
   env <- environment()
   check_path(path, "path", env)
+  sets <- collection_list(sets, env)
   if (!is.list(sets) || is.data.frame(sets)) {
     abort("`sets` must be a named list of gene vectors, not %s.", describe(sets), env = env)
   }
+  write_text_file(gmt_lines(sets, env), path, env)
+  invisible(path)
+}
+
+# The lines of the GMT file of `sets` (a named list), in UTF-8.
+gmt_lines <- function(sets, env) {
   set_names <- check_list_names(sets, env)
   genes <- gene_list_pairs(sets, set_names, env)
   description <- gmt_descriptions(sets, set_names, env)
@@ -118,8 +125,7 @@ writeGMT <- function(sets, path) {
   lines <- vapply(seq_along(set_names), function(s) {
     paste(c(set_names[[s]], description[[s]], members[[s]]), collapse = "\t")
   }, "")
-  write_text_file(enc2utf8(lines), path, env)
-  invisible(path)
+  enc2utf8(lines)
 }
 
 check_path <- function(path, arg, env) {

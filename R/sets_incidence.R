@@ -112,6 +112,7 @@ incidence_matrix <- function(sets, universe, env) {
 # their row numbers `row` and column numbers `set`, with the rows (`genes`,
 # `n_genes`) and the columns (`set_names`, `n_sets`) of the incidence.
 incidence_cells <- function(sets, universe, env) {
+  sets <- collection_list(sets, env)
   if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
   if (is.matrix(sets) && !is.data.frame(sets)) {
     check_dense(sets, env)
