@@ -184,7 +184,7 @@ david_chart_lines <- function(chart, env) {
 full_doubles <- function(x) {
   out <- sprintf("%.15g", x)
   for (digits in 16:17) {
-    redo <- is.finite(x) & as.numeric(out) != x
+    redo <- is.finite(x) & suppressWarnings(as.numeric(out)) != x
     if (!any(redo)) break
     out[redo] <- sprintf(paste0("%.", digits, "g"), x[redo])
   }
@@ -194,10 +194,10 @@ full_doubles <- function(x) {
   out
 }
 
-# Text fields that a table reader would change (a quote, white space at
-# either end) are quoted, their quotes doubled.
+# Text fields that a table reader would change (a quote, a tab or a line
+# break, white space at either end) are quoted, their quotes doubled.
 quote_field <- function(x) {
-  needs <- !is.na(x) & grepl("\"|^\\s|\\s$", x)
+  needs <- !is.na(x) & grepl("[\t\r\n\"]|^\\s|\\s$", x)
   x[needs] <- paste0("\"", gsub("\"", "\"\"", x[needs], fixed = TRUE), "\"")
   x
 }

@@ -110,16 +110,26 @@ asGeneSetCollection <- function(x) {
 
 # The clusters of an annotation result as a GeneSetCollection.
 cluster_gene_sets_collection <- function(x) {
+  sets <- cluster_sets_list(x)
+  long <- vapply(x$clusters, function(rows) paste(x$terms$id[rows], collapse = ", "), "")
+  gene_sets(sets, names(sets), attr(sets, "description"), long)
+}
+
+# The clusters' genes (the distinct list genes of their terms), each named
+# by its representative (a shared one followed by its cluster), with its
+# description: the representative's, the rank and the score.
+cluster_sets_list <- function(x) {
   terms <- x$terms
   n <- length(x$clusters)
   rep_id <- terms$id[x$representative]
   set_names <- ifelse(x$sharedRepresentative, sprintf("%s (cluster %d)", rep_id, seq_len(n)),
                       rep_id)
-  members <- lapply(x$clusters, function(rows) unique(unlist(terms$genes[rows], use.names = FALSE)))
-  short <- sprintf("%s; cluster %d, score %s", terms$description[x$representative],
-                   seq_len(n), as.character(signif(x$score, 3L)))
-  long <- vapply(x$clusters, function(rows) paste(terms$id[rows], collapse = ", "), "")
-  gene_sets(members, set_names, short, long)
+  sets <- stats::setNames(lapply(x$clusters, function(rows)
+    unique(unlist(terms$genes[rows], use.names = FALSE))), set_names)
+  attr(sets, "description") <- stats::setNames(
+    sprintf("%s; cluster %d, score %s", terms$description[x$representative], seq_len(n),
+            as.character(signif(x$score, 3L))), set_names)
+  sets
 }
 
 gene_sets <- function(members, set_names, short, long) {
