@@ -42,8 +42,9 @@
 #' @param sets The collection of terms: a named list of gene vectors, a data
 #'   frame of (set, gene) pairs or of sets with a list column of genes, a
 #'   genes x sets 0/1 matrix with row names (base, or a sparse `dgCMatrix`
-#'   of the \pkg{Matrix} package), or the path of a GMT file (see
-#'   [readGMT()]). Term descriptions come from the attribute `"description"`
+#'   of the \pkg{Matrix} package), a `GeneSetCollection` of \pkg{GSEABase}
+#'   (its short descriptions as descriptions), or the path of a GMT file
+#'   (see [readGMT()]). Term descriptions come from the attribute `"description"`
 #'   (as [readGMT()] gives it, named by term) or a data frame column
 #'   `description`, and categories likewise from an attribute or column
 #'   `category`.

@@ -302,7 +302,9 @@ parse_options <- function(args, command) {
     record <- cli_options[[name]]
     if (is.null(record) || !(command %in% record$commands)) {
       close <- names(cli_options)[vapply(cli_options, function(o) command %in% o$commands, TRUE)]
-      near <- close[agrepl(name, close, max.distance = 0.2, ignore.case = TRUE)]
+      # the options it starts, or that are a few typos away
+      near <- close[startsWith(tolower(close), tolower(name)) |
+                      utils::adist(name, close, ignore.case = TRUE)[1L, ] <= max(1L, nchar(name) %/% 4L)]
       usage_error(command, "unknown option \"--%s\"%s.", name,
                   if (length(near)) sprintf(" (did you mean %s?)", or_list(paste0("--", near)))
                   else "")
@@ -493,8 +495,9 @@ run_chart <- function(parsed) {
 chart_output <- function(charts, labels, single, format) {
   if (format == "json") {
     rows <- lapply(charts, function(chart) json_rows(chart_table(chart)))
-    json <- if (single) rows[[1L]] else paste0("{", paste(sprintf("%s:%s", jsonlite::toJSON(labels),
-                                                               unlist(rows)), collapse = ","), "}")
+    keys <- vapply(labels, function(l) as.character(jsonlite::toJSON(l, auto_unbox = TRUE)), "")
+    json <- if (single) rows[[1L]] else
+      paste0("{", paste(sprintf("%s:%s", keys, unlist(rows)), collapse = ","), "}")
     return(json)
   }
   if (single) return(david_chart_lines(charts[[1L]], NULL))
@@ -508,8 +511,9 @@ chart_output <- function(charts, labels, single, format) {
 
 # A chart as a plain table, its attributes dropped.
 chart_table <- function(chart) {
-  table <- as.data.frame(unclass(chart)[names(chart)], stringsAsFactors = FALSE, optional = TRUE)
-  table$genes <- chart$genes
+  table <- chart
+  attributes(table) <- list(names = names(chart), row.names = seq_len(nrow(chart)),
+                            class = "data.frame")
   table
 }
 
@@ -644,7 +648,7 @@ write_manifest <- function(dir, parsed, written, inputs, counts) {
                    files = lapply(written, as.list))
   manifest <- c(manifest, Filter(Negate(is.null), counts))
   json <- jsonlite::toJSON(manifest, auto_unbox = TRUE, pretty = TRUE, null = "null",
-                           na = "null", digits = NA)
+                           na = "null", digits = I(17))
   write_output_lines(as.character(json), file.path(dir, "manifest.json"))
   n <- length(unlist(written)) + 1L
   inform("wrote %s into \"%s\".", count_of(n, "file"), dir)
@@ -656,10 +660,56 @@ format_table <- function(table, format) {
   tsv_lines(table)
 }
 
+# A table as a JSON array of rows, one object each. Written here rather
+# than by jsonlite, which keeps at most 15 significant digits: numbers get
+# as many as they need to read back as the same doubles.
 json_rows <- function(table) {
-  rownames(table) <- NULL
-  as.character(jsonlite::toJSON(table, dataframe = "rows", na = "null", null = "null",
-                                digits = NA, auto_unbox = FALSE))
+  if (!nrow(table)) return("[]")
+  values <- lapply(table, function(column) {
+    if (is.list(column)) {
+      return(vapply(column, function(v) {
+        paste0("[", paste(json_values(unlist(v, use.names = FALSE)), collapse = ","), "]")
+      }, ""))
+    }
+    json_values(column)
+  })
+  keys <- json_values(names(table))
+  cells <- mapply(function(key, value) paste0(key, ":", value), keys, values,
+                  SIMPLIFY = FALSE, USE.NAMES = FALSE)
+  rows <- do.call(paste, c(cells, sep = ","))
+  paste0("[", paste0("{", rows, "}", collapse = ","), "]")
+}
+
+# Atomic values as JSON: numbers with all their digits, strings escaped,
+# missing and infinite values null.
+json_values <- function(x) {
+  if (!length(x)) return(character(0))
+  if (is.factor(x)) x <- as.character(x)
+  out <- if (is.logical(x)) ifelse(x, "true", "false")
+         else if (is.double(x)) ifelse(is.finite(x), full_doubles(x), NA)
+         else if (is.numeric(x)) as.character(x)
+         else json_strings(as.character(x))
+  out[is.na(x) | is.na(out)] <- "null"
+  out
+}
+
+json_strings <- function(x) {
+  x <- enc2utf8(x)
+  x <- gsub("\\", "\\\\", x, fixed = TRUE)
+  x <- gsub("\"", "\\\"", x, fixed = TRUE)
+  x <- gsub("\n", "\\n", x, fixed = TRUE)
+  x <- gsub("\r", "\\r", x, fixed = TRUE)
+  x <- gsub("\t", "\\t", x, fixed = TRUE)
+  control <- !is.na(x) & grepl("[\x01-\x1f]", x, perl = TRUE)
+  if (any(control)) {
+    x[control] <- vapply(x[control], function(s) {
+      chars <- strsplit(s, "")[[1L]]
+      codes <- vapply(chars, utf8ToInt, 0L)
+      chars[codes < 32L] <- sprintf("\\u%04x", codes[codes < 32L])
+      paste(chars, collapse = "")
+    }, "")
+  }
+  paste0("\"", x, "\"")
 }
 
 # A table as tab-separated lines with a header: numbers with all their

@@ -94,7 +94,9 @@ read_gmt <- function(path, arg, encoding, env) {
 
 #' @rdname readGMT
 #' @param sets The gene sets: a named list of gene vectors (character,
-#'   factor or whole numbers), as [readGMT()] returns. Their descriptions
+#'   factor or whole numbers), as [readGMT()] returns, or a
+#'   `GeneSetCollection` of \pkg{GSEABase} (its short descriptions as
+#'   descriptions). Their descriptions
 #'   are taken from its attribute `"description"` (a character vector named
 #'   by the sets, or in their order) when it has one, else each set's name
 #'   stands in for its description.

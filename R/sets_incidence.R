@@ -34,7 +34,9 @@
 #'   * a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 #'     matrix of the \pkg{Matrix} package (the sparse `dgCMatrix`,
 #'     `lgCMatrix` and `ngCMatrix` are read without making them dense); its
-#'     column names are the set names, its row names the genes.
+#'     column names are the set names, its row names the genes;
+#'   * a `GeneSetCollection` of the \pkg{GSEABase} package (see
+#'     [asGeneSetCollection()]), read as the list of its sets' genes.
 #' @param universe `NULL` (the default), or a vector of genes (character,
 #'   factor or numbers): the rows of the result, in this order. Genes of the
 #'   sets that are not in `universe` are ignored; duplicated and `NA` entries
