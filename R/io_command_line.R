@@ -635,7 +635,8 @@ output_folder <- function(dir) {
 }
 
 write_output_lines <- function(lines, path) {
-  write_text_file(enc2utf8(lines), path, NULL)
+  lines <- enc2utf8(lines)
+  write_text_file(lines, path, NULL)
 }
 
 # manifest.json: what was written into the folder, from which inputs, with

@@ -108,7 +108,9 @@ writeGMT <- function(sets, path) {
   if (!is.list(sets) || is.data.frame(sets)) {
     abort("`sets` must be a named list of gene vectors, not %s.", describe(sets), env = env)
   }
-  write_text_file(gmt_lines(sets, env), path, env)
+  # the lines first: their errors are the user's, not the file's
+  lines <- gmt_lines(sets, env)
+  write_text_file(lines, path, env)
   invisible(path)
 }
 
