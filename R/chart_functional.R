@@ -42,8 +42,9 @@
 #' @param sets The collection of terms: a named list of gene vectors, a data
 #'   frame of (set, gene) pairs or of sets with a list column of genes, a
 #'   genes x sets 0/1 matrix with row names (base, or a sparse `dgCMatrix`
-#'   of the \pkg{Matrix} package), or the path of a GMT file (see
-#'   [readGMT()]). Term descriptions come from the attribute `"description"`
+#'   of the \pkg{Matrix} package), a `GeneSetCollection` of \pkg{GSEABase}
+#'   (its short descriptions as descriptions), or the path of a GMT file
+#'   (see [readGMT()]). Term descriptions come from the attribute `"description"`
 #'   (as [readGMT()] gives it, named by term) or a data frame column
 #'   `description`, and categories likewise from an attribute or column
 #'   `category`.
@@ -161,6 +162,8 @@ chart_sets <- function(sets, env) {
 # that a list's counts touch only its own genes), each set's category, and
 # each category's population.
 chart_collection <- function(sets, universe, categories, env) {
+  # a GeneSetCollection brings its descriptions along
+  sets <- collection_list(sets, env)
   compressed <- sparse_sets(sets, universe, env, gene_names = TRUE)
   if (is.null(compressed$genes)) {
     abort("`sets` as a matrix needs row names: the genes of the list are matched against them.",

@@ -521,10 +521,13 @@ check_column_name <- function(value, role, env) {
 choose_layout <- function(table, layout, columns, gene_list, what, env) {
   keys <- column_key(names(table))
   find <- function(column) names(table)[match(column_key(column), keys)]
+  # a role is there when its column or one of its alternatives is
   fits <- function(candidate) {
-    needed <- c(candidate$columns[c("id", "pValue", if (is.null(gene_list)) "genes")],
-                candidate$signature)
-    all(column_key(needed) %in% keys)
+    roles <- c("id", "pValue", if (is.null(gene_list)) "genes")
+    found <- vapply(roles, function(role) {
+      any(column_key(c(candidate$columns[[role]], candidate$alternatives[[role]])) %in% keys)
+    }, TRUE)
+    all(found) && all(column_key(candidate$signature) %in% keys)
   }
   if (layout == "auto") {
     found <- Filter(fits, recognisable_layouts())

@@ -102,7 +102,9 @@ read_gmt <- function(path, arg, encoding, env) {
 
 #' @rdname readGMT
 #' @param sets The gene sets: a named list of gene vectors (character,
-#'   factor or whole numbers), as [readGMT()] returns. Their descriptions
+#'   factor or whole numbers), as [readGMT()] returns, or a
+#'   `GeneSetCollection` of \pkg{GSEABase} (its short descriptions as
+#'   descriptions). Their descriptions
 #'   are taken from its attribute `"description"` (a character vector named
 #'   by the sets, or in their order) when it has one, else each set's name
 #'   stands in for its description.
@@ -110,9 +112,18 @@ read_gmt <- function(path, arg, encoding, env) {
 writeGMT <- function(sets, path) {
   env <- environment()
   check_path(path, "path", env)
+  sets <- collection_list(sets, env)
   if (!is.list(sets) || is.data.frame(sets)) {
     abort("`sets` must be a named list of gene vectors, not %s.", describe(sets), env = env)
   }
+  # the lines first: their errors are the user's, not the file's
+  lines <- gmt_lines(sets, env)
+  write_text_file(lines, path, env)
+  invisible(path)
+}
+
+# The lines of the GMT file of `sets` (a named list), in UTF-8.
+gmt_lines <- function(sets, env) {
   set_names <- check_list_names(sets, env)
   genes <- gene_list_pairs(sets, set_names, env)
   description <- gmt_descriptions(sets, set_names, env)
@@ -126,8 +137,7 @@ writeGMT <- function(sets, path) {
   lines <- vapply(seq_along(set_names), function(s) {
     paste(c(set_names[[s]], description[[s]], members[[s]]), collapse = "\t")
   }, "")
-  write_text_file(enc2utf8(lines), path, env)
-  invisible(path)
+  enc2utf8(lines)
 }
 
 check_path <- function(path, arg, env) {

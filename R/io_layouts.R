@@ -152,6 +152,16 @@ enrichment_layouts <- list(
                  "with the genes of the whole cluster), not for terms: they are left",
                  "out, with a message. Without `sheet`, a workbook that has a sheet",
                  "`Enrichment`, as this one has, is read at that sheet.")),
+  EnrichmentMap = list(
+    source = "EnrichmentMap's generic enrichment file, as `writeEnrichment()` writes it",
+    columns = c(id = "Name", description = "Description", pValue = "p.Val",
+                pAdjust = "FDR", genes = "Genes"),
+    alternatives = list(id = "GO.ID"),
+    sep = ",", signature = "Phenotype",
+    note = paste("EnrichmentMap reads its generic file by the position of the columns",
+                 "(id, description, p-value, FDR, phenotype, genes); its `Phenotype`",
+                 "(1 or -1, for the first or the second phenotype compared) gives the",
+                 "direction of each term, as a GSEA result's NES does.")),
   custom = list(source = "any other table", columns = character(0), sep = NULL,
                 counts = c("Count", "GeneRatio"))
 )
@@ -163,14 +173,15 @@ enrichment_layouts <- list(
 # tier whose column holds no number gives way to the next.
 # - nes: the direction of each term of a GSEA result: the normalised
 #   enrichment score (fgsea's, clusterProfiler's and GSEApy's `NES`), else
-#   the raw one (`enrichmentScore`, `ES`);
+#   the raw one (`enrichmentScore`, `ES`), else EnrichmentMap's phenotype
+#   (1 or -1);
 # - foldEnrichment: the fold enrichment of an over-representation result
 #   (functionalChart()'s `foldEnrichment`, DAVID's `Fold Enrichment`,
 #   Metascape's `Enrichment`), on which Metascape's method breaks the ties
 #   of its representatives.
 score_columns <- list(
   nes = list(c("NES", "normalizedEnrichmentScore", "normalisedEnrichmentScore"),
-             c("enrichmentScore", "ES")),
+             c("enrichmentScore", "ES"), "Phenotype"),
   foldEnrichment = list(c("foldEnrichment", "Fold Enrichment", "Enrichment", "foldChange"))
 )
 

@@ -34,7 +34,9 @@
 #'   * a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 #'     matrix of the \pkg{Matrix} package (the sparse `dgCMatrix`,
 #'     `lgCMatrix` and `ngCMatrix` are read without making them dense); its
-#'     column names are the set names, its row names the genes.
+#'     column names are the set names, its row names the genes;
+#'   * a `GeneSetCollection` of the \pkg{GSEABase} package (see
+#'     [asGeneSetCollection()]), read as the list of its sets' genes.
 #' @param universe `NULL` (the default), or a vector of genes (character,
 #'   factor or numbers): the rows of the result, in this order. Genes of the
 #'   sets that are not in `universe` are ignored; duplicated and `NA` entries
@@ -112,6 +114,7 @@ incidence_matrix <- function(sets, universe, env) {
 # their row numbers `row` and column numbers `set`, with the rows (`genes`,
 # `n_genes`) and the columns (`set_names`, `n_sets`) of the incidence.
 incidence_cells <- function(sets, universe, env) {
+  sets <- collection_list(sets, env)
   if (is_other_matrix_class(sets)) sets <- dense_from_matrix_package(sets, env)
   if (is.matrix(sets) && !is.data.frame(sets)) {
     check_dense(sets, env)

@@ -24,8 +24,9 @@ dropped). A named list of such vectors gives one chart per list.}
 \item{sets}{The collection of terms: a named list of gene vectors, a data
 frame of (set, gene) pairs or of sets with a list column of genes, a
 genes x sets 0/1 matrix with row names (base, or a sparse \code{dgCMatrix}
-of the \pkg{Matrix} package), or the path of a GMT file (see
-\code{\link[=readGMT]{readGMT()}}). Term descriptions come from the attribute \code{"description"}
+of the \pkg{Matrix} package), a \code{GeneSetCollection} of \pkg{GSEABase}
+(its short descriptions as descriptions), or the path of a GMT file
+(see \code{\link[=readGMT]{readGMT()}}). Term descriptions come from the attribute \code{"description"}
 (as \code{\link[=readGMT]{readGMT()}} gives it, named by term) or a data frame column
 \code{description}, and categories likewise from an attribute or column
 \code{category}.}

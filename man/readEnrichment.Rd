@@ -91,6 +91,7 @@ layout \tab id \tab description \tab p-value \tab adjusted \tab list genes \cr
 \code{"fgsea"}: the \code{fgsea()} result \tab \code{pathway} \tab \code{pathway} \tab \code{pval} \tab \code{padj} \tab \code{leadingEdge} (list column) \cr
 \code{"Metascape"}: Metascape's \code{Enrichment_GO/_FINAL_GO.csv} \tab \code{GO} \tab \code{Description} \tab \code{LogP} \tab \code{Log(q-value)} \tab \code{Hits} (\code{"|"}, the symbols; \code{GeneID} keeps the Entrez ids) \cr
 \code{"MetascapeXLSX"}: the \code{Enrichment} sheet of Metascape's \code{metascape_result.xlsx} \tab \code{Term} \tab \code{Description} \tab \code{LogP} \tab \code{Log(q-value)} \tab \code{Symbols} (\code{","}, the symbols; \code{Genes} keeps the Entrez ids) \cr
+\code{"EnrichmentMap"}: EnrichmentMap's generic enrichment file, as \code{writeEnrichment()} writes it \tab \code{Name} or \code{GO.ID} \tab \code{Description} \tab \code{p.Val} \tab \code{FDR} \tab \code{Genes} (\code{","}) \cr
 \code{"custom"}: any other table \tab \code{id} \tab \code{description} \tab \code{pValue} \tab \code{pAdjust} \tab \code{genes}, split at \code{sep} \cr
 }
 
@@ -104,6 +105,7 @@ Details of the layouts:
 \item fgsea's \code{leadingEdge} is a list column; written to a file, it becomes text, which is split at any run of spaces, commas, semicolons, slashes or bars.
 \item Metascape gives log10 p-values (\code{LogP}, \code{Log(q-value)}): the p-value is \code{10^LogP}, the adjusted one \code{10^Log(q-value)}, and both columns are kept as they are. A \code{LogP} below -307.65, beyond the range of doubles, gives the smallest normal double (2.2e-308), with a message: such a term is as significant as a double can say, not a p-value of 0. Metascape's own cluster of each term (\code{GROUP_ID}, or the N of \code{GroupID} "N_Member") is kept as the integer column \code{metascapeGroup}. The \code{_FINAL_GO.csv} of an analysis of several gene lists holds, per list, columns \code{_LogP_<list>} (log10 p-values) and \code{_MEMBER_<list>} (1 when the term is enriched in that list): they are kept as they are, and \code{LogP}, the term's p-value over all the lists, is the \code{pValue}; \code{pValue = "_LogP_<list>"} reads one list's p-values instead (a column named in these layouts holds log10 p-values too).
 \item In \code{metascape_result.xlsx}, the rows whose \code{GroupID} ends in \code{_Summary} stand for Metascape's clusters (the best term of each with the genes of the whole cluster), not for terms: they are left out, with a message. Without \code{sheet}, a workbook that has a sheet \code{Enrichment}, as this one has, is read at that sheet.
+\item EnrichmentMap reads its generic file by the position of the columns (id, description, p-value, FDR, phenotype, genes); its \code{Phenotype} (1 or -1, for the first or the second phenotype compared) gives the direction of each term, as a GSEA result's NES does.
 \item The results of clusterProfiler, DOSE and other S4 classes are read
 through their \code{as.data.frame()} method, so those packages need not be
 attached here.

@@ -18,7 +18,9 @@ other text as code page 1252 with a message; or the name of the file's
 encoding (such as \code{"latin1"}, see \code{\link[=iconvlist]{iconvlist()}}).}
 
 \item{sets}{The gene sets: a named list of gene vectors (character,
-factor or whole numbers), as \code{\link[=readGMT]{readGMT()}} returns. Their descriptions
+factor or whole numbers), as \code{\link[=readGMT]{readGMT()}} returns, or a
+\code{GeneSetCollection} of \pkg{GSEABase} (its short descriptions as
+descriptions). Their descriptions
 are taken from its attribute \code{"description"} (a character vector named
 by the sets, or in their order) when it has one, else each set's name
 stands in for its description.}

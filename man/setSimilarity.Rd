@@ -27,7 +27,9 @@ other columns are ignored;
 \item a genes x sets matrix of 0 and 1 (numeric, integer or logical), or a
 matrix of the \pkg{Matrix} package (the sparse \code{dgCMatrix},
 \code{lgCMatrix} and \code{ngCMatrix} are read without making them dense); its
-column names are the set names, its row names the genes.
+column names are the set names, its row names the genes;
+\item a \code{GeneSetCollection} of the \pkg{GSEABase} package (see
+\code{\link[=asGeneSetCollection]{asGeneSetCollection()}}), read as the list of its sets' genes.
 }}
 
 \item{measure}{One of \code{"kappa"} (the default), \code{"jaccard"}, \code{"overlap"}, \code{"combined"} or \code{"dice"} (whole

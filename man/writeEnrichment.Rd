@@ -2,24 +2,32 @@
 % Please edit documentation in R/io_write_enrichment.R
 \name{writeEnrichment}
 \alias{writeEnrichment}
-\title{Write a functional annotation chart as DAVID writes it}
+\title{Write an enrichment result as DAVID or EnrichmentMap read it}
 \usage{
-writeEnrichment(chart, file, layout = "DAVID")
+writeEnrichment(chart, file, layout = c("DAVID", "EnrichmentMap"), gmt = NULL)
 }
 \arguments{
 \item{chart}{A chart of \code{\link[=functionalChart]{functionalChart()}}, or a part of one (rows
-chosen by \code{chart[rows, ]}), or a named list of charts.}
+chosen by \code{chart[rows, ]}), or a named list of charts; for
+\code{layout = "EnrichmentMap"}, any result that \code{\link[=readEnrichment]{readEnrichment()}} reads,
+or a named list of them.}
 
-\item{file}{The path of the file to write, or one path per chart for a
-list of charts.}
+\item{file}{The path of the file to write, or one path per chart (or
+result) for a list.}
 
-\item{layout}{The file layout: \code{"DAVID"}, the only one written.}
+\item{layout}{The file layout: \code{"DAVID"} or \code{"EnrichmentMap"}.}
+
+\item{gmt}{For \code{layout = "EnrichmentMap"}: the path of the GMT file to
+write beside the results, or \code{NULL} for \code{file} (the first one) with its
+extension replaced by \code{.gmt}.}
 }
 \value{
-\code{file}, invisibly.
+\code{file}, invisibly; for \code{layout = "EnrichmentMap"} with the
+attribute \code{"gmt"}, the GMT file's path.
 }
 \description{
-Writes a chart of \code{\link[=functionalChart]{functionalChart()}} in the layout of the file that
+With \code{layout = "DAVID"} (the default), writes a chart of
+\code{\link[=functionalChart]{functionalChart()}} in the layout of the file that
 DAVID's Functional Annotation Chart downloads: tab-separated, with DAVID's
 columns \code{"Category"}, \code{"Term"}, \code{"Count"}, \code{"\%"}, \code{"PValue"} (the EASE
 score), \code{"Genes"}, \code{"List Total"}, \code{"Pop Hits"}, \code{"Pop Total"},
@@ -44,15 +52,46 @@ A named list of charts (from \code{\link[=functionalChart]{functionalChart()}} w
 written one chart per file: \code{file} then holds one path per chart, in the
 order of the list.
 }
+\section{EnrichmentMap's generic format}{
+
+With \code{layout = "EnrichmentMap"}, \code{chart} may be any result that
+\code{\link[=readEnrichment]{readEnrichment()}} reads (a chart, a table of a known layout, the result
+of \code{\link[=readEnrichment]{readEnrichment()}}, a file), or a named list of them (conditions):
+each result is written to its file in the generic enrichment format of
+Cytoscape's EnrichmentMap, and one GMT file, \code{gmt}, holds the gene sets
+of all of them, which EnrichmentMap loads beside each result. The
+enrichment file is tab-separated, with a header line and, in the order
+in which EnrichmentMap reads them, the columns \code{Name} (the term id, the
+name of its set in the GMT file), \code{Description}, \code{p.Val}, \code{FDR} (the
+adjusted p-value; a result without one, such as g:Profiler's, whose
+p-values are already adjusted, gets its p-value there, with a message),
+\code{Phenotype} and \code{Genes} (the term's list genes, joined by \code{","}).
+\code{Phenotype} is \code{1} for a term of positive normalised enrichment score
+(\code{NES}, or \code{ES} without one, as for \code{\link[=annotationClusters]{annotationClusters()}}) and \code{-1} for
+a negative one, so that EnrichmentMap colours the up terms red and the
+down terms blue; a result without a direction (an over-representation
+analysis) is all \code{1}, as EnrichmentMap takes it, and a term of score 0
+or none is written \code{1} with a warning. The GMT set of a term holds its
+list genes (their union over the conditions), with its description. Load
+them in EnrichmentMap as a "Generic/gProfiler/Enrichr" analysis, one
+data set per condition, each with the same GMT file.
+\code{\link[=readEnrichment]{readEnrichment()}} reads the file back (layout \code{"EnrichmentMap"}): the
+ids, descriptions, p-values, adjusted p-values and genes as written, and
+\code{Phenotype} as the direction of each term.
+}
+
 \section{Errors}{
 
 \code{writeEnrichment()} stops with an error of class \code{"velloria_error"} when
 \code{chart} is not a chart of \code{\link[=functionalChart]{functionalChart()}} (or a list of them) or
 lacks one of its columns, \code{file} is not one path per chart, \code{layout} is
-not \code{"DAVID"}, or the chart holds text that the layout cannot carry
-back: a tab or a line break anywhere, a \code{"~"} in an id, a comma or
-surrounding white space in a gene, or a field that is the text \code{"NA"}
-(read back as missing).
+not \code{"DAVID"} or \code{"EnrichmentMap"}, or the chart holds text that the
+layout cannot carry back: a tab or a line break anywhere, a \code{"~"} in an
+id, a comma or surrounding white space in a gene, or a field that is the
+text \code{"NA"} (read back as missing). With \code{layout = "EnrichmentMap"}:
+every error of \code{\link[=readEnrichment]{readEnrichment()}} for the result at fault, a list
+without a name for each result, \code{gmt} not a single path, or two results
+that give the same term two descriptions.
 }
 
 \examples{
@@ -65,6 +104,18 @@ writeEnrichment(chart, file)
 readLines(file, n = 2)
 back <- readEnrichment(file)
 identical(back$pValue, chart$pValue)
+
+# EnrichmentMap's files for two conditions of a GSEA result
+gsea <- readEnrichment(goEnrichment, id = "id", description = "name",
+                       pValue = "pValue", genes = goGenes)
+gsea$NES <- ifelse(seq_len(nrow(gsea)) \%\% 3 == 0, -1.8, 2.1)
+files <- file.path(tempdir(), c("em_early.txt", "em_late.txt"))
+written <- writeEnrichment(list(early = gsea[1:120, ], late = gsea[60:200, ]), files,
+                           layout = "EnrichmentMap",
+                           gmt = file.path(tempdir(), "em_sets.gmt"))
+readLines(files[[1]], n = 2)
+attr(written, "gmt")
+table(readEnrichment(files[[1]])$Phenotype)
 }
 \seealso{
 \code{\link[=functionalChart]{functionalChart()}}, \code{\link[=readEnrichment]{readEnrichment()}}

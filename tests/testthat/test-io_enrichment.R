@@ -34,6 +34,8 @@ test_that("every layout reads from its fixture into the same terms", {
          hand_names, hand_padj, "Combined Score"),
     list(enrichr_r, "Enrichr", hand_ids, hand_names, hand_padj, "Odds.Ratio"),
     list(fixture("david_chart.txt"), "DAVID", hand_ids, hand_names, hand_padj, "Fold Enrichment"),
+    list(fixture("enrichmentmap_generic.txt"), "EnrichmentMap", hand_ids, hand_names, hand_padj,
+         "Phenotype"),
     list(fgsea, "fgsea", msig_ids, msig_ids, hand_padj, "NES"),
     list(fgsea_text, "fgsea", msig_ids, msig_ids, hand_padj, "ES")
   )

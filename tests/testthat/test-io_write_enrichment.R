@@ -117,7 +117,7 @@ test_that("writeEnrichment() errors carry the class velloria_error and the user'
   na_text$category[[1]] <- "NA"
   cases <- list(
     list(quote(writeEnrichment(chart, file, layout = "Enrichr")),
-         "^`layout` must be \"DAVID\", the only layout writeEnrichment\\(\\) writes, not \"Enrichr\""),
+         "^`layout` must be one of \"DAVID\" or \"EnrichmentMap\", not \"Enrichr\""),
     list(quote(writeEnrichment(as.data.frame(chart), file)),
          "^`chart` must be a chart of functionalChart\\(\\) or a named list of them"),
     list(quote(writeEnrichment(unname(charts), file)), "^`chart` must be a chart"),
@@ -152,4 +152,98 @@ test_that("failed writes leave no connection open", {
   on.exit(unlink(file))
   writeEnrichment(chart, file)
   expect_identical(readEnrichment(file)$id, chart$id)
+})
+
+# EnrichmentMap's generic files: a GSEA result with both directions and an
+# adjusted p-value that is not the p-value.
+em_result <- function() {
+  res <- hand_result()
+  res$pAdjust <- pmin(1, hand_p * 3.5)
+  res$NES <- c(2.1, 1.95, 1.7, -2.3, -2.6, -1.9, 1.5)
+  res
+}
+
+test_that("EnrichmentMap's generic file reads back with its direction, its GMT holds the sets", {
+  res <- em_result()
+  file <- tempfile(fileext = ".txt")
+  written <- writeEnrichment(res, file, layout = "EnrichmentMap")
+  gmt <- sub("\\.txt$", ".gmt", file)
+  expect_identical(attr(written, "gmt"), gmt)
+  lines <- readLines(file)
+  # the columns in the order EnrichmentMap reads them, the phenotype from the NES sign
+  expect_identical(lines[[1]], "Name\tDescription\tp.Val\tFDR\tPhenotype\tGenes")
+  fields <- strsplit(lines[-1], "\t", fixed = TRUE)
+  expect_identical(vapply(fields, `[[`, "", 5L), c("1", "1", "1", "-1", "-1", "-1", "1"))
+  expect_identical(vapply(fields, `[[`, "", 6L), vapply(hand_genes, paste, "", collapse = ","))
+  back <- readEnrichment(file)
+  expect_identical(attr(back, "layout"), "EnrichmentMap")
+  for (column in c("id", "description", "pValue", "pAdjust", "genes")) {
+    expect_identical(back[[column]], res[[column]], info = column)
+  }
+  expect_identical(readGMT(gmt), structure(setNames(hand_genes, hand_ids),
+                                           description = setNames(hand_names, hand_ids)))
+  # the direction survives: the same clusters, going the same ways
+  settings <- list(minOverlap = 1, kappaThreshold = 0.3, minSeedSize = 2, finalGroupMembership = 2)
+  before <- do.call(annotationClusters, c(list(res), settings))
+  after <- do.call(annotationClusters, c(list(back), settings))
+  expect_identical(after$clusters, before$clusters)
+  expect_identical(after$direction, before$direction)
+  expect_setequal(after$direction, c("up", "down"))
+})
+
+test_that("several conditions share one GMT file; charts and results without FDR are written", {
+  res <- em_result()
+  late <- res[c(2, 4, 5), ]
+  late$genes[[1]] <- c("CASP3", "XIAP")
+  files <- tempfile(fileext = c(".txt", ".txt"))
+  gmt <- tempfile(fileext = ".gmt")
+  writeEnrichment(list(early = res, late = late), files, layout = "EnrichmentMap", gmt = gmt)
+  expect_identical(readEnrichment(files[[2]])$genes, late$genes)
+  sets <- readGMT(gmt)
+  expect_identical(names(sets), hand_ids)
+  expect_identical(sets[["GO:0008219"]], c(hand_genes[[2]], "XIAP"))
+  # no adjusted p-value: the p-value stands in, with a message; no direction: all 1
+  plain <- hand_result()
+  expect_message(writeEnrichment(plain, files[[1]], layout = "EnrichmentMap"),
+                 "the result has no adjusted p-value, which EnrichmentMap needs", class = "velloria_message")
+  back <- readEnrichment(files[[1]])
+  expect_identical(back$pAdjust, plain$pValue)
+  expect_identical(back$Phenotype, rep(1L, 7))
+  # a chart: its EASE scores and Benjamini's adjustment
+  chart <- suppressMessages(functionalChart(goList, goGenes))
+  writeEnrichment(chart, files[[1]], layout = "EnrichmentMap")
+  back <- readEnrichment(files[[1]])
+  expect_identical(back$pValue, chart$pValue)
+  expect_identical(back$pAdjust, chart$benjamini)
+  expect_identical(back$genes, unname(chart$genes))
+  # a term without a direction is written 1, with a warning that names it
+  res$NES[[3]] <- NA
+  expect_warning(writeEnrichment(res, files[[1]], layout = "EnrichmentMap"),
+                 "1 term has no direction .* written with the phenotype 1: \"GO:0097190\"",
+                 class = "velloria_warning")
+})
+
+test_that("EnrichmentMap's files refuse what they cannot carry", {
+  res <- em_result()
+  file <- tempfile(fileext = ".txt")
+  comma <- res
+  comma$genes[[1]] <- c("A", "B,C")
+  renamed <- res
+  renamed$description[[1]] <- "another name"
+  cases <- list(
+    list(quote(writeEnrichment(comma, file, layout = "EnrichmentMap")),
+         "^`chart` has genes with a comma, which EnrichmentMap's gene lists cannot hold: \"B,C\""),
+    list(quote(writeEnrichment(list(res, res), c(file, file), layout = "EnrichmentMap")),
+         "^`chart` as a list of results must name every result"),
+    list(quote(writeEnrichment(list(a = res, b = renamed), c(file, file), layout = "EnrichmentMap")),
+         "^The results give different descriptions to the terms \"GO:0006915\""),
+    list(quote(writeEnrichment(res, file, layout = "EnrichmentMap", gmt = 1)),
+         "^`gmt` must be a single file path"),
+    list(quote(writeEnrichment(list(a = res, b = res), file, layout = "EnrichmentMap")),
+         "^`file` must be one file path per chart \\(2\\)"),
+    list(quote(writeEnrichment(data.frame(a = 1), file, layout = "EnrichmentMap")),
+         "^`chart` is in no layout known from its columns")
+  )
+  expect_user_errors(cases)
+  expect_false(file.exists(file))
 })
