@@ -90,6 +90,7 @@ test_that("cluster --out writes every table, the GMT, Cytoscape's and Enrichment
   clusters <- readGMT(file.path(out, "clusters.gmt"))
   expect_identical(names(clusters), ac$terms$id[ac$representative])
   attr(clusters, "description") <- NULL
+  attr(clusters, "provenance") <- NULL
   expect_identical(unname(clusters), lapply(ac$clusters, function(rows)
     unique(unlist(ac$terms$genes[rows]))))
   # EnrichmentMap's file of each condition, the direction kept

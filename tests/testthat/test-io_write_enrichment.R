@@ -181,7 +181,8 @@ test_that("EnrichmentMap's generic file reads back with its direction, its GMT h
     expect_identical(back[[column]], res[[column]], info = column)
   }
   expect_identical(readGMT(gmt), structure(setNames(hand_genes, hand_ids),
-                                           description = setNames(hand_names, hand_ids)))
+                                           description = setNames(hand_names, hand_ids)),
+                   ignore_attr = "provenance")
   # the direction survives: the same clusters, going the same ways
   settings <- list(minOverlap = 1, kappaThreshold = 0.3, minSeedSize = 2, finalGroupMembership = 2)
   before <- do.call(annotationClusters, c(list(res), settings))

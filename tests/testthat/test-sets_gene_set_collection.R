@@ -22,7 +22,7 @@ test_that("a GeneSetCollection goes in as its list would, and comes back the sam
                    lapply(gsc@.Data, GSEABase::description))
   file <- tempfile(fileext = ".gmt")
   writeGMT(gsc, file)
-  expect_identical(readGMT(file), sets)
+  expect_identical(readGMT(file), sets, ignore_attr = "provenance")
   expect_identical(GSEABase::geneIds(asGeneSetCollection(file)), GSEABase::geneIds(gsc))
   # every reader of collections takes it
   expect_identical(incidenceMatrix(gsc), incidenceMatrix(sets))
@@ -35,7 +35,8 @@ test_that("a GeneSetCollection goes in as its list would, and comes back the sam
   # one GeneSet is a collection of one set; a set without a description keeps an empty one
   one <- GSEABase::GeneSet(goGenes[[1]], setName = "first")
   expect_identical(readGMT({writeGMT(one, file); file}),
-                   structure(list(first = goGenes[[1]]), description = c(first = "")))
+                   structure(list(first = goGenes[[1]]), description = c(first = "")),
+                   ignore_attr = "provenance")
   # the other forms of a collection come out as their sets
   pairs <- data.frame(set = rep(names(sets)[1:3], lengths(sets[1:3])),
                       gene = unlist(sets[1:3], use.names = FALSE))
