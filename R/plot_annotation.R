@@ -43,9 +43,12 @@
 #'   with one (see the section Direction of [annotationClusters()]).
 #' @param labels How many of the drawn clusters, from the first, are
 #'   labelled with their representative term; the others are labelled with
-#'   their rank alone (the caption says so).
+#'   their rank alone (the caption says so). By default all of them, but in a
+#'   `file` less than 5 inches wide (`width / res`, a journal column) the
+#'   first 8.
 #' @param labelWidth The width in characters (10 or more) at which
-#'   descriptions wrap.
+#'   descriptions wrap: by default 30, but 20 in a `file` less than 5 inches
+#'   wide.
 #' @param width,height,res Size in pixels and resolution in pixels per inch
 #'   of the file (a PDF or SVG gets `width / res` by `height / res` inches):
 #'   finite numbers >= 1, used only with `file`.
@@ -81,9 +84,8 @@
 #' png_file <- file.path(tempdir(), "go-heatmap.png")
 #' plotAnnotationHeatmap(ac, file = png_file)
 #'
-#' # one journal column wide, the first 8 clusters labelled
-#' plotAnnotationHeatmap(ac, labels = 8, labelWidth = 20, width = 1050,
-#'                       height = 1200, res = 300,
+#' # one journal column wide (3.5 in): the first 8 clusters labelled
+#' plotAnnotationHeatmap(ac, width = 1050, height = 1200, res = 300,
 #'                       file = file.path(tempdir(), "go-heatmap-column.png"))
 #'
 #' # a GSEA result: each term's NES in a strip beside the heatmap
@@ -106,6 +108,10 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   env <- environment()
   check_annotation(x, env)
   shown <- shown_clusters(x, clusters, env)
+  if (narrow_file(file, width, res)) {
+    if (missing(labels)) labels <- min(length(shown), 8L)
+    if (missing(labelWidth)) labelWidth <- 20
+  }
   labels <- check_count(labels, "labels", env = env)
   labelWidth <- check_count(labelWidth, "labelWidth", env = env, lower = 10)
   # the title names what the cells show: kappa, or the result's similarity
@@ -168,6 +174,7 @@ plotClusterScores <- function(x, file = NULL, clusters = 20,
   env <- environment()
   check_annotation(x, env)
   shown <- shown_clusters(x, clusters, env)
+  if (narrow_file(file, width, res) && missing(labelWidth)) labelWidth <- 20
   labelWidth <- check_count(labelWidth, "labelWidth", env = env, lower = 10)
   check_picture_file(file, width, height, res, env)
   if (!length(shown)) {
@@ -237,4 +244,12 @@ cluster_labels <- function(x, shown, width = 30L) {
 stability_label <- function(x, shown, before) {
   if (is.null(x$stability)) return(rep("", length(shown)))
   sprintf("%s[stability %.2f]", before, x$stability[shown])
+}
+
+# Whether `file` is a picture narrower than a page's half (5 inches), as a
+# journal column is: there the labels take less room by default. A size
+# that is not a number is left to check_picture_file() to refuse.
+narrow_file <- function(file, width, res) {
+  !is.null(file) && is.numeric(width) && is.numeric(res) && length(width) == 1L &&
+    length(res) == 1L && isTRUE(width / res < 5)
 }

@@ -45,10 +45,13 @@ with one (see the section Direction of \code{\link[=annotationClusters]{annotati
 
 \item{labels}{How many of the drawn clusters, from the first, are
 labelled with their representative term; the others are labelled with
-their rank alone (the caption says so).}
+their rank alone (the caption says so). By default all of them, but in a
+\code{file} less than 5 inches wide (\code{width / res}, a journal column) the
+first 8.}
 
 \item{labelWidth}{The width in characters (10 or more) at which
-descriptions wrap.}
+descriptions wrap: by default 30, but 20 in a \code{file} less than 5 inches
+wide.}
 
 \item{width, height, res}{Size in pixels and resolution in pixels per inch
 of the file (a PDF or SVG gets \code{width / res} by \code{height / res} inches):
@@ -121,9 +124,8 @@ head(unique(p$data$term))  # the terms from the top
 png_file <- file.path(tempdir(), "go-heatmap.png")
 plotAnnotationHeatmap(ac, file = png_file)
 
-# one journal column wide, the first 8 clusters labelled
-plotAnnotationHeatmap(ac, labels = 8, labelWidth = 20, width = 1050,
-                      height = 1200, res = 300,
+# one journal column wide (3.5 in): the first 8 clusters labelled
+plotAnnotationHeatmap(ac, width = 1050, height = 1200, res = 300,
                       file = file.path(tempdir(), "go-heatmap-column.png"))
 
 # a GSEA result: each term's NES in a strip beside the heatmap

@@ -98,6 +98,20 @@ test_that("the heatmaps draw the first clusters labelled by their representative
   expect_identical(substr(side$label, 1, 3), c("1  ", "2  "))
   # only the first `labels` clusters by their representative, the rest by rank
   expect_identical(side_labels_of(plotAnnotationHeatmap(ac, labels = 1))$label[2], "2")
+  # a file one journal column wide labels the first 8 clusters, in
+  # descriptions wrapped at 20 characters, unless told otherwise
+  go <- annotationClusters(readEnrichment(goEnrichment, id = "id", description = "name",
+                                          pValue = "pValue", genes = goGenes))
+  column <- tempfile(fileext = ".png")
+  on.exit(unlink(column), add = TRUE)
+  narrow <- side_labels_of(plotAnnotationHeatmap(go, file = column, width = 1050, res = 300))$label
+  expect_identical(narrow[9:18], as.character(9:18))
+  expect_true(all(nchar(unlist(strsplit(narrow[1:8], "\n"))) <= 20 + 3 + 5))
+  wide <- side_labels_of(plotAnnotationHeatmap(go, file = column, width = 1050, res = 300,
+                                               labels = 18, labelWidth = 30))$label
+  expect_false(any(wide %in% as.character(1:18)))
+  expect_identical(side_labels_of(plotClusterScores(go, file = column, width = 1050, res = 300))$label,
+                   velloria:::cluster_labels(go, 1:18, 20))
   # with a file: written, and the same picture returned invisibly
   saved <- withVisible(plotAnnotationHeatmap(ac, file = file, clusters = 1))
   expect_false(saved$visible)
