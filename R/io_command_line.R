@@ -145,9 +145,9 @@ cli_options <- list(
   encoding = list(kind = "text", to = "read", commands = "cluster",
                   help = "the encoding of the files"),
   method = list(kind = "text", to = "cluster", commands = "cluster",
-                help = "\"david\" (default) or \"metascape\""),
+                help = function() choices_help(names(annotation_methods()))),
   similarity = list(kind = "text", to = "cluster", commands = "cluster",
-                    help = "\"kappa\" (default), \"jaccard\", \"overlap\", \"dice\" or \"combined\""),
+                    help = function() choices_help(similarity_measures)),
   kappaThreshold = list(kind = "number", to = "cluster", commands = "cluster",
                         help = "the similarity at which terms link (default: the method's)"),
   minOverlap = list(kind = "number", to = "cluster", commands = "cluster",
@@ -380,7 +380,7 @@ command_help <- function(command) {
   outputs <- cli_outputs[[command]]
   c(usage, "", "Options:",
     sprintf("  --%-28s %s", paste0(names, value),
-            vapply(names, function(n) cli_options[[n]]$help, "")),
+            vapply(names, function(n) option_help(cli_options[[n]]), "")),
     "",
     sprintf("Files written into --out (--write): %s; by default %s.",
             paste(outputs$all, collapse = ", "), paste(outputs$default, collapse = ", ")),
@@ -729,4 +729,19 @@ tsv_lines <- function(table) {
   header <- paste(quote_field(names(table)), collapse = "\t")
   body <- if (nrow(table)) do.call(paste, c(unname(fields), sep = "\t")) else character(0)
   c(header, body)
+}
+
+# An option's help: its text, or for the choices that come from the tables
+# of methods and measures, the text made from them when asked.
+option_help <- function(option) {
+  if (is.function(option$help)) option$help() else option$help
+}
+
+# "\"a\" (default), \"b\" or \"c\"": the choices of an option, the first its
+# default.
+choices_help <- function(choices) {
+  quoted <- sprintf("\"%s\"", choices)
+  quoted[[1L]] <- paste(quoted[[1L]], "(default)")
+  if (length(quoted) == 1L) return(quoted)
+  paste(paste(utils::head(quoted, -1L), collapse = ", "), "or", utils::tail(quoted, 1L))
 }
