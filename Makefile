@@ -167,7 +167,7 @@ $(CORE_TEST_PROGRAM): $(CORE_TEST_OBJECTS) $(CORE_TEST_DIR)/libcore.a
 
 # `make test-core FILTER=words` runs the cases whose description holds them.
 test-core: $(CORE_TEST_PROGRAM)
-	@$(CORE_TEST_PROGRAM) "$(FILTER)"
+	@$(CORE_TEST_PROGRAM) '$(subst ','\'',$(FILTER))'
 
 # Each target prints its figures and fails on any report. A target installs
 # nothing when its tools are present; when one is missing it says which

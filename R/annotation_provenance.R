@@ -29,8 +29,12 @@ collection_source <- function(sets, n) {
     found$given <- if (!identical(as.numeric(found$sets), as.numeric(n))) n
     return(found)
   }
-  list(kind = "R", class = if (is.data.frame(sets)) "data frame"
-                           else if (is.list(sets)) "list" else "matrix", sets = n)
+  class <- if (methods::is(sets, "GeneSetCollection")) "GeneSetCollection"
+           else if (methods::is(sets, "GeneSet")) "GeneSet"
+           else if (is.data.frame(sets)) "data frame"
+           else if (is.list(sets)) "list"
+           else if (inherits(sets, "sparseMatrix")) "sparse matrix" else "matrix"
+  list(kind = "R", class = class, sets = n)
 }
 
 # The source record of the GO sets of goSets(): the packages read, with

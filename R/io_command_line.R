@@ -77,7 +77,8 @@
 #' 0 on success; 1 when the work fails (an input that cannot be read, a
 #' value that the R function refuses: the error says which, as in R); 2 for
 #' a wrong command line (an unknown command or option, a missing or
-#' malformed value), with a line pointing to `--help`. Messages and warnings
+#' malformed value), with a line pointing to `--help`; 130 when interrupted
+#' (Ctrl-C, or SIGINT from a workflow engine). Messages and warnings
 #' go to standard error, each prefixed by `velloria:`; the command never
 #' asks anything.
 #'
@@ -86,7 +87,7 @@
 #' @param exit Whether to end the R process with the exit status (the
 #'   default when R is not interactive, as under `Rscript`); otherwise the
 #'   status is returned.
-#' @return The exit status (0, 1 or 2), invisibly, when `exit` is `FALSE`.
+#' @return The exit status (0, 1, 2 or 130), invisibly, when `exit` is `FALSE`.
 #' @seealso [annotationClusters()], [functionalChart()], [writeEnrichment()]
 #' @examples
 #' dir <- tempfile()
@@ -358,7 +359,7 @@ command_help <- function(command) {
              sprintf("  %-8s %s", names(cli_commands), cli_commands),
              "",
              "Run 'velloria <command> --help' for the options of a command.",
-             "Exit status: 0 on success, 1 when the work fails, 2 for a wrong command line.",
+             "Exit status: 0 on success, 1 when the work fails, 2 for a wrong command line, 130 when interrupted.",
              "Messages and errors go to standard error; results to standard output or --out."))
   }
   usage <- switch(command,
@@ -385,7 +386,7 @@ command_help <- function(command) {
     sprintf("Files written into --out (--write): %s; by default %s.",
             paste(outputs$all, collapse = ", "), paste(outputs$default, collapse = ", ")),
     "Without --out, one table is printed on standard output.",
-    "Exit status: 0 on success, 1 when the work fails, 2 for a wrong command line.")
+    "Exit status: 0 on success, 1 when the work fails, 2 for a wrong command line, 130 when interrupted.")
 }
 
 write_stdout <- function(lines) {
@@ -401,9 +402,12 @@ named_files <- function(files, command, what) {
   labels <- ifelse(named, sub("=.*$", "", files),
                    sub("\\.[[:alnum:]]+(\\.gz)?$", "", basename(files)))
   paths <- ifelse(named, sub("^[^=]*=", "", files), files)
-  if (anyDuplicated(labels)) {
+  # the names name the files written too: two that the file system would
+  # spell alike would overwrite one another
+  same <- duplicated(labels) | duplicated(safe_file_name(labels))
+  if (any(same)) {
     usage_error(command, "two %s files have the name \"%s\": name them with NAME=FILE.",
-                what, labels[duplicated(labels)][[1L]])
+                what, labels[same][[1L]])
   }
   for (p in paths) {
     if (!file.exists(p) || dir.exists(p)) abort("No %s file \"%s\" exists.", what, p, env = NULL)
@@ -547,7 +551,9 @@ run_cluster <- function(parsed) {
     }
   }
   # Metascape's minCount, which a chart of gene lists leaves at its default
-  if (!is.null(parsed$options$minCount)) args$minCount <- parsed$options$minCount
+  if (!is.null(parsed$options$minCount)) {
+    args["minCount"] <- list(options_for(parsed$options["minCount"], "chart")$minCount)
+  }
   x <- if (single) inputs[[1L]] else stats::setNames(inputs, labels)
   ac <- do.call(annotationClusters, c(list(x), args))
   if (is.null(parsed$options$out)) {

@@ -173,15 +173,17 @@ enrichment_layouts <- list(
 # tier whose column holds no number gives way to the next.
 # - nes: the direction of each term of a GSEA result: the normalised
 #   enrichment score (fgsea's, clusterProfiler's and GSEApy's `NES`), else
-#   the raw one (`enrichmentScore`, `ES`), else EnrichmentMap's phenotype
-#   (1 or -1);
+#   the raw one (`enrichmentScore`, `ES`), else EnrichmentMap's phenotype,
+#   read only when it holds 1 and -1 alone (a tier marked `signs`: a
+#   column of that name holding group codes or other numbers is no
+#   direction);
 # - foldEnrichment: the fold enrichment of an over-representation result
 #   (functionalChart()'s `foldEnrichment`, DAVID's `Fold Enrichment`,
 #   Metascape's `Enrichment`), on which Metascape's method breaks the ties
 #   of its representatives.
 score_columns <- list(
   nes = list(c("NES", "normalizedEnrichmentScore", "normalisedEnrichmentScore"),
-             c("enrichmentScore", "ES"), "Phenotype"),
+             c("enrichmentScore", "ES"), structure("Phenotype", signs = TRUE)),
   foldEnrichment = list(c("foldEnrichment", "Fold Enrichment", "Enrichment", "foldChange"))
 )
 
@@ -196,7 +198,9 @@ score_values <- function(result, score) {
     column <- column[!is.na(column)]
     if (length(column)) {
       values <- suppressWarnings(as.numeric(as.character(result[[column[[1L]]]])))
-      if (any(!is.na(values))) return(values)
+      given <- values[!is.na(values)]
+      if (isTRUE(attr(tier, "signs")) && !all(given %in% c(-1, 1))) next
+      if (length(given)) return(values)
     }
   }
   NULL

@@ -218,6 +218,10 @@ write_enrichment_map <- function(x, file, gmt, env) {
   check_output_files(file, length(results), several, env)
   if (is.null(gmt)) gmt <- paste0(sub("\\.[[:alnum:]]+(\\.gz)?$", "", file[[1L]]), ".gmt")
   check_path(gmt, "gmt", env)
+  if (normalizePath(gmt, mustWork = FALSE) %in% normalizePath(file, mustWork = FALSE)) {
+    abort(paste("`gmt` (\"%s\") is also a file of the results: give the GMT file a name of",
+                "its own, or results files that do not end in .gmt."), gmt, env = env)
+  }
   read <- lapply(seq_along(results), function(r) {
     what <- if (several) sprintf("result \"%s\"", names(x)[[r]]) else "`chart`"
     read_enrichment(results[[r]], "auto", list(), NULL, what, env)

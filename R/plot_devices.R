@@ -1,36 +1,9 @@
-# The devices and the common parts of the package's pictures. The heatmaps
-# are ggplot2 objects that save_picture() writes into a file; the enrichment
-# map draws with base graphics on the current device or into a file opened
-# by open_device(). Every heatmap of kappa or of another similarity uses the
-# same colours and key.
+# The common parts of the package's pictures: every picture is a ggplot2
+# object, which save_picture() writes into a file when asked, and every
+# heatmap of kappa or of another similarity uses the same colours and key.
 
-#' @importFrom graphics mtext par plot.new plot.window title
-#' @importFrom grDevices colorRampPalette dev.off
 #' @importFrom ggplot2 .data
 NULL
-
-# Opens the PNG or PDF file `file` (its size `width` x `height` pixels at
-# `res` pixels per inch), or on the current device keeps its parameters;
-# dev_close() of the result undoes it. Errors name the call whose frame is
-# `env`.
-open_device <- function(file, width, height, res, env) {
-  if (is.null(file)) return(list(par = par(no.readonly = TRUE)))
-  type <- if (is.character(file) && length(file) == 1L && !is.na(file))
-    tolower(sub("^.*\\.", "", basename(file))) else ""
-  if (!(type %in% c("png", "pdf")) || !dir.exists(dirname(file))) {
-    abort("`file` must be NULL or the path of a .png or .pdf file in an existing directory, not %s.",
-          describe(file), env = env)
-  }
-  width <- check_number(width, "width", lower = 1, env = env, finite = TRUE)
-  height <- check_number(height, "height", lower = 1, env = env, finite = TRUE)
-  res <- check_number(res, "res", lower = 1, env = env, finite = TRUE)
-  if (type == "png") {
-    grDevices::png(file, width = width, height = height, res = res)
-  } else {
-    grDevices::pdf(file, width = width / res, height = height / res)
-  }
-  list(device = grDevices::dev.cur())
-}
 
 # Checks `file` (NULL, or a .png, .pdf or .svg path in an existing
 # directory) and the size, before anything is drawn; returns the file's
@@ -65,9 +38,6 @@ save_picture <- function(plot, file, width, height, res, env) {
   invisible(plot)
 }
 
-dev_close <- function(device) {
-  if (is.null(device$par)) dev.off(device$device) else par(device$par)
-}
 
 
 # The fill of a similarity heatmap and its key, titled `label`: from blue

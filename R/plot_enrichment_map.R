@@ -127,7 +127,7 @@ plotEnrichmentMap <- function(x, file = NULL, labels = NULL, unclustered = NULL,
   check_annotation(x, env)
   labels <- check_map_labels(labels, x, env)
   if (!is.null(clusters)) clusters <- check_count(clusters, "clusters", env)
-  unclustered <- check_unclustered(unclustered, env)
+  unclustered <- check_flag(unclustered, "unclustered", env, null = TRUE)
   seed <- check_seed(seed, env, null = FALSE)
   colour <- check_colour(colour, x, env)
   check_picture_file(file, width, height, res, env)
@@ -176,13 +176,6 @@ check_map_labels <- function(labels, x, env) {
                 "descriptions of terms, not %s."), describe(labels), env = env)
   }
   as.integer(labels)
-}
-
-check_unclustered <- function(unclustered, env) {
-  if (!is.null(unclustered) && !isTRUE(unclustered) && !isFALSE(unclustered)) {
-    abort("`unclustered` must be NULL, TRUE or FALSE, not %s.", describe(unclustered), env = env)
-  }
-  unclustered
 }
 
 # What the enrichment map shows, for plotEnrichmentMap() and the report
@@ -439,11 +432,6 @@ map_labels <- function(nodes, model, front, seed, s) {
     segment.colour = "grey20", segment.size = 0.35 * s, force = 1.5, force_pull = 1.5,
     max.overlaps = Inf, max.time = 2, max.iter = 20000, seed = seed, show.legend = FALSE,
     inherit.aes = TRUE)
-}
-
-# `text` broken at a space into lines of at most about `room` characters.
-wrap_label <- function(text, room) {
-  vapply(text, function(t) paste(strwrap(t, room), collapse = "\n"), "", USE.NAMES = FALSE)
 }
 
 # The diameters of the smallest and the largest nodes, in mm at full scale.

@@ -117,9 +117,7 @@ annotationReport <- function(x, file = "velloria-report.html", title = NULL,
           describe(file), env = env)
   }
   title <- check_title(title, env)
-  if (!is.logical(open) || length(open) != 1L || is.na(open)) {
-    abort("`open` must be TRUE or FALSE, not %s.", describe(open), env = env)
-  }
+  check_flag(open, "open", env)
   check_flag(unclustered, "unclustered", env, null = TRUE)
   need_igraph("annotationReport()", env)
   data <- report_json(report_data(x, title, unclustered))
@@ -270,7 +268,7 @@ report_data <- function(x, title, unclustered = NULL) {
   list(
     title = scalar(text(title %||% default_title(x))),
     version = scalar(as.character(utils::packageVersion("velloria"))),
-    date = scalar(format(Sys.Date())),
+    date = scalar(record_date()),
     header = text(report_header(x)),
     provenance = text(report_provenance(x)),
     similarityThreshold = scalar(x$parameters$kappaThreshold),

@@ -15,7 +15,7 @@ default when R is not interactive, as under \code{Rscript}); otherwise the
 status is returned.}
 }
 \value{
-The exit status (0, 1 or 2), invisibly, when \code{exit} is \code{FALSE}.
+The exit status (0, 1, 2 or 130), invisibly, when \code{exit} is \code{FALSE}.
 }
 \description{
 \code{velloriaMain()} runs velloria as a command-line tool, as workflow
@@ -99,7 +99,8 @@ writes, when asked, from gene lists).
 0 on success; 1 when the work fails (an input that cannot be read, a
 value that the R function refuses: the error says which, as in R); 2 for
 a wrong command line (an unknown command or option, a missing or
-malformed value), with a line pointing to \code{--help}. Messages and warnings
+malformed value), with a line pointing to \code{--help}; 130 when interrupted
+(Ctrl-C, or SIGINT from a workflow engine). Messages and warnings
 go to standard error, each prefixed by \verb{velloria:}; the command never
 asks anything.
 }

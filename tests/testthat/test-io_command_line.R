@@ -148,7 +148,10 @@ test_that("bad input ends with a line on stderr and a non-zero status, nothing o
     list(c("cluster", "damaged.tsv"), 1L, "is in no layout known from its columns"),
     list(c("chart", "--sets", "cut.gmt.gz", "list.txt"), 1L, "is a damaged gzip file"),
     list(c("chart", "--sets", "go.gmt", "missing.txt"), 1L, "No gene list file \"missing.txt\""),
-    list(c("cluster", "--out", "a_file", "result.tsv"), 1L, "--out \"a_file\" is a file, not a folder")
+    list(c("cluster", "--out", "a_file", "result.tsv"), 1L, "--out \"a_file\" is a file, not a folder"),
+    # names that would write one file over another
+    list(c("cluster", "a b=result.tsv", "a_b=result.tsv"), 2L, "two result files have the name \"a_b\""),
+    list(c("cluster", "--method", "metascape", "--minCount", "NULL", "result.tsv"), 1L, "`minCount` must be")
   )
   for (case in cases) {
     run <- run_velloria(case[[1]], dir)

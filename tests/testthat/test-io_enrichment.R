@@ -565,7 +565,13 @@ test_that("the GSEA score and the fold enrichment come from the columns the tool
     list(two(Enrichment = c(2, 5), foldEnrichment = c(3, 4)), "foldEnrichment", c(3, 4)),
     # GOATOOLS' `enrichment` says "e" or "p" (enriched, purified): no fold
     list(two(enrichment = c("e", "p")), "foldEnrichment", NULL),
-    list(two(NES = c(1, 2)), "foldEnrichment", NULL)
+    list(two(NES = c(1, 2)), "foldEnrichment", NULL),
+    # EnrichmentMap's phenotype is a direction only as 1 and -1: group codes
+    # in a column of that name are none
+    list(two(Phenotype = c(1, -1)), "nes", c(1, -1)),
+    list(two(Phenotype = c(NA, -1)), "nes", c(NA, -1)),
+    list(two(Phenotype = c(0, 1)), "nes", NULL),
+    list(two(Phenotype = c(2, 1)), "nes", NULL)
   )
   for (case in cases) {
     expect_identical(score_values(case[[1]], case[[2]]), case[[3]],

@@ -243,7 +243,12 @@ test_that("EnrichmentMap's files refuse what they cannot carry", {
     list(quote(writeEnrichment(list(a = res, b = res), file, layout = "EnrichmentMap")),
          "^`file` must be one file path per chart \\(2\\)"),
     list(quote(writeEnrichment(data.frame(a = 1), file, layout = "EnrichmentMap")),
-         "^`chart` is in no layout known from its columns")
+         "^`chart` is in no layout known from its columns"),
+    # the GMT would overwrite a result's file
+    list(quote(writeEnrichment(res, file, layout = "EnrichmentMap", gmt = file)),
+         "^`gmt` \\(.*\\) is also a file of the results"),
+    list(quote(writeEnrichment(res, sub("\\.txt$", ".gmt", file), layout = "EnrichmentMap")),
+         "is also a file of the results")
   )
   expect_user_errors(cases)
   expect_false(file.exists(file))

@@ -31,7 +31,11 @@ test_that("a GeneSetCollection goes in as its list would, and comes back the sam
   expect_identical(similarityLinks(gsc, "jaccard", threads = 1),
                    similarityLinks(sets, "jaccard", threads = 1))
   genes <- c(goGenes[[1]][1:10], goGenes[[30]][1:6])
-  expect_identical(functionalChart(genes, gsc), functionalChart(genes, sets))
+  expect_identical(functionalChart(genes, gsc), functionalChart(genes, sets),
+                   ignore_attr = "provenance")
+  # and the result says where its sets came from
+  expect_match(paste(trimws(format(annotationClusters(functionalChart(genes, gsc))$provenance)),
+                     collapse = " "), "a collection built in R (a GeneSetCollection)", fixed = TRUE)
   # one GeneSet is a collection of one set; a set without a description keeps an empty one
   one <- GSEABase::GeneSet(goGenes[[1]], setName = "first")
   expect_identical(readGMT({writeGMT(one, file); file}),
