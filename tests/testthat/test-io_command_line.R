@@ -3,6 +3,11 @@
 
 script <- system.file("exec", "velloria", package = "velloria")
 
+test_that("the script is installed with the package, and runs", {
+  expect_true(nzchar(script))
+  expect_true(file.access(script, 1L) == 0L)
+})
+
 # Runs the installed script (or, with `rscript = TRUE`, Rscript -e
 # 'velloria::velloriaMain()') in `dir` and gives its status, stdout and stderr.
 run_velloria <- function(args, dir, rscript = FALSE) {

@@ -43,10 +43,10 @@ else
   # A fresh copy of everything but the objects: deleted files must not
   # linger, and tar restores the original modification times.
   mkdir -p "$dir/src"
-  rm -rf "$dir/R" "$dir/man" "$dir/inst" "$dir/data"
+  rm -rf "$dir/R" "$dir/man" "$dir/inst" "$dir/data" "$dir/exec"
   find "$dir/src" -type f ! -name '*.o' ! -name '*.so' -exec rm -f {} +
   tar -cf - --exclude='*.o' --exclude='*.so' \
-    $(ls -d DESCRIPTION NAMESPACE R src man inst data 2>/dev/null) | tar -xf - -C "$dir"
+    $(ls -d DESCRIPTION NAMESPACE R src man inst data exec 2>/dev/null) | tar -xf - -C "$dir"
 fi
 stamp=build/install-$flavour.stamp
 
