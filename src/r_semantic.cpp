@@ -48,9 +48,9 @@ ROntology as_ontology(SEXP parentStart, SEXP parents, SEXP relations) {
   return o;
 }
 
-AncestorClosure closure_of(const ROntology& o) {
+std::vector<std::int32_t> ranks_of(const ROntology& o) {
   try {
-    return ancestor_closure(o.view);
+    return ontology_ranks(o.view);
   } catch (const ontology_cycle& cycle) {
     throw Rcpp::not_compatible("the ontology's edges form a cycle through term %d.",
                                cycle.term() + 1);
@@ -111,7 +111,7 @@ extern "C" SEXP _velloria_ontologyCycle(SEXP parentStart, SEXP parents) {
     const velloria::ROntology o = velloria::as_ontology(parentStart, parents, R_NilValue);
     int term = 0;
     try {
-      velloria::ancestor_closure(o.view);
+      velloria::ontology_ranks(o.view);
     } catch (const velloria::ontology_cycle& cycle) {
       term = cycle.term() + 1;
     }
@@ -140,10 +140,10 @@ extern "C" SEXP _velloria_ontologyCounts(SEXP parentStart, SEXP parents, SEXP ro
         if (genes[r] < 0 && terms[r] >= 0) throw Rcpp::not_compatible("rowGenes must be genes from 1 to nGenes.");
       }
     }
-    const velloria::AncestorClosure closure = velloria::closure_of(o);
+    velloria::ranks_of(o);  // refuses a cycle
     return Rcpp::unwindProtect([&] {
       return velloria::r_double_vector(
-          velloria::annotation_counts(closure, terms, genes, n_genes, by_gene));
+          velloria::annotation_counts(o.view, terms, genes, n_genes, by_gene));
     });
   });
 }
@@ -157,8 +157,8 @@ extern "C" SEXP _velloria_semanticMatrix(SEXP parentStart, SEXP parents, SEXP re
     const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, o);
     const std::vector<std::int32_t> compared = velloria::terms_of(terms, o.view.n_terms);
     if (compared.size() > static_cast<std::size_t>(INT32_MAX)) throw Rcpp::not_compatible("too many terms.");
-    const velloria::AncestorClosure closure = velloria::closure_of(o);
-    const velloria::SemanticProfiles profiles(o.view, closure, q.query, compared, exec);
+    const velloria::SemanticProfiles profiles(o.view, velloria::ranks_of(o), q.query, compared,
+                                              exec);
     Rcpp::NumericMatrix result = velloria::new_square_matrix(static_cast<int>(compared.size()));
     velloria::semantic_matrix(profiles, exec, REAL(result));
     return result;
@@ -175,8 +175,8 @@ extern "C" SEXP _velloria_semanticLinks(SEXP parentStart, SEXP parents, SEXP rel
     const velloria::ROntology o = velloria::as_ontology(parentStart, parents, relations);
     const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, o);
     const std::vector<std::int32_t> compared = velloria::terms_of(terms, o.view.n_terms);
-    const velloria::AncestorClosure closure = velloria::closure_of(o);
-    const velloria::SemanticProfiles profiles(o.view, closure, q.query, compared, exec);
+    const velloria::SemanticProfiles profiles(o.view, velloria::ranks_of(o), q.query, compared,
+                                              exec);
     const velloria::SemanticLinks links = velloria::semantic_links(profiles, threshold, exec);
     return Rcpp::unwindProtect([&links] {
       SEXP list = PROTECT(Rf_allocVector(VECSXP, 3));

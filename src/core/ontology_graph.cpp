@@ -6,7 +6,7 @@
 
 namespace velloria {
 
-AncestorClosure ancestor_closure(const OntologyView& ontology) {
+std::vector<std::int32_t> ontology_ranks(const OntologyView& ontology) {
   const std::int32_t n = ontology.n_terms;
   const std::int64_t n_edges = ontology.parent_start[n];
   for (std::int64_t e = 0; e < n_edges; ++e) {
@@ -58,45 +58,53 @@ AncestorClosure ancestor_closure(const OntologyView& ontology) {
     }
     throw ontology_cycle(t);
   }
+  std::vector<std::int32_t> rank(static_cast<std::size_t>(n), 0);
+  for (std::int32_t k = 0; k < n; ++k) rank[order[n - 1 - k]] = k;
+  return rank;
+}
+
+AncestorClosure ancestor_closure(const OntologyView& ontology,
+                                 const std::vector<std::int32_t>& ranks,
+                                 const std::vector<std::int32_t>& terms) {
+  const std::int64_t n_list = static_cast<std::int64_t>(terms.size());
   AncestorClosure closure;
-  closure.rank.assign(static_cast<std::size_t>(n), 0);
-  for (std::int32_t k = 0; k < n; ++k) closure.rank[order[n - 1 - k]] = k;
-  // Parents first, each term's set is itself and the union of its parents'.
-  std::vector<std::vector<std::int32_t>> sets(static_cast<std::size_t>(n));
-  std::vector<std::int32_t> stamp(static_cast<std::size_t>(n), -1);
-  for (const std::int32_t t : order) {
-    std::vector<std::int32_t>& set = sets[t];
-    set.push_back(t);
-    stamp[t] = t;
-    for (std::int64_t e = ontology.parent_start[t]; e < ontology.parent_start[t + 1]; ++e) {
-      for (const std::int32_t a : sets[ontology.parents[e]]) {
-        if (stamp[a] != t) {
-          stamp[a] = t;
-          set.push_back(a);
+  closure.start.assign(static_cast<std::size_t>(n_list) + 1, 0);
+  std::vector<std::int64_t> stamp(static_cast<std::size_t>(ontology.n_terms), -1);
+  std::vector<std::int32_t> found;
+  for (std::int64_t k = 0; k < n_list; ++k) {
+    const std::int32_t t = terms[k];
+    if (t >= 0) {
+      found.clear();
+      found.push_back(t);
+      stamp[t] = k;
+      for (std::size_t next = 0; next < found.size(); ++next) {
+        const std::int32_t a = found[next];
+        for (std::int64_t e = ontology.parent_start[a]; e < ontology.parent_start[a + 1]; ++e) {
+          const std::int32_t p = ontology.parents[e];
+          if (stamp[p] != k) {
+            stamp[p] = k;
+            found.push_back(p);
+          }
         }
       }
+      std::sort(found.begin() + 1, found.end(),
+                [&](std::int32_t x, std::int32_t y) { return ranks[x] < ranks[y]; });
+      closure.members.insert(closure.members.end(), found.begin(), found.end());
     }
-    std::sort(set.begin() + 1, set.end(), [&](std::int32_t x, std::int32_t y) {
-      return closure.rank[x] < closure.rank[y];
-    });
-  }
-  closure.start.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (std::int32_t t = 0; t < n; ++t) {
-    closure.start[t + 1] = closure.start[t] + static_cast<std::int64_t>(sets[t].size());
-  }
-  closure.members.reserve(static_cast<std::size_t>(closure.start[n]));
-  for (std::int32_t t = 0; t < n; ++t) {
-    closure.members.insert(closure.members.end(), sets[t].begin(), sets[t].end());
-    std::vector<std::int32_t>().swap(sets[t]);
+    closure.start[k + 1] = static_cast<std::int64_t>(closure.members.size());
   }
   return closure;
 }
 
-std::vector<double> annotation_counts(const AncestorClosure& closure,
+std::vector<double> annotation_counts(const OntologyView& ontology,
                                       const std::vector<std::int32_t>& row_terms,
                                       const std::vector<std::int32_t>& row_genes,
                                       std::int32_t n_genes, bool by_gene) {
-  const std::int32_t n = static_cast<std::int32_t>(closure.rank.size());
+  const std::int32_t n = ontology.n_terms;
+  const std::vector<std::int32_t> ranks = ontology_ranks(ontology);
+  std::vector<std::int32_t> every(static_cast<std::size_t>(n));
+  std::iota(every.begin(), every.end(), 0);
+  const AncestorClosure closure = ancestor_closure(ontology, ranks, every);
   std::vector<double> counts(static_cast<std::size_t>(n), 0.0);
   if (!by_gene) {
     std::vector<double> direct(static_cast<std::size_t>(n), 0.0);

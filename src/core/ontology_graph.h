@@ -32,26 +32,33 @@ private:
   std::int32_t term_;
 };
 
-// Each term's ancestors, itself first, then the others in increasing rank
-// (a term's rank is below its parents'): members[start[t] .. start[t + 1]).
+// A rank for every term, below its parents' ranks (children first).
+// Checks that every parent is a term; throws ontology_cycle for a cycle.
+std::vector<std::int32_t> ontology_ranks(const OntologyView& ontology);
+
+// The ancestors of a list of terms, each term itself first, then the
+// others by increasing rank: members[start[k] .. start[k + 1]) for the k-th
+// term of the list (none for a term numbered -1).
 struct AncestorClosure {
-  std::vector<std::int32_t> rank;  // of each term
   std::vector<std::int64_t> start;
   std::vector<std::int32_t> members;
 
-  std::int64_t size(std::int32_t t) const { return start[t + 1] - start[t]; }
-  const std::int32_t* begin(std::int32_t t) const { return members.data() + start[t]; }
-  const std::int32_t* end(std::int32_t t) const { return members.data() + start[t + 1]; }
+  std::int64_t size(std::int64_t k) const { return start[k + 1] - start[k]; }
+  const std::int32_t* begin(std::int64_t k) const { return members.data() + start[k]; }
+  const std::int32_t* end(std::int64_t k) const { return members.data() + start[k + 1]; }
 };
 
-// Checks that every parent is a term; throws ontology_cycle for a cycle.
-AncestorClosure ancestor_closure(const OntologyView& ontology);
+// Each term's ancestors found by walking up from it alone: the work is
+// their ancestors' edges, not the whole ontology.
+AncestorClosure ancestor_closure(const OntologyView& ontology,
+                                 const std::vector<std::int32_t>& ranks,
+                                 const std::vector<std::int32_t>& terms);
 
 // cnt(t) for every term: with `by_gene` false, the annotation rows of t and
 // of all its descendants (a row is a term of `row_terms`, from 0; rows
 // naming no term, -1, are skipped); with `by_gene` true, the distinct genes
 // (`row_genes`, from 0 to n_genes - 1) annotated to t or a descendant.
-std::vector<double> annotation_counts(const AncestorClosure& closure,
+std::vector<double> annotation_counts(const OntologyView& ontology,
                                       const std::vector<std::int32_t>& row_terms,
                                       const std::vector<std::int32_t>& row_genes,
                                       std::int32_t n_genes, bool by_gene);

@@ -31,84 +31,127 @@ std::vector<std::int64_t> row_blocks(std::int64_t n) {
   return bounds;
 }
 
-// One worker's table of the row term's ancestors: their value, marked by
-// the row's stamp.
+// One worker's table of the row term's ancestors: marked by the row's
+// number plus 1, with their S (Wang).
 struct RowMarks {
-  std::vector<std::int64_t> stamp;
+  std::vector<std::uint32_t> stamp;
   std::vector<double> value;
-  explicit RowMarks(std::int32_t n) : stamp(static_cast<std::size_t>(n), -1), value(static_cast<std::size_t>(n), 0.0) {}
+  RowMarks(std::int32_t n, bool values)
+      : stamp(static_cast<std::size_t>(n), 0), value(values ? static_cast<std::size_t>(n) : 0, 0.0) {}
 };
 
-// Marks the ancestors of row i.
-void mark_row(const SemanticProfiles& p, std::int64_t i, RowMarks& marks) {
-  for (std::int64_t e = p.begin(i); e < p.end(i); ++e) {
-    marks.stamp[p.ancestor(e)] = i;
-    marks.value[p.ancestor(e)] = p.value(e);
-  }
-}
-
-// The value of the pair (i, j), row i marked; the second number is the work.
-double pair_value(const SemanticProfiles& p, std::int64_t i, std::int64_t j,
-                  const RowMarks& marks, std::int64_t* work) {
-  if (!p.valid(i) || !p.valid(j)) return na_real();
-  if (p.measure() == SemanticMeasure::wang) {
+// The value of a pair from the row's marks, by measure: `operator()(i, j,
+// marks)` for valid terms i and j, with i's ancestors marked.
+struct WangPair {
+  const SemanticProfiles& p;
+  double operator()(std::int64_t i, std::int64_t j, const RowMarks& marks) const {
+    const std::uint32_t mark = static_cast<std::uint32_t>(i + 1);
     double shared = 0;
     for (std::int64_t e = p.begin(j); e < p.end(j); ++e) {
       const std::int32_t t = p.ancestor(e);
-      if (marks.stamp[t] == i) shared += marks.value[t] + p.value(e);
+      if (marks.stamp[t] == mark) shared += marks.value[t] + p.value(e);
     }
-    *work += p.end(j) - p.begin(j);
     return shared / (p.own(i) + p.own(j));
   }
-  // j's ancestors by decreasing ic: the first one marked is the MICA
-  double mica = 0;
-  std::int64_t e = p.begin(j);
-  for (; e < p.end(j); ++e) {
-    if (marks.stamp[p.ancestor(e)] == i) {
-      mica = p.value(e);
-      break;
+};
+
+// j's ancestors by decreasing ic: the first one marked is the MICA.
+template <SemanticMeasure measure>
+struct InformationPair {
+  const SemanticProfiles& p;
+  double operator()(std::int64_t i, std::int64_t j, const RowMarks& marks) const {
+    const std::uint32_t mark = static_cast<std::uint32_t>(i + 1);
+    double mica = 0;
+    for (std::int64_t e = p.begin(j); e < p.end(j); ++e) {
+      if (marks.stamp[p.ancestor(e)] == mark) {
+        mica = p.value(e);
+        break;
+      }
     }
+    const double ic_a = p.own(i);
+    const double ic_b = p.own(j);
+    switch (measure) {
+      case SemanticMeasure::resnik:
+        return mica;
+      case SemanticMeasure::lin:
+        return 2 * mica / (ic_a + ic_b);
+      case SemanticMeasure::jiang:
+        return 1 - std::min(1.0, ic_a + ic_b - 2 * mica);
+      case SemanticMeasure::rel:
+        return 2 * mica / (ic_a + ic_b) * (1 - std::exp(-mica * p.max_ic()));
+      case SemanticMeasure::wang:
+        break;
+    }
+    return na_real();
   }
-  *work += e - p.begin(j) + 1;
-  const double ic_a = p.own(i);
-  const double ic_b = p.own(j);
+};
+
+void mark_row(const SemanticProfiles& p, std::int64_t i, RowMarks& marks) {
+  const std::uint32_t mark = static_cast<std::uint32_t>(i + 1);
+  const bool values = !marks.value.empty();
+  for (std::int64_t e = p.begin(i); e < p.end(i); ++e) {
+    marks.stamp[p.ancestor(e)] = mark;
+    if (values) marks.value[p.ancestor(e)] = p.value(e);
+  }
+}
+
+// Runs `with(pair)` with the pair function of the profiles' measure.
+template <typename With>
+void with_pair(const SemanticProfiles& p, With with) {
   switch (p.measure()) {
-    case SemanticMeasure::resnik:
-      return mica;
-    case SemanticMeasure::lin:
-      return 2 * mica / (ic_a + ic_b);
-    case SemanticMeasure::jiang:
-      return 1 - std::min(1.0, ic_a + ic_b - 2 * mica);
-    case SemanticMeasure::rel:
-      return 2 * mica / (ic_a + ic_b) * (1 - std::exp(-mica * p.max_ic()));
-    case SemanticMeasure::wang:
-      break;
+    case SemanticMeasure::resnik: return with(InformationPair<SemanticMeasure::resnik>{p});
+    case SemanticMeasure::lin: return with(InformationPair<SemanticMeasure::lin>{p});
+    case SemanticMeasure::jiang: return with(InformationPair<SemanticMeasure::jiang>{p});
+    case SemanticMeasure::rel: return with(InformationPair<SemanticMeasure::rel>{p});
+    case SemanticMeasure::wang: return with(WangPair{p});
   }
-  return na_real();
+}
+
+// The rows' blocks run as tasks, each worker with its marks; `row(i, pair,
+// marks)` returns its work.
+template <typename Row>
+void run_rows(const SemanticProfiles& p, const Execution& exec, const char* stage, Row row) {
+  const std::int64_t n = p.size();
+  const std::vector<std::int64_t> blocks = row_blocks(n);
+  const std::int64_t n_tasks = static_cast<std::int64_t>(blocks.size()) - 1;
+  const Execution run = exec.for_work(0.5 * static_cast<double>(n) * static_cast<double>(n) * 10);
+  const int slots = task_slots(run, n_tasks);
+  std::vector<RowMarks> marks;
+  marks.reserve(static_cast<std::size_t>(slots));
+  for (int s = 0; s < slots; ++s) {
+    marks.emplace_back(p.n_terms(), p.measure() == SemanticMeasure::wang);
+  }
+  with_pair(p, [&](auto pair) {
+    run_tasks(run, stage, n_tasks, [&](std::int64_t task, TaskContext& context) {
+      RowMarks& own = marks[static_cast<std::size_t>(context.slot())];
+      for (std::int64_t i = blocks[task]; i < blocks[task + 1]; ++i) {
+        if (context.stopping(row(i, pair, own))) return;
+      }
+    });
+  });
 }
 
 }  // namespace
 
-SemanticProfiles::SemanticProfiles(const OntologyView& ontology, const AncestorClosure& closure,
+SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
+                                   const std::vector<std::int32_t>& ranks,
                                    const SemanticQuery& query,
                                    const std::vector<std::int32_t>& terms,
                                    const Execution& exec)
     : measure_(query.measure), max_ic_(query.max_ic), n_terms_(ontology.n_terms) {
   const std::int64_t n = static_cast<std::int64_t>(terms.size());
   const bool wang = measure_ == SemanticMeasure::wang;
+  const AncestorClosure closure = ancestor_closure(ontology, ranks, terms);
   valid_.assign(static_cast<std::size_t>(n), 0);
   own_.assign(static_cast<std::size_t>(n), kNaN);
   start_.assign(static_cast<std::size_t>(n) + 1, 0);
   for (std::int64_t k = 0; k < n; ++k) {
-    const std::int32_t t = terms[k];
     std::int64_t size = 0;
-    if (t >= 0) {
-      if (wang) {
-        size = closure.size(t);
-      } else {
-        for (const std::int32_t* a = closure.begin(t); a != closure.end(t); ++a) {
-          if (!std::isnan(query.ic[*a])) ++size;
-        }
+    if (wang) {
+      size = closure.size(k);
+    } else {
+      for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) {
+        if (!std::isnan(query.ic[*a])) ++size;
       }
     }
     start_[k + 1] = start_[k] + size;
@@ -116,13 +159,12 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology, const AncestorC
   ancestor_.resize(static_cast<std::size_t>(start_[n]));
   value_.resize(static_cast<std::size_t>(start_[n]));
   const std::vector<std::int64_t> blocks = row_blocks(n);
+  const std::int64_t n_tasks = static_cast<std::int64_t>(blocks.size()) - 1;
   const Execution run = exec.for_work(static_cast<double>(start_[n]) * (wang ? 20 : 5));
   // Wang's S of each term's ancestors: children before parents (increasing
   // rank), each passing its best product on to its parents.
-  std::vector<std::vector<double>> best(static_cast<std::size_t>(
-      task_slots(run, static_cast<std::int64_t>(blocks.size()) - 1)));
-  run_tasks(run, "ancestors", static_cast<std::int64_t>(blocks.size()) - 1,
-            [&](std::int64_t task, TaskContext& context) {
+  std::vector<std::vector<double>> best(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  run_tasks(run, "ancestors", n_tasks, [&](std::int64_t task, TaskContext& context) {
     std::vector<double>& s = best[static_cast<std::size_t>(context.slot())];
     if (wang && s.empty()) s.assign(static_cast<std::size_t>(n_terms_), 0.0);
     for (std::int64_t k = blocks[task]; k < blocks[task + 1]; ++k) {
@@ -132,7 +174,7 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology, const AncestorC
       if (wang) {
         s[t] = 1;
         double sum = 0;
-        for (const std::int32_t* a = closure.begin(t); a != closure.end(t); ++a) {
+        for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) {
           const double here = s[*a];
           for (std::int64_t e = ontology.parent_start[*a]; e < ontology.parent_start[*a + 1]; ++e) {
             const std::int32_t p = ontology.parents[e];
@@ -143,54 +185,59 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology, const AncestorC
           value_[out++] = here;
           sum += here;
         }
-        for (const std::int32_t* a = closure.begin(t); a != closure.end(t); ++a) s[*a] = 0;
+        for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) s[*a] = 0;
         own_[k] = sum;
         valid_[k] = 1;
       } else {
-        for (const std::int32_t* a = closure.begin(t); a != closure.end(t); ++a) {
-          if (std::isnan(query.ic[*a])) continue;
-          ancestor_[out] = *a;
-          value_[out++] = query.ic[*a];
-        }
         // by decreasing ic, ties by term: the first shared one is the MICA
         std::vector<std::pair<double, std::int32_t>> order;
-        order.reserve(static_cast<std::size_t>(out - start_[k]));
-        for (std::int64_t e = start_[k]; e < out; ++e) order.emplace_back(-value_[e], ancestor_[e]);
+        order.reserve(static_cast<std::size_t>(start_[k + 1] - start_[k]));
+        for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) {
+          if (!std::isnan(query.ic[*a])) order.emplace_back(-query.ic[*a], *a);
+        }
         std::sort(order.begin(), order.end());
-        for (std::size_t e = 0; e < order.size(); ++e) {
-          value_[start_[k] + e] = -order[e].first;
-          ancestor_[start_[k] + e] = order[e].second;
+        for (const auto& entry : order) {
+          ancestor_[out] = entry.second;
+          value_[out++] = -entry.first;
         }
         const double ic = query.ic[t];
         own_[k] = ic;
         valid_[k] = std::isfinite(ic) && ic > 0;
       }
-      if (context.stopping(closure.size(t) * 8)) return;
+      if (context.stopping(closure.size(k) * 8)) return;
     }
   });
 }
 
 void semantic_matrix(const SemanticProfiles& profiles, const Execution& exec, double* out) {
   const std::int64_t n = profiles.size();
-  const std::vector<std::int64_t> blocks = row_blocks(n);
-  const std::int64_t n_tasks = static_cast<std::int64_t>(blocks.size()) - 1;
-  const double work = 0.5 * static_cast<double>(n) * static_cast<double>(n) * 10;
-  const Execution run = exec.for_work(work);
-  std::vector<RowMarks> marks;
-  const int slots = task_slots(run, n_tasks);
-  marks.reserve(static_cast<std::size_t>(slots));
-  for (int s = 0; s < slots; ++s) marks.emplace_back(profiles.n_terms());
-  run_tasks(run, "similarities", n_tasks, [&](std::int64_t task, TaskContext& context) {
-    RowMarks& row = marks[static_cast<std::size_t>(context.slot())];
-    for (std::int64_t i = blocks[task]; i < blocks[task + 1]; ++i) {
-      mark_row(profiles, i, row);
-      std::int64_t work = 0;
-      for (std::int64_t j = i; j < n; ++j) {
-        const double v = pair_value(profiles, i, j, row, &work);
-        out[i * n + j] = v;
-        out[j * n + i] = v;
+  // Row i fills column i from the diagonal down (contiguous), then the
+  // upper triangle is mirrored tile by tile.
+  run_rows(profiles, exec, "similarities",
+           [&](std::int64_t i, const auto& pair, RowMarks& marks) -> std::int64_t {
+    double* column = out + i * n;
+    if (!profiles.valid(i)) {
+      for (std::int64_t j = i; j < n; ++j) column[j] = na_real();
+      return n - i;
+    }
+    mark_row(profiles, i, marks);
+    for (std::int64_t j = i; j < n; ++j) {
+      column[j] = profiles.valid(j) ? pair(i, j, marks) : na_real();
+    }
+    return 16 * (n - i);
+  });
+  constexpr std::int64_t tile = 64;
+  const std::int64_t n_tiles = (n + tile - 1) / tile;
+  run_tasks(exec.for_work(static_cast<double>(n) * static_cast<double>(n)), "mirroring", n_tiles,
+            [&](std::int64_t t, TaskContext& context) {
+    const std::int64_t c0 = t * tile;
+    const std::int64_t c1 = std::min(c0 + tile, n);
+    for (std::int64_t r0 = 0; r0 <= c0; r0 += tile) {
+      for (std::int64_t c = c0; c < c1; ++c) {
+        const std::int64_t r1 = std::min(r0 + tile, c);
+        for (std::int64_t r = r0; r < r1; ++r) out[r + c * n] = out[c + r * n];
       }
-      if (context.stopping(work + n)) return;
+      if (context.stopping(tile * tile)) return;
     }
   });
 }
@@ -198,46 +245,35 @@ void semantic_matrix(const SemanticProfiles& profiles, const Execution& exec, do
 SemanticLinks semantic_links(const SemanticProfiles& profiles, double cutoff,
                              const Execution& exec) {
   const std::int64_t n = profiles.size();
-  const std::vector<std::int64_t> blocks = row_blocks(n);
-  const std::int64_t n_tasks = static_cast<std::int64_t>(blocks.size()) - 1;
-  const double work = 0.5 * static_cast<double>(n) * static_cast<double>(n) * 10;
-  const Execution run = exec.for_work(work);
-  std::vector<RowMarks> marks;
-  const int slots = task_slots(run, n_tasks);
-  marks.reserve(static_cast<std::size_t>(slots));
-  for (int s = 0; s < slots; ++s) marks.emplace_back(profiles.n_terms());
-  std::vector<SemanticLinks> pieces(static_cast<std::size_t>(n_tasks));
-  run_tasks(run, "similarity links", n_tasks, [&](std::int64_t task, TaskContext& context) {
-    RowMarks& row = marks[static_cast<std::size_t>(context.slot())];
-    SemanticLinks& piece = pieces[static_cast<std::size_t>(task)];
-    for (std::int64_t i = blocks[task]; i < blocks[task + 1]; ++i) {
-      if (!profiles.valid(i)) continue;
-      mark_row(profiles, i, row);
-      std::int64_t work = 0;
-      for (std::int64_t j = i + 1; j < n; ++j) {
-        const double v = pair_value(profiles, i, j, row, &work);
-        if (v >= cutoff) {  // NaN never links
-          piece.from.push_back(static_cast<std::int32_t>(i));
-          piece.to.push_back(static_cast<std::int32_t>(j));
-          piece.value.push_back(v);
-        }
+  std::vector<SemanticLinks> rows(static_cast<std::size_t>(n));
+  run_rows(profiles, exec, "similarity links",
+           [&](std::int64_t i, const auto& pair, RowMarks& marks) -> std::int64_t {
+    if (!profiles.valid(i)) return 1;
+    mark_row(profiles, i, marks);
+    SemanticLinks& row = rows[static_cast<std::size_t>(i)];
+    for (std::int64_t j = i + 1; j < n; ++j) {
+      if (!profiles.valid(j)) continue;
+      const double v = pair(i, j, marks);
+      if (v >= cutoff) {
+        row.to.push_back(static_cast<std::int32_t>(j));
+        row.value.push_back(v);
       }
-      if (context.stopping(work + n)) return;
     }
+    return 16 * (n - i);
   });
   SemanticLinks links;
   std::size_t total = 0;
-  for (const SemanticLinks& piece : pieces) total += piece.from.size();
+  for (const SemanticLinks& row : rows) total += row.to.size();
   links.from.reserve(total);
   links.to.reserve(total);
   links.value.reserve(total);
-  for (SemanticLinks& piece : pieces) {
-    links.from.insert(links.from.end(), piece.from.begin(), piece.from.end());
-    links.to.insert(links.to.end(), piece.to.begin(), piece.to.end());
-    links.value.insert(links.value.end(), piece.value.begin(), piece.value.end());
-    std::vector<std::int32_t>().swap(piece.from);
-    std::vector<std::int32_t>().swap(piece.to);
-    std::vector<double>().swap(piece.value);
+  for (std::int64_t i = 0; i < n; ++i) {
+    SemanticLinks& row = rows[static_cast<std::size_t>(i)];
+    links.from.insert(links.from.end(), row.to.size(), static_cast<std::int32_t>(i));
+    links.to.insert(links.to.end(), row.to.begin(), row.to.end());
+    links.value.insert(links.value.end(), row.value.begin(), row.value.end());
+    SemanticLinks().to.swap(row.to);
+    std::vector<double>().swap(row.value);
   }
   return links;
 }

@@ -43,7 +43,7 @@ struct SemanticQuery {
 // Wang).
 class SemanticProfiles {
 public:
-  SemanticProfiles(const OntologyView& ontology, const AncestorClosure& closure,
+  SemanticProfiles(const OntologyView& ontology, const std::vector<std::int32_t>& ranks,
                    const SemanticQuery& query, const std::vector<std::int32_t>& terms,
                    const Execution& exec);
 
