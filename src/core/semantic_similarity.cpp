@@ -211,34 +211,37 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
 
 void semantic_matrix(const SemanticProfiles& profiles, const Execution& exec, double* out) {
   const std::int64_t n = profiles.size();
-  // Row i fills column i from the diagonal down (contiguous), then the
-  // upper triangle is mirrored tile by tile.
-  run_rows(profiles, exec, "similarities",
-           [&](std::int64_t i, const auto& pair, RowMarks& marks) -> std::int64_t {
-    double* column = out + i * n;
-    if (!profiles.valid(i)) {
-      for (std::int64_t j = i; j < n; ++j) column[j] = na_real();
-      return n - i;
-    }
-    mark_row(profiles, i, marks);
-    for (std::int64_t j = i; j < n; ++j) {
-      column[j] = profiles.valid(j) ? pair(i, j, marks) : na_real();
-    }
-    return 16 * (n - i);
-  });
+  // Tile by tile, so that the mirrored writes, a whole column apart, stay
+  // within a few cache lines; a task is a column of tiles, the longest
+  // first, and row i's ancestors are marked once per tile.
   constexpr std::int64_t tile = 64;
   const std::int64_t n_tiles = (n + tile - 1) / tile;
-  run_tasks(exec.for_work(static_cast<double>(n) * static_cast<double>(n)), "mirroring", n_tiles,
-            [&](std::int64_t t, TaskContext& context) {
-    const std::int64_t c0 = t * tile;
-    const std::int64_t c1 = std::min(c0 + tile, n);
-    for (std::int64_t r0 = 0; r0 <= c0; r0 += tile) {
-      for (std::int64_t c = c0; c < c1; ++c) {
-        const std::int64_t r1 = std::min(r0 + tile, c);
-        for (std::int64_t r = r0; r < r1; ++r) out[r + c * n] = out[c + r * n];
+  const Execution run = exec.for_work(0.5 * static_cast<double>(n) * static_cast<double>(n) * 10);
+  const int slots = task_slots(run, n_tiles);
+  std::vector<RowMarks> marks;
+  marks.reserve(static_cast<std::size_t>(slots));
+  for (int s = 0; s < slots; ++s) {
+    marks.emplace_back(profiles.n_terms(), profiles.measure() == SemanticMeasure::wang);
+  }
+  with_pair(profiles, [&](auto pair) {
+    run_tasks(run, "similarities", n_tiles, [&](std::int64_t t, TaskContext& context) {
+      RowMarks& own = marks[static_cast<std::size_t>(context.slot())];
+      const std::int64_t j0 = (n_tiles - 1 - t) * tile;
+      const std::int64_t j1 = std::min(j0 + tile, n);
+      for (std::int64_t i0 = 0; i0 <= j0; i0 += tile) {
+        const std::int64_t i1 = std::min(i0 + tile, j1);
+        for (std::int64_t i = i0; i < i1; ++i) {
+          const bool valid = profiles.valid(i);
+          if (valid) mark_row(profiles, i, own);
+          for (std::int64_t j = std::max(i, j0); j < j1; ++j) {
+            const double v = valid && profiles.valid(j) ? pair(i, j, own) : na_real();
+            out[i + j * n] = v;
+            out[j + i * n] = v;
+          }
+        }
+        if (context.stopping(16 * tile * tile)) return;
       }
-      if (context.stopping(tile * tile)) return;
-    }
+    });
   });
 }
 
