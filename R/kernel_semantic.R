@@ -229,8 +229,8 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #'   bp <- goOntology("BP")
 #'   ic <- informationContent(bp, "org.Hs.eg.db")
 #'   terms <- c("GO:0006915", "GO:0012501", "GO:0008219", "GO:0007049")
-#'   termSimilarity(terms, bp, "rel", ic = ic)
-#'   termSimilarity(terms, bp, "wang")
+#'   print(termSimilarity(terms, bp, "rel", ic = ic))
+#'   print(termSimilarity(terms, bp, "wang"))
 #' }
 #' @export
 termSimilarity <- function(terms, ontology, measure = c("rel", "resnik", "lin", "jiang", "wang"),
