@@ -126,6 +126,7 @@ makeOntology <- function(edges, names = NULL, namespaces = NULL) {
   pick <- function(column, k) {
     if (column %in% colnames(edges)) edges[[column]] else edges[[k]]
   }
+  if (!nrow(edges)) abort("`edges` has no rows: an ontology needs at least one edge.", env = env)
   child <- as.character(pick("child", 1L))
   parent <- as.character(pick("parent", 2L))
   relation <- if ("relation" %in% colnames(edges) || ncol(edges) >= 3L) {

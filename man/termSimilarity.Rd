@@ -136,8 +136,8 @@ if (requireNamespace("GO.db", quietly = TRUE) &&
   bp <- goOntology("BP")
   ic <- informationContent(bp, "org.Hs.eg.db")
   terms <- c("GO:0006915", "GO:0012501", "GO:0008219", "GO:0007049")
-  termSimilarity(terms, bp, "rel", ic = ic)
-  termSimilarity(terms, bp, "wang")
+  print(termSimilarity(terms, bp, "rel", ic = ic))
+  print(termSimilarity(terms, bp, "wang"))
 }
 }
 \seealso{

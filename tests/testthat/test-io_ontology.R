@@ -99,7 +99,8 @@ test_that("edge tables make ontologies; cycles and empty ids are refused", {
     list(quote(makeOntology(data.frame(child = "a", parent = "a"))), "\"a\" is its own parent"),
     list(quote(makeOntology(data.frame(child = c("a", ""), parent = c("b", "c")))),
          "row 2 has an empty child or parent"),
-    list(quote(makeOntology(list(1))), "must be a data frame of edges")
+    list(quote(makeOntology(list(1))), "must be a data frame of edges"),
+    list(quote(makeOntology(data.frame(child = character(0), parent = character(0)))), "has no rows")
   ))
 })
 
@@ -110,4 +111,21 @@ test_that("goOntology() reads GO.db's terms and relations", {
   expect_setequal(cc$relations, c("is_a", "part_of"))
   expect_identical(cc$terms[diff(cc$parent_start) == 0L], "GO:0005575")
   expect_user_errors(list(list(quote(goOntology("XX")), "^`ont` must be one of \"BP\", \"CC\" or \"MF\"")))
+  # written as an OBO file (as go-basic.obo holds it), read back the same
+  relation <- cc$relations[cc$relation]
+  parent <- cc$terms[cc$parent + 1L]
+  edge_lines <- ifelse(relation == "is_a", paste0("is_a: ", parent, " ! a name"),
+                       paste("relationship:", relation, parent))
+  by_term <- split(edge_lines, factor(rep(cc$terms, diff(cc$parent_start)), levels = cc$terms))
+  file <- write_obo(c("format-version: 1.2", "default-namespace: cellular_component",
+                      unlist(Map(function(id, name, edges) c("", "[Term]", paste("id:", id),
+                                                             paste("name:", name), edges),
+                                 cc$terms, cc$name, by_term), use.names = FALSE)))
+  on.exit(unlink(file))
+  back <- readOntology(file)
+  expect_identical(back$terms, cc$terms)
+  expect_identical(back$name, cc$name)
+  set.seed(3)
+  terms <- sample(cc$terms, 200)
+  expect_identical(termSimilarity(terms, back, "wang"), termSimilarity(terms, cc, "wang"))
 })
