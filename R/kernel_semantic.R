@@ -11,6 +11,10 @@
 #' annotated to a term with two codes counts twice). With `icCounts =
 #' "genes"`, cnt(t) is instead the number of distinct genes annotated to t
 #' or a descendant, over the distinct annotated genes of the ontology.
+#' The total is the whole ontology's: for an OBO file of several namespaces
+#' (`go-basic.obo` read whole), read one namespace (`readOntology(path,
+#' namespace = "biological_process")`) for an IC per namespace, as
+#' \pkg{GOSemSim} computes it.
 #'
 #' Only the terms of `icTerms` get an information content; the others get
 #' `NA` (and are never a common ancestor's value in [termSimilarity()]).
@@ -282,9 +286,9 @@ semantic_input <- function(terms, ontology, measure, ic, wangWeights, threads, e
   position <- ontology_positions(ontology, terms)
   unknown <- unique(terms[is.na(position)])
   if (length(unknown)) {
-    inform("%s %s no term of the ontology: %s with every term.", name_list(unknown),
-           by_count(length(unknown), "is", "are"), by_count(length(unknown), "its similarity is NA",
-                                                           "their similarities are NA"))
+    inform("%s %s of the ontology: %s with every term.", name_list(unknown),
+           by_count(length(unknown), "is no term", "are no terms"),
+           by_count(length(unknown), "its similarity is NA", "their similarities are NA"))
   }
   input <- list(ontology = ontology, terms = terms, position = position, measure = measure,
                 threads = threads, ic = NULL, max_ic = 0, weights = NULL)

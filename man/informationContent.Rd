@@ -50,6 +50,9 @@ are the rows that \code{AnnotationDbi::select(OrgDb, keys(OrgDb, "ENTREZID"), c(
 gene, term and evidence code (no evidence code is left out, so a gene
 annotated to a term with two codes counts twice). With \code{icCounts = "genes"}, cnt(t) is instead the number of distinct genes annotated to t
 or a descendant, over the distinct annotated genes of the ontology.
+The total is the whole ontology's: for an OBO file of several namespaces
+(\code{go-basic.obo} read whole), read one namespace (\code{readOntology(path, namespace = "biological_process")}) for an IC per namespace, as
+\pkg{GOSemSim} computes it.
 }
 \details{
 Only the terms of \code{icTerms} get an information content; the others get

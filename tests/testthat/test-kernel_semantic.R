@@ -97,6 +97,8 @@ test_that("unknown ids give NA with a message; links are the matrix's pairs at t
   expect_message(m <- termSimilarity(c("d", "zz", "e"), tiny, "wang"),
                  "\"zz\" is no term of the ontology: its similarity is NA with every term")
   expect_true(all(is.na(m["zz", ])) && all(is.na(m[, "zz"])))
+  expect_message(termSimilarity(c("zz", "yy"), tiny, "wang"),
+                 "\"zz\", \"yy\" are no terms of the ontology: their similarities are NA")
   expect_false(anyNA(m[c("d", "e"), c("d", "e")]))
   for (measure in c("wang", "lin", "rel")) {
     terms <- c("b", "c", "d", "e", "f", "g")
