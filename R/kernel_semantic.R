@@ -242,11 +242,9 @@ termSimilarity <- function(terms, ontology, measure = c("rel", "resnik", "lin", 
   env <- environment()
   input <- semantic_input(terms, ontology, measure, ic, wangWeights, threads, env)
   ontology <- input$ontology
-  out <- .Call(`_velloria_semanticMatrix`, ontology$parent_start, ontology$parent,
-               ontology$relation - 1L, input$position, input$measure, input$ic, input$max_ic,
-               input$weights, input$threads, show_progress())
-  dimnames(out) <- list(input$terms, input$terms)
-  out
+  .Call(`_velloria_semanticMatrix`, ontology$parent_start, ontology$parent,
+        ontology$relation - 1L, input$position, input$measure, input$ic, input$max_ic,
+        input$weights, input$terms, input$threads, show_progress())
 }
 
 #' @rdname termSimilarity
@@ -277,6 +275,7 @@ wang_default_weights <- c(is_a = 0.8, part_of = 0.6, regulates = 0.7,
 # relation), the thread count.
 semantic_input <- function(terms, ontology, measure, ic, wangWeights, threads, env) {
   if (is.factor(terms)) terms <- as.character(terms)
+  if (is.character(terms)) terms <- as.vector(terms, "character")  # names and attributes off
   if (!is.character(terms)) {
     abort("`terms` must be a character vector of term ids, not %s.", describe(terms), env = env)
   }

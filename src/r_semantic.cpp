@@ -148,10 +148,13 @@ extern "C" SEXP _velloria_ontologyCounts(SEXP parentStart, SEXP parents, SEXP ro
   });
 }
 
-// The similarity matrix of the terms `terms` (1-based, NA for no term).
+// The similarity matrix of the terms `terms` (1-based, NA for no term),
+// its rows and columns named `names` (set here: a later dimnames<- in R
+// would copy the matrix).
 extern "C" SEXP _velloria_semanticMatrix(SEXP parentStart, SEXP parents, SEXP relations,
                                          SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,
-                                         SEXP weights, SEXP threads, SEXP progress) {
+                                         SEXP weights, SEXP names, SEXP threads,
+                                         SEXP progress) {
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ROntology o = velloria::as_ontology(parentStart, parents, relations);
     const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, o);
@@ -161,6 +164,9 @@ extern "C" SEXP _velloria_semanticMatrix(SEXP parentStart, SEXP parents, SEXP re
                                               exec);
     Rcpp::NumericMatrix result = velloria::new_square_matrix(static_cast<int>(compared.size()));
     velloria::semantic_matrix(profiles, exec, REAL(result));
+    if (TYPEOF(names) == STRSXP && static_cast<std::size_t>(Rf_xlength(names)) == compared.size()) {
+      velloria::set_names_both_ways(result, names);
+    }
     return result;
   });
 }
