@@ -37,7 +37,8 @@
 #' @return An object of class `"velloria_ontology"`: a list holding `terms`
 #'   (the ids), `name` and `namespace` (one per term), the parents as
 #'   compressed rows (`parent_start`, `parent`, 0-based, and `relation`, a
-#'   number into `relations`), `alt_id` (alternative ids, named, mapped to
+#'   number into `relations`, and `edge_order`, each edge's row in the
+#'   table or file it came from), `alt_id` (alternative ids, named, mapped to
 #'   their terms) and `source`. Printing it shows its size, relations and
 #'   roots.
 #' @section Errors:
@@ -170,7 +171,7 @@ makeOntology <- function(edges, names = NULL, namespaces = NULL) {
 new_ontology <- function(terms, name, namespace, child, parent, relation, source,
                          alt_id = character(0), go = NA_character_, env) {
   relation <- relation_names(relation)
-  keep <- !duplicated(data.frame(child, parent, relation))
+  keep <- !duplicated(paste(child, parent, relation, sep = "\r"))
   child <- child[keep]
   parent <- parent[keep]
   relation <- relation[keep]
@@ -196,6 +197,7 @@ new_ontology <- function(terms, name, namespace, child, parent, relation, source
     terms = terms, name = name, namespace = namespace,
     parent_start = as.integer(parent_start), parent = to[by_child] - 1L,
     relation = match(relation, relations)[by_child], relations = relations,
+    edge_order = by_child,
     alt_id = alt_id, go = go, source = source), class = "velloria_ontology")
   cycle <- .Call(`_velloria_ontologyCycle`, ontology$parent_start, ontology$parent)
   if (cycle > 0L) {

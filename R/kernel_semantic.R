@@ -184,9 +184,11 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' Wang's measure on its own table of edges, every edge weighted 0.7 (its
 #' code looks for relations named `"is_a"` and `"part_of"`, which its table
 #' names `"isa"` and `"part of"`): `ontology = goOntology("BP", source =
-#' "GOSemSim")` with `wangWeights = 0.7` gives its values. (It keeps the
+#' "GOSemSim")` with `wangWeights = 0.7` gives its values. It keeps the
 #' first S value its breadth-first walk finds, which is the largest product
-#' when the weights are equal.) Two differences remain, on purpose: an id
+#' when the weights are equal; with other weights (as in its later versions,
+#' 0.8 and 0.6), `wangRule = "breadthFirst"` follows its walk. Two
+#' differences remain, on purpose: an id
 #' that is no term gets `NA` here, where \pkg{GOSemSim}'s Wang gives 0 (and
 #' 1 with itself); and \pkg{GOSemSim} keeps Wang's values of a term across
 #' namespaces by id, so its results depend on what it computed before in
@@ -204,6 +206,13 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' @param wangWeights The weights of Wang's measure: `NULL` for the
 #'   defaults above, a single number for every relation, or numbers named by
 #'   relation (the others keep their defaults); each from 0 to 1.
+#' @param wangRule Which S value Wang's measure gives an ancestor:
+#'   `"largest"` (the default), the largest product of the weights over the
+#'   paths up to it, as Wang et al. define it; or `"breadthFirst"`,
+#'   \pkg{GOSemSim}'s: the first value its breadth-first walk finds, at the
+#'   level of the shortest path, from the first edge in the order of the
+#'   ontology's table or file among those reaching it there. The two agree
+#'   when every weight is the same.
 #' @param threads The number of threads, by default the option
 #'   `velloria.threads`, else at most 2.
 #' @return `termSimilarity()`: a square matrix, rows and columns named by
@@ -238,13 +247,14 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' }
 #' @export
 termSimilarity <- function(terms, ontology, measure = c("rel", "resnik", "lin", "jiang", "wang"),
-                           ic = NULL, wangWeights = NULL, threads = NULL) {
+                           ic = NULL, wangWeights = NULL, wangRule = c("largest", "breadthFirst"),
+                           threads = NULL) {
   env <- environment()
-  input <- semantic_input(terms, ontology, measure, ic, wangWeights, threads, env)
+  input <- semantic_input(terms, ontology, measure, ic, wangWeights, wangRule, threads, env)
   ontology <- input$ontology
   .Call(`_velloria_semanticMatrix`, ontology$parent_start, ontology$parent,
         ontology$relation - 1L, input$position, input$measure, input$ic, input$max_ic,
-        input$weights, input$terms, input$threads, show_progress())
+        input$weights, input$edge_order, input$terms, input$threads, show_progress())
 }
 
 #' @rdname termSimilarity
@@ -252,14 +262,15 @@ termSimilarity <- function(terms, ontology, measure = c("rel", "resnik", "lin", 
 #' @export
 termSimilarityLinks <- function(terms, ontology,
                                 measure = c("rel", "resnik", "lin", "jiang", "wang"),
-                                threshold = 0.7, ic = NULL, wangWeights = NULL, threads = NULL) {
+                                threshold = 0.7, ic = NULL, wangWeights = NULL,
+                                wangRule = c("largest", "breadthFirst"), threads = NULL) {
   env <- environment()
   threshold <- check_number(threshold, "threshold", 0, 1, env = env)
-  input <- semantic_input(terms, ontology, measure, ic, wangWeights, threads, env)
+  input <- semantic_input(terms, ontology, measure, ic, wangWeights, wangRule, threads, env)
   ontology <- input$ontology
   links <- .Call(`_velloria_semanticLinks`, ontology$parent_start, ontology$parent,
                  ontology$relation - 1L, input$position, input$measure, input$ic, input$max_ic,
-                 input$weights, threshold, input$threads, show_progress())
+                 input$weights, input$edge_order, threshold, input$threads, show_progress())
   data.frame(from = input$terms[links$from], to = input$terms[links$to],
              similarity = links$similarity, stringsAsFactors = FALSE)
 }
@@ -273,7 +284,7 @@ wang_default_weights <- c(is_a = 0.8, part_of = 0.6, regulates = 0.7,
 # What the routines take: the ontology, the terms' positions, the measure
 # and its ic (normalised, one per term of the ontology) or weights (one per
 # relation), the thread count.
-semantic_input <- function(terms, ontology, measure, ic, wangWeights, threads, env) {
+semantic_input <- function(terms, ontology, measure, ic, wangWeights, wangRule, threads, env) {
   if (is.factor(terms)) terms <- as.character(terms)
   if (is.character(terms)) terms <- as.vector(terms, "character")  # names and attributes off
   if (!is.character(terms)) {
@@ -281,6 +292,7 @@ semantic_input <- function(terms, ontology, measure, ic, wangWeights, threads, e
   }
   ontology <- ontology_arg(ontology, "ontology", env)
   measure <- check_choice(measure, "measure", semantic_measures, env)
+  wangRule <- check_choice(wangRule, "wangRule", c("largest", "breadthFirst"), env)
   threads <- check_threads(threads, env)
   position <- ontology_positions(ontology, terms)
   unknown <- unique(terms[is.na(position)])
@@ -290,9 +302,10 @@ semantic_input <- function(terms, ontology, measure, ic, wangWeights, threads, e
            by_count(length(unknown), "its similarity is NA", "their similarities are NA"))
   }
   input <- list(ontology = ontology, terms = terms, position = position, measure = measure,
-                threads = threads, ic = NULL, max_ic = 0, weights = NULL)
+                threads = threads, ic = NULL, max_ic = 0, weights = NULL, edge_order = NULL)
   if (measure == "wang") {
     input$weights <- wang_weights(wangWeights, ontology, env)
+    if (wangRule == "breadthFirst") input$edge_order <- ontology$edge_order %||% seq_along(ontology$parent)
     return(input)
   }
   values <- ic_values(ic, ontology, env)

@@ -51,7 +51,8 @@ other text as code page 1252 with a message; or the file's encoding.}
 An object of class \code{"velloria_ontology"}: a list holding \code{terms}
 (the ids), \code{name} and \code{namespace} (one per term), the parents as
 compressed rows (\code{parent_start}, \code{parent}, 0-based, and \code{relation}, a
-number into \code{relations}), \code{alt_id} (alternative ids, named, mapped to
+number into \code{relations}, and \code{edge_order}, each edge's row in the
+table or file it came from), \code{alt_id} (alternative ids, named, mapped to
 their terms) and \code{source}. Printing it shows its size, relations and
 roots.
 }

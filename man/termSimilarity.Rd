@@ -11,6 +11,7 @@ termSimilarity(
   measure = c("rel", "resnik", "lin", "jiang", "wang"),
   ic = NULL,
   wangWeights = NULL,
+  wangRule = c("largest", "breadthFirst"),
   threads = NULL
 )
 
@@ -21,6 +22,7 @@ termSimilarityLinks(
   threshold = 0.7,
   ic = NULL,
   wangWeights = NULL,
+  wangRule = c("largest", "breadthFirst"),
   threads = NULL
 )
 }
@@ -42,6 +44,14 @@ as \code{annotations}). Not read by Wang's measure.}
 \item{wangWeights}{The weights of Wang's measure: \code{NULL} for the
 defaults above, a single number for every relation, or numbers named by
 relation (the others keep their defaults); each from 0 to 1.}
+
+\item{wangRule}{Which S value Wang's measure gives an ancestor:
+\code{"largest"} (the default), the largest product of the weights over the
+paths up to it, as Wang et al. define it; or \code{"breadthFirst"},
+\pkg{GOSemSim}'s: the first value its breadth-first walk finds, at the
+level of the shortest path, from the first edge in the order of the
+ontology's table or file among those reaching it there. The two agree
+when every weight is the same.}
 
 \item{threads}{The number of threads, by default the option
 \code{velloria.threads}, else at most 2.}
@@ -102,9 +112,11 @@ gives \code{NA} with every term, with a message naming it.
 table: \code{ontology = goOntology("BP")} with \code{ic = informationContent(ontology, "org.Hs.eg.db", icTerms = "GOSemSim")} gives its values. It computes
 Wang's measure on its own table of edges, every edge weighted 0.7 (its
 code looks for relations named \code{"is_a"} and \code{"part_of"}, which its table
-names \code{"isa"} and \code{"part of"}): \code{ontology = goOntology("BP", source = "GOSemSim")} with \code{wangWeights = 0.7} gives its values. (It keeps the
+names \code{"isa"} and \code{"part of"}): \code{ontology = goOntology("BP", source = "GOSemSim")} with \code{wangWeights = 0.7} gives its values. It keeps the
 first S value its breadth-first walk finds, which is the largest product
-when the weights are equal.) Two differences remain, on purpose: an id
+when the weights are equal; with other weights (as in its later versions,
+0.8 and 0.6), \code{wangRule = "breadthFirst"} follows its walk. Two
+differences remain, on purpose: an id
 that is no term gets \code{NA} here, where \pkg{GOSemSim}'s Wang gives 0 (and
 1 with itself); and \pkg{GOSemSim} keeps Wang's values of a term across
 namespaces by id, so its results depend on what it computed before in

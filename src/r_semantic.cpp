@@ -67,10 +67,13 @@ struct RSemanticQuery {
   SemanticQuery query;
   Rcpp::NumericVector ic;
   Rcpp::NumericVector weights;
+  Rcpp::IntegerVector edge_order;
 };
 
+// `edgeOrder` NULL for Wang et al.'s largest products, or one number per
+// edge for GOSemSim's breadth-first walk.
 RSemanticQuery as_semantic_query(SEXP measure, SEXP ic, SEXP maxIc, SEXP weights,
-                                 const ROntology& o) {
+                                 SEXP edgeOrder, const ROntology& o) {
   static const char* const names[] = {"resnik", "lin", "jiang", "rel", "wang"};
   RSemanticQuery q{};
   bool named = false;
@@ -91,6 +94,13 @@ RSemanticQuery as_semantic_query(SEXP measure, SEXP ic, SEXP maxIc, SEXP weights
       if (r < 0 || r >= q.weights.size()) throw Rcpp::not_compatible("every relation needs a weight.");
     }
     q.query.weights = q.weights.begin();
+    if (!Rf_isNull(edgeOrder)) {
+      q.edge_order = as_integer_vector(edgeOrder);
+      if (q.edge_order.size() != o.parents.size()) {
+        throw Rcpp::not_compatible("edgeOrder must have one number per edge.");
+      }
+      q.query.edge_order = q.edge_order.begin();
+    }
   } else {
     q.ic = as_numeric_vector(ic);
     if (q.ic.size() != o.view.n_terms) throw Rcpp::not_compatible("ic must have one value per term.");
@@ -153,11 +163,11 @@ extern "C" SEXP _velloria_ontologyCounts(SEXP parentStart, SEXP parents, SEXP ro
 // would copy the matrix).
 extern "C" SEXP _velloria_semanticMatrix(SEXP parentStart, SEXP parents, SEXP relations,
                                          SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,
-                                         SEXP weights, SEXP names, SEXP threads,
-                                         SEXP progress) {
+                                         SEXP weights, SEXP edgeOrder, SEXP names,
+                                         SEXP threads, SEXP progress) {
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const velloria::ROntology o = velloria::as_ontology(parentStart, parents, relations);
-    const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, o);
+    const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, edgeOrder, o);
     const std::vector<std::int32_t> compared = velloria::terms_of(terms, o.view.n_terms);
     if (compared.size() > static_cast<std::size_t>(INT32_MAX)) throw Rcpp::not_compatible("too many terms.");
     const velloria::SemanticProfiles profiles(o.view, velloria::ranks_of(o), q.query, compared,
@@ -174,12 +184,12 @@ extern "C" SEXP _velloria_semanticMatrix(SEXP parentStart, SEXP parents, SEXP re
 // The pairs of `terms` whose similarity is at least `cutoff`.
 extern "C" SEXP _velloria_semanticLinks(SEXP parentStart, SEXP parents, SEXP relations,
                                         SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,
-                                        SEXP weights, SEXP cutoff, SEXP threads,
-                                        SEXP progress) {
+                                        SEXP weights, SEXP edgeOrder, SEXP cutoff,
+                                        SEXP threads, SEXP progress) {
   return velloria::internal_entry(threads, progress, [&](const velloria::Execution& exec) -> SEXP {
     const double threshold = velloria::as_double_scalar(cutoff);
     const velloria::ROntology o = velloria::as_ontology(parentStart, parents, relations);
-    const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, o);
+    const velloria::RSemanticQuery q = velloria::as_semantic_query(measure, ic, maxIc, weights, edgeOrder, o);
     const std::vector<std::int32_t> compared = velloria::terms_of(terms, o.view.n_terms);
     const velloria::SemanticProfiles profiles(o.view, velloria::ranks_of(o), q.query, compared,
                                               exec);

@@ -71,9 +71,11 @@
                      SEXP rowGenes, SEXP nGenes, SEXP byGene))                 \
   X(semanticMatrix, (SEXP parentStart, SEXP parents, SEXP relations,           \
                      SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,            \
-                     SEXP weights, SEXP names, SEXP threads, SEXP progress))   \
+                     SEXP weights, SEXP edgeOrder, SEXP names, SEXP threads,   \
+                     SEXP progress))                                           \
   X(semanticLinks, (SEXP parentStart, SEXP parents, SEXP relations,            \
                     SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,             \
-                    SEXP weights, SEXP cutoff, SEXP threads, SEXP progress))
+                    SEXP weights, SEXP edgeOrder, SEXP cutoff, SEXP threads,   \
+                    SEXP progress))
 
 #endif

@@ -131,6 +131,68 @@ void run_rows(const SemanticProfiles& p, const Execution& exec, const char* stag
   });
 }
 
+// GOSemSim's walk up from a term: level by level, every edge from the
+// terms reached at the last level (terms may be reached again at later
+// levels); a term gets the value of the first edge in the edge order among
+// those that reach it at the first level that reaches it.
+struct BreadthFirstWalk {
+  std::vector<std::int32_t> found;  // the term's ancestors, in the order found
+  std::vector<std::int64_t> level_of;  // the level a term was last queued or offered at
+  std::vector<std::int64_t> offered;
+  std::vector<std::int64_t> settled;
+  std::vector<std::int32_t> best_edge;
+  std::vector<double> best_value;
+  std::vector<std::int32_t> frontier, next, offers;
+  std::int64_t level = 0;
+  std::int64_t walk = 0;
+
+  void run(const OntologyView& o, const SemanticQuery& q, std::int32_t t, std::vector<double>& s) {
+    const std::size_t n = static_cast<std::size_t>(o.n_terms);
+    if (level_of.size() != n) {
+      level_of.assign(n, -1);
+      offered.assign(n, -1);
+      settled.assign(n, -1);
+      best_edge.assign(n, 0);
+      best_value.assign(n, 0.0);
+    }
+    ++walk;
+    found.assign(1, t);
+    settled[t] = walk;
+    s[t] = 1;
+    frontier.assign(1, t);
+    while (!frontier.empty()) {
+      ++level;
+      next.clear();
+      offers.clear();
+      for (const std::int32_t c : frontier) {
+        for (std::int64_t e = o.parent_start[c]; e < o.parent_start[c + 1]; ++e) {
+          const std::int32_t p = o.parents[e];
+          if (level_of[p] != level) {
+            level_of[p] = level;
+            next.push_back(p);
+          }
+          if (settled[p] == walk) continue;
+          const double value = s[c] * q.weights[o.relations[e]];
+          if (offered[p] != level) {
+            offered[p] = level;
+            offers.push_back(p);
+          } else if (q.edge_order[e] > best_edge[p]) {
+            continue;
+          }
+          best_edge[p] = q.edge_order[e];
+          best_value[p] = value;
+        }
+      }
+      for (const std::int32_t p : offers) {
+        settled[p] = walk;
+        s[p] = best_value[p];
+        found.push_back(p);
+      }
+      frontier.swap(next);
+    }
+  }
+};
+
 }  // namespace
 
 SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
@@ -164,6 +226,7 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
   // Wang's S of each term's ancestors: children before parents (increasing
   // rank), each passing its best product on to its parents.
   std::vector<std::vector<double>> best(static_cast<std::size_t>(task_slots(run, n_tasks)));
+  std::vector<BreadthFirstWalk> walks(query.edge_order != nullptr ? best.size() : 0);
   run_tasks(run, "ancestors", n_tasks, [&](std::int64_t task, TaskContext& context) {
     std::vector<double>& s = best[static_cast<std::size_t>(context.slot())];
     if (wang && s.empty()) s.assign(static_cast<std::size_t>(n_terms_), 0.0);
@@ -171,7 +234,19 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
       const std::int32_t t = terms[k];
       if (t < 0) continue;
       std::int64_t out = start_[k];
-      if (wang) {
+      if (wang && query.edge_order != nullptr) {
+        BreadthFirstWalk& walk = walks[static_cast<std::size_t>(context.slot())];
+        walk.run(ontology, query, t, s);
+        double sum = 0;
+        for (const std::int32_t a : walk.found) {
+          ancestor_[out] = a;
+          value_[out++] = s[a];
+          sum += s[a];
+          s[a] = 0;
+        }
+        own_[k] = sum;
+        valid_[k] = 1;
+      } else if (wang) {
         s[t] = 1;
         double sum = 0;
         for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) {

@@ -13,6 +13,10 @@
 // Wang: S_A(A) = 1 and, for an ancestor t of A, the largest product of the
 // edge weights over the paths from A up to t; sim(A, B) = the sum over the
 // common ancestors t of S_A(t) + S_B(t), over the sum of all S_A and S_B.
+// With an edge order, S_A(t) is instead GOSemSim's: its breadth-first walk
+// from A keeps the first value it finds, at the level of t's shortest path,
+// from the first edge in that order among those that reach t at that
+// level (the largest product again when the weights are equal).
 //
 // A term numbered -1 is no term of the ontology: its pairs have no value.
 // The work of a pair is the ancestors of one of its terms scanned against
@@ -36,6 +40,7 @@ struct SemanticQuery {
   const double* ic = nullptr;       // normalised, one per term (not for Wang)
   double max_ic = 0;                // the largest finite information content
   const double* weights = nullptr;  // one per relation (Wang)
+  const std::int32_t* edge_order = nullptr;  // one per edge: GOSemSim's walk (Wang)
 };
 
 // What each compared term brings to its pairs: its ancestors (with an ic,

@@ -243,3 +243,40 @@ CORE_TEST("the five measures equal a direct computation, matrix and links, on ev
     }
   }
 }
+
+CORE_TEST("GOSemSim's breadth-first walk equals the largest products at equal weights, on every thread count") {
+  core_tests::Draws draws(17);
+  const RandomOntology o = random_ontology(draws, 150);
+  const OntologyView view = o.view();
+  const std::vector<std::int32_t> ranks = ontology_ranks(view);
+  std::vector<std::int32_t> order(o.parents.size());
+  for (std::size_t e = 0; e < order.size(); ++e) order[e] = static_cast<std::int32_t>(draws.below(1000000));
+  std::vector<std::int32_t> terms;
+  for (int k = 0; k < 100; ++k) terms.push_back(static_cast<std::int32_t>(draws.below(150)));
+  const std::size_t n = terms.size();
+  NoCallControl control;
+  const double equal[] = {0.7, 0.7, 0.7};
+  const double unequal[] = {0.8, 0.6, 0.7};
+  for (const double* weights : {equal, unequal}) {
+    const SemanticQuery largest{SemanticMeasure::wang, nullptr, 0, weights, nullptr};
+    const SemanticQuery walk{SemanticMeasure::wang, nullptr, 0, weights, order.data()};
+    std::vector<double> want(n * n), first(n * n);
+    semantic_matrix(SemanticProfiles(view, ranks, largest, terms, Execution(control, 1)),
+                    Execution(control, 1), want.data());
+    semantic_matrix(SemanticProfiles(view, ranks, walk, terms, Execution(control, 1)),
+                    Execution(control, 1), first.data());
+    double largest_gap = 0;
+    for (std::size_t c = 0; c < n * n; ++c) largest_gap = std::max(largest_gap, std::fabs(want[c] - first[c]));
+    if (weights == equal) {
+      CHECK(largest_gap < 1e-12, std::to_string(largest_gap));
+    } else {
+      CHECK(largest_gap > 1e-6, "unequal weights: the walk's first values differ somewhere");
+    }
+    for (const int threads : {2, 5}) {
+      std::vector<double> out(n * n);
+      semantic_matrix(SemanticProfiles(view, ranks, walk, terms, Execution(control, threads)),
+                      Execution(control, threads), out.data());
+      CHECK(std::memcmp(out.data(), first.data(), n * n * sizeof(double)) == 0, std::to_string(threads) + " threads");
+    }
+  }
+}

@@ -49,9 +49,9 @@ valid_arguments <- list(
   `_velloria_ontologyCycle` = list(c(0L, 1L, 2L, 2L), c(2L, 2L)),
   `_velloria_ontologyCounts` = list(c(0L, 1L, 2L, 2L), c(2L, 2L), c(1L, 2L, 2L), c(1L, 2L, 1L), 2L, TRUE),
   `_velloria_semanticMatrix` = list(c(0L, 1L, 2L, 2L), c(2L, 2L), c(0L, 0L), c(1L, 2L, 3L), "wang",
-                                    c(0.5, 0.5, 0), 1, 0.8, c("x", "y", "z"), 2L, FALSE),
+                                    c(0.5, 0.5, 0), 1, 0.8, 2:1, c("x", "y", "z"), 2L, FALSE),
   `_velloria_semanticLinks` = list(c(0L, 1L, 2L, 2L), c(2L, 2L), c(0L, 0L), c(1L, 2L, 3L), "lin",
-                                   c(0.5, 0.5, 0), 1, 0.8, 0.3, 2L, FALSE)
+                                   c(0.5, 0.5, 0), 1, 0.8, NULL, 0.3, 2L, FALSE)
 )
 
 # The valid arguments of a registered routine; a routine missing from the

@@ -91,6 +91,58 @@ test_that("Wang's S takes the largest product of the weights, regulates settable
   expect_equal(flat[1, 2], (0.7 + 0.7 + 0.49 + 0.49) / (2.89 + 2.19), tolerance = 1e-14)
 })
 
+# GOSemSim's getSV() and Wang's measure, transcribed: level by level, each
+# edge from the terms reached gives its parent weight x the value first
+# found for the child; the first value found for each term is kept.
+transcribed_sv <- function(id, edges, weight) {
+  sv <- stats::setNames(1, id)
+  found <- id
+  idx <- which(edges$child %in% id)
+  while (length(idx) != 0) {
+    p <- edges[idx, ]
+    found <- c(found, p$parent)
+    sv <- c(sv, weight[p$relation] * sv[p$child])
+    names(sv) <- found
+    idx <- which(edges$child %in% p$parent)
+  }
+  sv[!duplicated(names(sv))]
+}
+transcribed_wang <- function(terms, edges, weight) {
+  sv <- lapply(terms, transcribed_sv, edges, weight)
+  vapply(sv, function(sb) vapply(sv, function(sa) {
+    common <- intersect(names(sa), names(sb))
+    (sum(sa[common]) + sum(sb[common])) / (sum(sa) + sum(sb))
+  }, 0), numeric(length(terms)))
+}
+
+test_that("the breadth-first rule follows GOSemSim's walk, edge order included", {
+  tiny <- makeOntology(tiny_edges)
+  weight <- c(is_a = 0.8, part_of = 0.6, regulates = 0.7)
+  terms <- c("b", "d", "e", "f", "g")
+  got <- termSimilarity(terms, tiny, "wang", wangRule = "breadthFirst")
+  want <- transcribed_wang(terms, tiny_edges, weight)
+  expect_equal(unname(got), want, tolerance = 1e-14)
+  # f reaches a first by its direct part_of (0.6), not the larger 0.64
+  expect_equal(got["e", "f"], (0.8 + 0.8 + 0.64 + 0.6) / (2.44 + 2.4), tolerance = 1e-14)
+  # at equal weights the two rules agree
+  expect_identical(termSimilarity(terms, tiny, "wang", wangWeights = 0.7, wangRule = "breadthFirst"),
+                   termSimilarity(terms, tiny, "wang", wangWeights = 0.7))
+  skip_if_not_installed("GOSemSim")
+  skip_if_not_installed("GO.db")
+  bp <- goOntology("BP", source = "GOSemSim")
+  table <- velloria:::gosemsim_table()
+  table <- table[table$Ontology == "BP" & table$parent != "all", ]
+  edges <- data.frame(child = table$go_id, parent = table$parent,
+                      relation = velloria:::relation_names(table$relationship))
+  weight <- c(is_a = 0.8, part_of = 0.6, regulates = 0.7, positively_regulates = 0.7,
+              negatively_regulates = 0.7)
+  set.seed(5)
+  some <- sample(unique(edges$child), 12)
+  got <- termSimilarity(some, bp, "wang", wangRule = "breadthFirst", threads = 2)
+  want <- transcribed_wang(some, edges, weight)
+  expect_lt(max(abs(unname(got) - want)), 1e-12)
+})
+
 test_that("unknown ids give NA with a message; links are the matrix's pairs at the threshold", {
   tiny <- makeOntology(tiny_edges)
   ic <- informationContent(tiny, tiny_rows)
@@ -120,9 +172,10 @@ test_that("wrong arguments are refused in words", {
     list(quote(termSimilarity("d", tiny, "cosine")), "^`measure` must be one of \"rel\""),
     list(quote(termSimilarity("d", tiny, "lin")), "need `ic`"),
     list(quote(termSimilarity("d", tiny, "wang", wangWeights = c(is_a = 2))), "each from 0 to 1"),
-    list(quote(termSimilarity("d", makeOntology(data.frame(child = "b", parent = "a", relation = "occurs_in")), "wang")),
+    list(quote(termSimilarity("b", makeOntology(data.frame(child = "b", parent = "a", relation = "occurs_in")), "wang")),
          "no weight for the relation \"occurs_in\""),
     list(quote(termSimilarityLinks("d", tiny, "lin", threshold = 2, ic = ic)), "^`threshold` must be a single number from 0 to 1"),
+    list(quote(termSimilarity("d", tiny, "wang", wangRule = "shortest")), "^`wangRule` must be one of"),
     list(quote(informationContent(tiny, 42)), "^`annotations` must be an organism package"),
     list(quote(informationContent(tiny, data.frame(gene = "g", term = "zz"))), "holds no annotation to a term"),
     list(quote(informationContent(tiny, tiny_rows, icTerms = "GOSemSim")), "must come from goOntology"),
