@@ -247,19 +247,15 @@ check_ontology <- function(ontology, env) {
 # Debian's name of an R package from the annotation repositories.
 debian_annotation_package <- function(package) paste0("r-bioc-", tolower(package))
 
-need_annotation_package <- function(package, env) {
-  if (!requireNamespace(package, quietly = TRUE)) {
-    abort(paste("goSets() needs the package %s, which is not installed: install it with",
-                "BiocManager::install(\"%s\"), or Debian's package %s."),
-          package, package, debian_annotation_package(package), env = env)
-  }
+need_annotation_package <- function(package, env, what = "goSets()") {
+  need_package(package, what, env)
 }
 
 # The organism database: the OrgDb object and the name of the package that
 # holds it (NA when the object came from elsewhere).
-org_database <- function(orgDb, env) {
+org_database <- function(orgDb, env, what = "goSets()") {
   if (is.character(orgDb) && length(orgDb) == 1L && !is.na(orgDb) && nzchar(orgDb)) {
-    need_annotation_package(orgDb, env)
+    need_annotation_package(orgDb, env, what)
     db <- get0(orgDb, envir = asNamespace(orgDb), inherits = FALSE)
     if (!methods::is(db, "OrgDb")) {
       abort("`orgDb`: the package %s holds no OrgDb object of its name; name an organism annotation package such as \"org.Hs.eg.db\".",

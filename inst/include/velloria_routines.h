@@ -64,6 +64,18 @@
   X(agreementClusters, (SEXP sets, SEXP measure, SEXP combinedK,              \
                         SEXP threshold, SEXP threads, SEXP progress))          \
   /* internal: gzip files read whole and checked */                            \
-  X(inflateGzip, (SEXP bytes))
+  X(inflateGzip, (SEXP bytes))                                                 \
+  /* internal: ontologies and the semantic similarities of their terms */      \
+  X(ontologyCycle, (SEXP parentStart, SEXP parents))                           \
+  X(ontologyCounts, (SEXP parentStart, SEXP parents, SEXP rowTerms,            \
+                     SEXP rowGenes, SEXP nGenes, SEXP byGene))                 \
+  X(semanticMatrix, (SEXP parentStart, SEXP parents, SEXP relations,           \
+                     SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,            \
+                     SEXP weights, SEXP edgeOrder, SEXP names, SEXP threads,   \
+                     SEXP progress))                                           \
+  X(semanticLinks, (SEXP parentStart, SEXP parents, SEXP relations,            \
+                    SEXP terms, SEXP measure, SEXP ic, SEXP maxIc,             \
+                    SEXP weights, SEXP edgeOrder, SEXP cutoff, SEXP threads,   \
+                    SEXP progress))
 
 #endif

@@ -44,7 +44,14 @@ valid_arguments <- list(
                                           0x04, 0x00, 0x00, 0x00))),
   `_velloria_clusterKappa` = list(matrix(0.5, 3, 3), 0.35, 2, 0.5, 1L, "members", 2L, FALSE),
   `_velloria_averageLinkage` = list(c(0.3, 0.5, 0.4), 3L, 0.45, FALSE),
-  `_velloria_agreementClusters` = list(compressed_sets, "kappa", 0.5, 0.3, 2L, FALSE)
+  `_velloria_agreementClusters` = list(compressed_sets, "kappa", 0.5, 0.3, 2L, FALSE),
+  # an ontology of three terms: 1 and 2 below 3
+  `_velloria_ontologyCycle` = list(c(0L, 1L, 2L, 2L), c(2L, 2L)),
+  `_velloria_ontologyCounts` = list(c(0L, 1L, 2L, 2L), c(2L, 2L), c(1L, 2L, 2L), c(1L, 2L, 1L), 2L, TRUE),
+  `_velloria_semanticMatrix` = list(c(0L, 1L, 2L, 2L), c(2L, 2L), c(0L, 0L), c(1L, 2L, 3L), "wang",
+                                    c(0.5, 0.5, 0), 1, 0.8, 2:1, c("x", "y", "z"), 2L, FALSE),
+  `_velloria_semanticLinks` = list(c(0L, 1L, 2L, 2L), c(2L, 2L), c(0L, 0L), c(1L, 2L, 3L), "lin",
+                                   c(0.5, 0.5, 0), 1, 0.8, NULL, 0.3, 2L, FALSE)
 )
 
 # The valid arguments of a registered routine; a routine missing from the
