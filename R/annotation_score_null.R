@@ -76,7 +76,7 @@ null_exceedances <- function(x, nullLists, backend = NULL, env = parent.frame())
   progress <- progress_line("drawing random lists", nullLists, show_progress())
   on.exit(progress$close())
   counts <- run_tasks(backend, length(batches), batch, function(done) progress$update(ends[[done]]),
-                      "batch of random lists", "batches of random lists", env)
+                      "batch", "batches of random lists", env)
   list(each = Reduce(`+`, lapply(counts, `[[`, "each")),
        highest = Reduce(`+`, lapply(counts, `[[`, "highest")))
 }

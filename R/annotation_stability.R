@@ -246,7 +246,7 @@ run_resamples <- function(job, n_genes, resamples, backend, env) {
     c(job, list(counts = matrix(counts, nrow = n_genes)))
   }
   jaccard <- run_tasks(backend, length(batches), batch, function(done) progress$update(ends[[done]]),
-                       "batch of resamples", "batches of resamples", env)
+                       "batch", "batches of resamples", env)
   matrix(unlist(jaccard, use.names = FALSE), nrow = length(job$sizes))
 }
 

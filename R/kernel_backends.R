@@ -40,8 +40,8 @@ backend_workers <- function(backend) {
 # The values of `n` tasks in their order. Task `t` is built by
 # `make_task(t)`, for t = 1, ..., n in that order whatever the back-end, and
 # computed by the velloria function named by its field `run`. `progress(done)`
-# runs as results come in; `noun` names a task in messages ("block of
-# pairs", with `nouns` its plural).
+# runs as results come in; `noun` and `nouns` name a task and the tasks in
+# messages ("block", "blocks of pairs").
 run_tasks <- function(backend, n, make_task, progress = function(done) NULL,
                       noun = "task", nouns = paste0(noun, "s"), env = parent.frame()) {
   if (is.null(backend)) {
@@ -94,8 +94,17 @@ run_on_bpparam <- function(param, n, make_task, progress, nouns, env) {
     BiocParallel::bpstart(param)
     on.exit(stop_backend(param), add = TRUE)
   }
-  values <- tryCatch(BiocParallel::bplapply(tasks, worker_task, BPPARAM = param),
-                     error = identity, interrupt = identity)
+  # the warnings of a failed call (connections and jobs that came to
+  # nothing) say less than its error; those of a call that succeeds are
+  # passed on
+  warnings <- list()
+  values <- tryCatch(withCallingHandlers(
+    BiocParallel::bplapply(tasks, worker_task, BPPARAM = param),
+    warning = function(w) {
+      warnings[[length(warnings) + 1L]] <<- w
+      invokeRestart("muffleWarning")
+    }), error = identity, interrupt = identity)
+  if (!inherits(values, "condition")) for (w in warnings) warning(w)
   if (inherits(values, "condition")) {
     failure <- backend_failure(values, param, n, nouns)
     stop_backend(param)
@@ -113,43 +122,45 @@ run_on_bpparam <- function(param, n, make_task, progress, nouns, env) {
 
 # What went wrong on a BiocParallel back-end, in words: tasks that stopped
 # with an error (BiocParallel's list of errors names them), a worker or a
-# job that was lost, or an interrupt.
+# job that was lost, or an interrupt. `nouns`: a task and the tasks, as in
+# "block" and "blocks of pairs".
 backend_failure <- function(condition, param, n, nouns) {
   backend <- sprintf("`BPPARAM` (%s)", class(param)[[1L]])
-  lost <- sprintf("the results of all %s of this call are lost", count_of(n, nouns[[1L]], nouns[[2L]]))
+  tasks <- count_of(n, nouns[[1L]], nouns[[2L]])
+  after <- "`BPPARAM` is ready for the next call."
   if (inherits(condition, "interrupt")) {
-    return(sprintf("Interrupted while %s computed %s: %s; %s was stopped, and restarted if it was running.",
-                   backend, count_of(n, nouns[[1L]], nouns[[2L]]), lost, "`BPPARAM`"))
+    return(sprintf("Interrupted while %s computed %s: their results are lost. %s",
+                   backend, tasks, after))
   }
   results <- attr(condition, "result")
   if (inherits(condition, "bplist_error") && is.list(results)) {
     failed <- which(vapply(results, inherits, TRUE, "remote_error"))
     if (length(failed)) {
       first <- trimws(conditionMessage(results[[failed[[1L]]]]))
-      return(sprintf("%s failed on %s (%s %s): %s. %s.",
-                     count_of(length(failed), nouns[[1L]], nouns[[2L]]), backend,
-                     by_count(length(failed), "number", "numbers"),
-                     or_list(failed, "and"), first, upper_first(lost)))
+      return(sprintf("%s %s of the %s failed on %s: %s. The results of all %d are lost. %s",
+                     upper_first(by_count(length(failed), nouns[[1L]], sub(" .*", "", nouns[[2L]]))),
+                     or_list(failed, "and"), tasks, backend, first, n, after))
     }
   }
   jobs <- batchtools_lost_jobs(param)
-  sprintf("A worker of %s died%s, while it computed %s: %s. %s.", backend,
-          if (length(jobs)) sprintf(" (the scheduler lost %s)", jobs) else " or its job was lost",
-          count_of(n, nouns[[1L]], nouns[[2L]]), trimws(conditionMessage(condition)),
-          upper_first(lost))
+  sprintf("%s while %s computed %s (BiocParallel: %s). Their results are lost. %s",
+          if (length(jobs)) sprintf("%s failed or expired on the scheduler", jobs)
+          else "A worker died, or its job was lost,",
+          backend, tasks, trimws(conditionMessage(condition)), after)
 }
 
 # For a BatchtoolsParam, the jobs of its registry that failed or expired
-# (a scheduler's job that ended without a result), in words; "" otherwise.
+# (a scheduler's job that ended without a result), in words ("Jobs 1 and
+# 3"); nothing otherwise.
 batchtools_lost_jobs <- function(param) {
-  if (!inherits(param, "BatchtoolsParam")) return("")
+  if (!inherits(param, "BatchtoolsParam")) return(character(0))
   registry <- tryCatch(param$registry, error = function(e) NULL)
-  if (!inherits(registry, "Registry") || inherits(registry, "NULLRegistry")) return("")
+  if (!inherits(registry, "Registry") || inherits(registry, "NULLRegistry")) return(character(0))
   ids <- tryCatch(suppressMessages(c(batchtools::findErrors(reg = registry)$job.id,
                                      batchtools::findExpired(reg = registry)$job.id)),
                   error = function(e) integer(0))
-  if (!length(ids)) return("")
-  sprintf("%s %s", by_count(length(ids), "job", "jobs"), or_list(sort(unique(ids)), "and"))
+  if (!length(ids)) return(character(0))
+  sprintf("%s %s", by_count(length(ids), "Job", "Jobs"), or_list(sort(unique(ids)), "and"))
 }
 
 upper_first <- function(text) paste0(toupper(substring(text, 1L, 1L)), substring(text, 2L))

@@ -334,7 +334,7 @@ links_on_workers <- function(collection, query, backend, env = parent.frame()) {
       inform("velloria: finding linked pairs, %d of %s", done, count_of(nrow(pairs), "block"))
     }
   }
-  results <- run_tasks(backend, nrow(pairs), task, progress, "block of pairs", "blocks of pairs", env)
+  results <- run_tasks(backend, nrow(pairs), task, progress, "block", "blocks of pairs", env)
   gathered <- lapply(columns, function(e) {
     unlist(lapply(results, `[[`, e), use.names = FALSE)
   })
