@@ -135,8 +135,8 @@
 #' @param cl,BPPARAM `NULL`, or a cluster of R's \pkg{parallel} package
 #'   (`cl`) or a back-end of \pkg{BiocParallel} (`BPPARAM`, suggested)
 #'   whose workers cluster the resamples and score the random lists (see
-#'   the section Beyond one machine); give one or neither. The result does
-#'   not depend on them.
+#'   the section Beyond one machine); give one or neither, by name (they
+#'   follow `...`). The result does not depend on them.
 #' @param ... Must be empty: the clustering of the resamples takes the
 #'   parameters of `x`; to change them, call [annotationClusters()] with
 #'   them first.
@@ -203,7 +203,7 @@
 #' }
 #' @export
 clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
-                             nullLists = 1000, cl = NULL, BPPARAM = NULL, ...) {
+                             nullLists = 1000, ..., cl = NULL, BPPARAM = NULL) {
   env <- environment()
   check_annotation(x, env)
   if (...length()) {

@@ -10,9 +10,9 @@ clusterStability(
   seed = NULL,
   threads = NULL,
   nullLists = 1000,
+  ...,
   cl = NULL,
-  BPPARAM = NULL,
-  ...
+  BPPARAM = NULL
 )
 }
 \arguments{
@@ -31,15 +31,15 @@ seed of the draws; see the section Random numbers.}
 for the null of the enrichment score, when the clusters come from gene
 lists (see the section A null for the enrichment score); 0 draws none.}
 
-\item{cl, BPPARAM}{\code{NULL}, or a cluster of R's \pkg{parallel} package
-(\code{cl}) or a back-end of \pkg{BiocParallel} (\code{BPPARAM}, suggested)
-whose workers cluster the resamples and score the random lists (see
-the section Beyond one machine); give one or neither. The result does
-not depend on them.}
-
 \item{...}{Must be empty: the clustering of the resamples takes the
 parameters of \code{x}; to change them, call \code{\link[=annotationClusters]{annotationClusters()}} with
 them first.}
+
+\item{cl, BPPARAM}{\code{NULL}, or a cluster of R's \pkg{parallel} package
+(\code{cl}) or a back-end of \pkg{BiocParallel} (\code{BPPARAM}, suggested)
+whose workers cluster the resamples and score the random lists (see
+the section Beyond one machine); give one or neither, by name (they
+follow \code{...}). The result does not depend on them.}
 }
 \value{
 \code{x} with, for each cluster in rank order,
