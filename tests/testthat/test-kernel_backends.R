@@ -144,3 +144,13 @@ test_that("a task that fails or a worker that dies ends the call with an error, 
     expect_identical(kappaLinks(sets, BPPARAM = p), links, info = info)
   }
 })
+
+test_that("every function that takes cl takes BPPARAM", {
+  ns <- asNamespace("velloria")
+  takes <- function(argument) {
+    Filter(function(name) argument %in% names(formals(get(name, envir = ns))),
+           Filter(function(name) is.function(get(name, envir = ns)), getNamespaceExports(ns)))
+  }
+  expect_setequal(takes("BPPARAM"), takes("cl"))
+  expect_true("clusterStability" %in% takes("BPPARAM"))
+})
