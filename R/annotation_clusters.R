@@ -223,11 +223,12 @@
 #' @param universe `NULL`, or a character vector of genes over which kappa is
 #'   counted (for instance the whole gene list of the analysis, as DAVID
 #'   does); list genes outside it are ignored.
-#' @param route,cl The route to the clusters and the \pkg{parallel} cluster
-#'   that finds the linked pairs, as in [clusterSets()]: with `route =
-#'   "auto"` a result of more than 1,000 terms (or one given `cl`) takes the
-#'   links route, which never holds the whole kappa matrix. The clusters do
-#'   not depend on them.
+#' @param route,cl,BPPARAM The route to the clusters, and the \pkg{parallel}
+#'   cluster or the \pkg{BiocParallel} back-end that finds the linked pairs,
+#'   as in [clusterSets()]: with `route = "auto"` a result of more than
+#'   1,000 terms (or one given `cl` or `BPPARAM`) takes the links route,
+#'   which never holds the whole kappa matrix. The clusters do not depend on
+#'   them.
 #' @param method `"david"` (the default) for DAVID's functional annotation
 #'   clustering, or `"metascape"` for Metascape's (see the section
 #'   Metascape's clustering).
@@ -307,7 +308,7 @@
 #' `direction = "split"` is asked of a result without NES, enrichmentScore
 #' or ES, when an argument is given that the method does not read with
 #' `similarity` (see the section Metascape's clustering), when `threads`,
-#' `route` or `cl` is not valid (as in [clusterSets()]), when `x` is a
+#' `route`, `cl` or `BPPARAM` is not valid (as in [clusterSets()]), when `x` is a
 #' vector of gene identifiers (a gene list: the message points to
 #' [functionalChart()]), when a list of results lacks unique names, when
 #' `...` holds other arguments than those of
@@ -366,6 +367,11 @@
 #'
 #' # EnrichmentMap's Jaccard similarity on its nodes: EASE <= 0.005, Benjamini <= 0.1
 #' print(annotationClusters(chart, similarity = "jaccard"), clusters = 2, terms = 3)
+#'
+#' # the linked pairs from the workers of a BiocParallel back-end
+#' if (requireNamespace("BiocParallel", quietly = TRUE)) {
+#'   identical(annotationClusters(res, BPPARAM = BiocParallel::SerialParam()), ac)
+#' }
 #' @export
 annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                minSeedSize = 3, finalGroupMembership = 3,
@@ -374,7 +380,7 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                seedRule = c("members", "pairs"), kappaDigits = 2,
                                direction = c("together", "split"),
                                threads = NULL, route = c("auto", "dense", "links"),
-                               cl = NULL, ..., method = names(annotation_methods()),
+                               cl = NULL, BPPARAM = NULL, ..., method = names(annotation_methods()),
                                similarity = similarity_measures,
                                combinedK = 0.5, maxTerms = 2000, pValueCutoff = NULL,
                                qValueCutoff = 0.1, minCount = 3, minEnrichment = 1.5) {

@@ -7,13 +7,15 @@ david_method <- list(
   label = "DAVID's functional annotation clustering",
   arguments = c("minOverlap", "minSeedSize", "finalGroupMembership", "mergeThreshold",
                 "mergeRule", "representative", "seedRule", "kappaDigits", "direction",
-                "route", "cl"),
+                "route", "cl", "BPPARAM"),
   # EnrichmentMap's node cut-offs of a chart's terms
   measure_arguments = c("pValueCutoff", "qValueCutoff"),
   kappa_refusal = "DAVID's method with kappa, which clusters every tested term of a chart",
   threshold = 0.5,
   cluster = function(x, args, options, env) david_annotation(x, args, options, env),
-  resample = function(x, resamples, threads, env) david_resample(x, resamples, threads, env),
+  resample = function(x, resamples, threads, backend, env) {
+    david_resample(x, resamples, threads, backend, env)
+  },
   # the mean -log10 EASE score of a cluster's terms
   null = list(p = "ease", score = function(strength, members, cluster_of, sizes) {
     unname(vapply(split(strength[members], cluster_of), sum, 0)) / sizes
@@ -46,7 +48,8 @@ david_annotation <- function(x, args, options, env) {
   rules <- clustering_settings(args$kappaThreshold, args$minSeedSize, args$mergeThreshold,
                                args$mergeRule, args$finalGroupMembership, args$seedRule,
                                kappaDigits, env, similarity, args$combinedK)
-  plan <- clustering_plan(args$route, args$threads, args$cl, rules$linkThreshold, env)
+  plan <- clustering_plan(args$route, args$threads, args$cl, rules$linkThreshold, env,
+                          args$BPPARAM)
   representative <- check_choice(args$representative, "representative", representative_rules, env)
   charts <- chart_sources(x)
   results <- read_results(x, options, env)
@@ -180,8 +183,8 @@ distinct_representatives <- function(preferences) {
 # of each of `resamples` bootstrap resamples of its universe: a clusters x
 # resamples matrix. The resamples are drawn in order from R's generator,
 # which the caller seeds (with_seed()), and each is clustered as DAVID's
-# method clusters the terms of `x`.
-david_resample <- function(x, resamples, threads, env) {
+# method clusters the terms of `x`, in batches on `backend`.
+david_resample <- function(x, resamples, threads, backend, env) {
   terms <- x$terms
   p <- x$parameters
   settings <- clustering_settings(p$kappaThreshold, p$minSeedSize, p$mergeThreshold,
@@ -189,6 +192,9 @@ david_resample <- function(x, resamples, threads, env) {
                                   p$seedRule %||% "pairs", p$kappaDigits, env,
                                   p$similarity %||% "kappa", p$combinedK %||% 0.5)
   plan <- clustering_plan("auto", threads, NULL, settings$linkThreshold, env)
+  # the workers' plan: the resamples are clustered on their own threads,
+  # and no error of theirs names the user's call
+  plan$env <- NULL
   groups <- term_groups(nes_direction(x$nes), nrow(terms), p$direction %||% "together")
   canonical <- lapply(groups, function(group) group[order(terms$id[group], method = "radix")])
   rows <- unlist(canonical, use.names = FALSE)
@@ -197,22 +203,22 @@ david_resample <- function(x, resamples, threads, env) {
   ends <- cumsum(lengths(canonical))
   positions <- lapply(seq_along(canonical), function(g) seq_len(lengths(canonical)[[g]]) +
                         (ends[[g]] - lengths(canonical)[[g]]))
-  n_genes <- collection$n_genes
-  owners <- cluster_owners(x$clusters, nrow(terms))
-  jaccard <- matrix(0, length(x$clusters), resamples)
+  job <- list(run = "david_resample_block", collection = collection, positions = positions,
+              rows = rows, minOverlap = p$minOverlap, settings = settings, plan = plan,
+              owners = cluster_owners(x$clusters, nrow(terms)), sizes = lengths(x$clusters))
+  run_resamples(job, collection$n_genes, resamples, backend, env)
+}
 
-  progress <- progress_line("clustering resamples", resamples, show_progress())
-  on.exit(progress$close(), add = TRUE)
+# One batch of DAVID's resamples (see run_resamples()): each column of
+# `task$counts` clustered, and the best Jaccard similarity of each cluster.
+david_resample_block <- function(task) {
   # the compiled routines show no progress of their own here
   old <- options(velloria.progress = FALSE)
-  on.exit(options(old), add = TRUE)
-  for (r in seq_len(resamples)) {
-    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
-    found <- cluster_resample(bootstrap_sets(collection, counts), positions,
-                              p$minOverlap, settings, plan)
-    found <- lapply(found, function(members) rows[members])
-    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
-    progress$update(r)
-  }
-  jaccard
+  on.exit(options(old))
+  best <- vapply(seq_len(ncol(task$counts)), function(r) {
+    found <- cluster_resample(bootstrap_sets(task$collection, task$counts[, r]), task$positions,
+                              task$minOverlap, task$settings, task$plan)
+    best_jaccard(task$owners, task$sizes, lapply(found, function(members) task$rows[members]))
+  }, numeric(length(task$sizes)))
+  matrix(best, nrow = length(task$sizes))
 }

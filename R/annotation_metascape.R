@@ -73,7 +73,9 @@ metascape_method <- list(
     metascape_annotation(x, kappaThreshold, args$similarity, args$combinedK, universe, cuts,
                          check_threads(args$threads), options, env)
   },
-  resample = function(x, resamples, threads, env) metascape_resample(x, resamples, threads, env),
+  resample = function(x, resamples, threads, backend, env) {
+    metascape_resample(x, resamples, threads, backend, env)
+  },
   # the -log10 hypergeometric p-value of a cluster's best term
   null = list(p = "fisher", score = function(strength, members, cluster_of, sizes) {
     unname(vapply(split(strength[members], cluster_of), max, 0))
@@ -247,25 +249,26 @@ metascape_report <- function(x) {
 # of each of `resamples` bootstrap resamples of its universe (clusters x
 # resamples): each resample's clustered terms, in the order of their
 # p-values and ids, clustered as metascape_annotation() clusters them, every
-# gene copy a row of its own.
-metascape_resample <- function(x, resamples, threads, env) {
+# gene copy a row of its own; in batches on `backend`.
+metascape_resample <- function(x, resamples, threads, backend, env) {
   terms <- x$terms
   rows <- unlist(x$clusters, use.names = FALSE)
   rows <- rows[order(terms$pValue[rows], terms$id[rows], method = "radix")]
   collection <- sparse_sets(term_sets(terms, rows), x$universe, env)
-  n_genes <- collection$n_genes
-  owners <- cluster_owners(x$clusters, nrow(terms))
-  jaccard <- matrix(0, length(x$clusters), resamples)
-  progress <- progress_line("clustering resamples", resamples, show_progress())
-  on.exit(progress$close(), add = TRUE)
-  for (r in seq_len(resamples)) {
-    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
-    found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(collection, counts),
-                   x$parameters$similarity %||% "kappa", x$parameters$combinedK %||% 0.5,
-                   x$parameters$kappaThreshold, threads, FALSE)
-    found <- split(rows, found$cluster)
-    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
-    progress$update(r)
-  }
-  jaccard
+  job <- list(run = "metascape_resample_block", collection = collection, rows = rows,
+              similarity = x$parameters$similarity %||% "kappa",
+              combinedK = x$parameters$combinedK %||% 0.5,
+              kappaThreshold = x$parameters$kappaThreshold, threads = threads,
+              owners = cluster_owners(x$clusters, nrow(terms)), sizes = lengths(x$clusters))
+  run_resamples(job, collection$n_genes, resamples, backend, env)
+}
+
+# One batch of Metascape's resamples (see run_resamples()).
+metascape_resample_block <- function(task) {
+  best <- vapply(seq_len(ncol(task$counts)), function(r) {
+    found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(task$collection, task$counts[, r]),
+                   task$similarity, task$combinedK, task$kappaThreshold, task$threads, FALSE)
+    best_jaccard(task$owners, task$sizes, split(task$rows, found$cluster))
+  }, numeric(length(task$sizes)))
+  matrix(best, nrow = length(task$sizes))
 }

@@ -17,9 +17,10 @@
 #   new_annotation()) of the results `x`, from the checked `similarity` and
 #   `combinedK` and the other arguments of annotationClusters() in `args`,
 #   `options` the arguments of readEnrichment() in `...`;
-# - resample(x, resamples, threads, env): the best Jaccard similarity of
-#   each cluster of `x` in each of `resamples` bootstrap resamples of its
-#   universe, clustered as the method clusters (clusters x resamples);
+# - resample(x, resamples, threads, backend, env): the best Jaccard
+#   similarity of each cluster of `x` in each of `resamples` bootstrap
+#   resamples of its universe, clustered as the method clusters (clusters x
+#   resamples), the resamples in batches on `backend` (run_resamples());
 # - null: how the scores of a random list are counted: `p`, the p-value of a
 #   chart's term ("ease", DAVID's EASE score, or "fisher"), and
 #   `score(strength, members, cluster_of, sizes)`, each cluster's score from

@@ -8,8 +8,9 @@
 # cluster and `null`, the settings of the run (nullLists, seed, generator)
 # or why the null is not available. The random lists come from R's
 # L'Ecuyer-CMRG generator seeded by `seed`, apart from the resamples' draws;
-# the caller's stream is left as it was.
-attach_score_null <- function(x, nullLists, seed) {
+# the caller's stream is left as it was. The scores are counted in batches
+# on `backend`.
+attach_score_null <- function(x, nullLists, seed, backend = NULL, env = parent.frame()) {
   x$scoreP <- NULL
   x$scorePAdjusted <- NULL
   x$null <- NULL
@@ -19,7 +20,7 @@ attach_score_null <- function(x, nullLists, seed) {
     x$null <- list(available = FALSE, reason = reason, nullLists = nullLists)
     return(x)
   }
-  higher <- with_seed(seed, null_exceedances(x, nullLists), kind = "L'Ecuyer-CMRG")
+  higher <- with_seed(seed, null_exceedances(x, nullLists, backend, env), kind = "L'Ecuyer-CMRG")
   x$scoreP <- (1 + higher$each) / (1 + nullLists)
   x$scorePAdjusted <- (1 + higher$highest) / (1 + nullLists)
   x$null <- list(available = TRUE, nullLists = nullLists, seed = seed,
@@ -50,36 +51,58 @@ null_unavailable <- function(x) {
 # chart, of its list's size) give it a score at least as high as its own
 # (`each`), and give some cluster of `x` a score that high (`highest`).
 # A term's score for several charts is its best over them, as for the
-# observed p-values.
-null_exceedances <- function(x, nullLists) {
+# observed p-values. The lists are drawn in the caller, in order, as each
+# batch is built, and scored in batches on `backend` (null_block()): the
+# counts do not depend on the back-end.
+null_exceedances <- function(x, nullLists, backend = NULL, env = parent.frame()) {
   n_clusters <- length(x$clusters)
-  each <- integer(n_clusters)
-  highest <- integer(n_clusters)
   clustered <- sort(unique(unlist(x$clusters, use.names = FALSE)))
-  if (!length(clustered)) return(list(each = each, highest = highest))
-  members <- unlist(lapply(x$clusters, match, clustered), use.names = FALSE)
-  cluster_of <- factor(rep.int(seq_len(n_clusters), lengths(x$clusters)),
-                       levels = seq_len(n_clusters))
-  sizes <- lengths(x$clusters)
+  if (!length(clustered)) return(list(each = integer(n_clusters), highest = integer(n_clusters)))
+  method <- x$parameters$method %||% "david"
+  job <- list(run = "null_block", method = method, ids = x$terms$id[clustered],
+              charts = lapply(x$charts, function(chart) chart[c("collection", "list")]),
+              members = unlist(lapply(x$clusters, match, clustered), use.names = FALSE),
+              cluster_of = factor(rep.int(seq_len(n_clusters), lengths(x$clusters)),
+                                  levels = seq_len(n_clusters)),
+              sizes = lengths(x$clusters))
+  ease <- annotation_method(method)$null$p == "ease"
+  tests <- lapply(job$charts, null_test, ids = job$ids, ease = ease)
+  batches <- task_batches(nullLists, backend, serial = 100L)
+  ends <- cumsum(lengths(batches))
+  batch <- function(t) {
+    draws <- lapply(batches[[t]], function(draw) lapply(tests, function(test) test$draw()))
+    c(job, list(draws = draws))
+  }
+  progress <- progress_line("drawing random lists", nullLists, show_progress())
+  on.exit(progress$close())
+  counts <- run_tasks(backend, length(batches), batch, function(done) progress$update(ends[[done]]),
+                      "batch", "batches of random lists", env)
+  list(each = Reduce(`+`, lapply(counts, `[[`, "each")),
+       highest = Reduce(`+`, lapply(counts, `[[`, "highest")))
+}
+
+# One batch of random lists (see null_exceedances()): for each cluster, how
+# many of the batch's lists score it at least as high as the real lists
+# (`each`), and score some cluster that high (`highest`).
+null_block <- function(task) {
   # each method scores its clusters from its own p-value of a chart's terms
   # (DAVID's mean -log10 EASE score, Metascape's best -log10 Fisher p)
-  null <- annotation_method(x$parameters$method)$null
-  tests <- lapply(x$charts, null_test, ids = x$terms$id[clustered], ease = null$p == "ease")
+  null <- annotation_method(task$method)$null
+  tests <- lapply(task$charts, null_test, ids = task$ids, ease = null$p == "ease")
   # the clusters' scores for one list per chart, each term at its best
   scores <- function(strengths) {
     best <- if (length(strengths) == 1L) strengths[[1L]] else do.call(pmax, unname(strengths))
-    null$score(best, members, cluster_of, sizes)
+    null$score(best, task$members, task$cluster_of, task$sizes)
   }
   # the observed scores computed as the null's, so that a random list with
   # the counts of the real one ties with it exactly
   observed <- scores(lapply(tests, function(test) test$strength(test$list)))
-  progress <- progress_line("drawing random lists", nullLists, show_progress())
-  on.exit(progress$close())
-  for (draw in seq_len(nullLists)) {
-    score <- scores(lapply(tests, function(test) test$strength(test$draw())))
+  each <- integer(length(task$sizes))
+  highest <- integer(length(task$sizes))
+  for (draw in task$draws) {
+    score <- scores(Map(function(test, genes) test$strength(genes), tests, draw))
     each <- each + (score >= observed)
     highest <- highest + (max(score) >= observed)
-    progress$update(draw)
   }
   list(each = each, highest = highest)
 }

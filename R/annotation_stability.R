@@ -65,6 +65,23 @@
 #' shows how many resamples are done (unless the option `velloria.progress`
 #' is `FALSE`).
 #'
+#' @section Beyond one machine:
+#' With `cl` (a cluster of R's \pkg{parallel} package) or `BPPARAM` (a
+#' back-end of \pkg{BiocParallel}: `SerialParam()`, `MulticoreParam()`,
+#' `SnowParam()`, or `BatchtoolsParam()` for a cluster scheduler), the
+#' resamples and the random lists are computed on workers, in about three
+#' batches per worker, each worker clustering on `threads` threads. The
+#' random numbers are all drawn in the caller, batch after batch in the
+#' order of the resamples and of the random lists, and the workers draw
+#' none: the result is identical to the one without workers, for any
+#' back-end, number of workers and `seed`. Each batch carries the genes of
+#' the terms (and, for the null, the charts' collections) and its draws:
+#' the gene counts of its resamples, the genes of its random lists.
+#' The workers must be able to load velloria. A batch that fails, a worker
+#' that dies, a job that fails on the scheduler and an interrupt end the
+#' call with an error, as in [kappaLinks()] (section Beyond one machine);
+#' the caller's random numbers are left as they were.
+#'
 #' @section A null for the enrichment score:
 #' When the clusters come from gene lists and a collection (a chart of
 #' [functionalChart()], or a named list of charts), `nullLists` random lists
@@ -115,6 +132,11 @@
 #' @param nullLists A single whole number >= 0: how many random lists to draw
 #'   for the null of the enrichment score, when the clusters come from gene
 #'   lists (see the section A null for the enrichment score); 0 draws none.
+#' @param cl,BPPARAM `NULL`, or a cluster of R's \pkg{parallel} package
+#'   (`cl`) or a back-end of \pkg{BiocParallel} (`BPPARAM`, suggested)
+#'   whose workers cluster the resamples and score the random lists (see
+#'   the section Beyond one machine); give one or neither, by name (they
+#'   follow `...`). The result does not depend on them.
 #' @param ... Must be empty: the clustering of the resamples takes the
 #'   parameters of `x`; to change them, call [annotationClusters()] with
 #'   them first.
@@ -150,7 +172,9 @@
 #' at least 1, when `seed` is not `NULL` or a single whole number within the
 #' range of R's integers, when `threads` is not valid (as in
 #' [clusterSets()]), when `nullLists` is not a single whole number of at
-#' least 0, and when `...` is not empty.
+#' least 0, when `cl` is not a cluster or `BPPARAM` not a back-end of
+#' BiocParallel (or both are given), when `...` is not empty, and when the
+#' workers fail (see the section Beyond one machine).
 #' @references Hennig C (2007) Cluster-wise assessment of cluster stability.
 #'   Computational Statistics & Data Analysis 52:258-271.
 #' @seealso [annotationClusters()]; [plotEnrichmentMap()],
@@ -172,9 +196,16 @@
 #' sure <- clusterStability(annotationClusters(chart), resamples = 50, nullLists = 200,
 #'                          seed = 1)
 #' summary(sure)[, c("cluster", "score", "recovered", "scoreP", "scorePAdjusted")]
+#'
+#' # the same resamples and random lists on the workers of a BiocParallel back-end
+#' if (requireNamespace("BiocParallel", quietly = TRUE)) {
+#'   spread <- clusterStability(annotationClusters(chart), resamples = 50, nullLists = 200,
+#'                              seed = 1, BPPARAM = BiocParallel::SerialParam())
+#'   identical(spread, sure)
+#' }
 #' @export
 clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
-                             nullLists = 1000, ...) {
+                             nullLists = 1000, ..., cl = NULL, BPPARAM = NULL) {
   env <- environment()
   check_annotation(x, env)
   if (...length()) {
@@ -185,12 +216,13 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
   nullLists <- check_count(nullLists, "nullLists", env)
   seed <- check_seed(seed, env) %||% fresh_seed()
   threads <- check_threads(threads, env)
+  backend <- check_backend(cl, BPPARAM, env)
   # the whole computation in the seed's scope: the compiled routines' entry
   # creates a stream in a session that has none, which goes again with it
   # each method clusters the resamples as it clusters the terms: the best
   # Jaccard similarity of each cluster in each resample (clusters x resamples)
   resample <- annotation_method(x$parameters$method)$resample
-  jaccard <- with_seed(seed, resample(x, resamples, threads, env))
+  jaccard <- with_seed(seed, resample(x, resamples, threads, backend, env))
   x <- attach_stability(x, list(stability = rowMeans(jaccard),
                                 recovered = rowMeans(jaccard >= recovered_at)),
                         list(scheme = "bootstrap", resamples = resamples,
@@ -199,7 +231,38 @@ clusterStability <- function(x, resamples = 200, seed = NULL, threads = NULL,
   if (!is.null(x$provenance)) {
     x$provenance$stability <- list(resamples = resamples, seed = seed, nullLists = nullLists)
   }
-  attach_score_null(x, nullLists, seed)
+  attach_score_null(x, nullLists, seed, backend, env)
+}
+
+# The best Jaccard similarities (clusters x resamples) of `resamples`
+# bootstrap resamples of `n_genes` genes, computed in batches by the
+# function that `job$run` names, from `job` and the batch's `counts` (genes
+# x resamples of the batch). The counts are drawn in the caller as each
+# batch is built, in the order of the resamples, so that every back-end and
+# number of workers clusters the same resamples.
+run_resamples <- function(job, n_genes, resamples, backend, env) {
+  batches <- task_batches(resamples, backend)
+  ends <- cumsum(lengths(batches))
+  progress <- progress_line("clustering resamples", resamples, show_progress())
+  on.exit(progress$close(), add = TRUE)
+  batch <- function(t) {
+    counts <- vapply(batches[[t]], function(r) {
+      tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+    }, integer(n_genes))
+    c(job, list(counts = matrix(counts, nrow = n_genes)))
+  }
+  jaccard <- run_tasks(backend, length(batches), batch, function(done) progress$update(ends[[done]]),
+                       "batch", "batches of resamples", env)
+  matrix(unlist(jaccard, use.names = FALSE), nrow = length(job$sizes))
+}
+
+# The numbers 1 to `n` in batches of consecutive ones: `serial` at a time in
+# the caller; on workers, about three batches per worker, so that uneven
+# batches even out while each carries its shared data once.
+task_batches <- function(n, backend, serial = 1L) {
+  if (n == 0L) return(list())
+  count <- if (is.null(backend)) ceiling(n / serial) else min(n, 3L * backend_workers(backend))
+  unname(split(seq_len(n), ceiling(seq_len(n) * count / n)))
 }
 
 # The best Jaccard similarity at which a cluster counts as recovered in a

@@ -108,6 +108,9 @@
 #'   [kappaLinks()]. The clustering itself runs on the caller. `cl` serves
 #'   only the links route: with `route = "dense"`, or with a `kappaThreshold`
 #'   of 0 or less, giving it is an error.
+#' @param BPPARAM `NULL`, or a back-end of \pkg{BiocParallel} whose workers
+#'   find the linked pairs instead of those of `cl` (see [kappaLinks()]), on
+#'   the same terms as `cl`; give one or the other.
 #' @return A list of character vectors, one per cluster, named `"cluster1"`,
 #'   `"cluster2"`, ...; each holds the names of its member sets in the order
 #'   of the kappa matrix. The clusters come in the order of their lowest
@@ -126,8 +129,10 @@
 #' `r merge_rule_choices()`, when `seedRule` is not `"pairs"` or `"members"`
 #' or `kappaDigits` not `NULL` or a whole number from 0 to 15, and, for `clusterSets()`, the errors of
 #' [setKappa()], an error when `route` is not one of its values, `cl` not
-#' a cluster, or `cl` given where the dense route is taken (`route =
-#' "dense"`, or `kappaThreshold <= 0`), and an error naming `sets` when a set has no name or two sets
+#' a cluster or `BPPARAM` not a back-end of BiocParallel (or both given),
+#' or either given where the dense route is taken (`route =
+#' "dense"`, or `kappaThreshold <= 0`), the errors of the workers (see
+#' [kappaLinks()]), and an error naming `sets` when a set has no name or two sets
 #' have the same name. The arguments are checked before any kappa is
 #' computed.
 #' @inheritSection setKappa Interrupts and progress
@@ -161,52 +166,58 @@
 #' # the bundled enrichment example
 #' cl <- clusterSets(goGenes)
 #' lengths(cl)
+#'
+#' # the linked pairs found by the workers of a BiocParallel back-end
+#' if (requireNamespace("BiocParallel", quietly = TRUE)) {
+#'   identical(clusterSets(goGenes, BPPARAM = BiocParallel::SerialParam()), cl)
+#' }
 #' @export
 clusterSets <- function(sets, kappaThreshold = 0.35, minSeedSize = 3,
                         mergeThreshold = 0.5, mergeRule = 1, minOverlap = 0L,
                         universe = NULL, finalGroupMembership = minSeedSize,
                         seedRule = c("pairs", "members"), kappaDigits = NULL,
                         route = c("auto", "dense", "links"), threads = NULL,
-                        cl = NULL) {
+                        cl = NULL, BPPARAM = NULL) {
   env <- environment()
   settings <- clustering_settings(kappaThreshold, minSeedSize, mergeThreshold,
                                   mergeRule, finalGroupMembership, seedRule,
                                   kappaDigits, env)
   minOverlap <- check_count(minOverlap, "minOverlap")
-  plan <- clustering_plan(route, threads, cl, settings$linkThreshold, env)
+  plan <- clustering_plan(route, threads, cl, settings$linkThreshold, env, BPPARAM)
   found <- cluster_gene_sets(sets, universe, minOverlap, settings, plan, env = env)
   name_clusters(found$clusters, found$names)
 }
 
-# How a clustering of gene sets runs, from the arguments `route`, `threads`
-# and `cl` of the user's call, checked (errors name the call whose frame is
-# `env`): list(route, threads, cl, env). `route` is still "auto" when it depends
+# How a clustering of gene sets runs, from the arguments `route`, `threads`,
+# `cl` and `BPPARAM` of the user's call, checked (errors name the call whose
+# frame is `env`): list(route, threads, backend (check_backend()), env). `route` is still "auto" when it depends
 # on the number of sets, which choose_route() settles once they are read.
 # The links route needs a positive `threshold` (the call's `kappaThreshold`
 # as the values are compared with it, on whatever measure; at 0 or below,
 # sets that share no gene can link), so it falls back to the dense route
 # otherwise;
-# `cl` serves only the links route, so with the dense route it is an error.
-clustering_plan <- function(route, threads, cl, threshold, env) {
+# `cl` and `BPPARAM` serve only the links route, so with the dense route
+# they are an error.
+clustering_plan <- function(route, threads, cl, threshold, env, BPPARAM = NULL) {
   route <- check_route(route, env)
   threads <- check_threads(threads, env)
-  check_cluster(cl, env)
+  backend <- check_backend(cl, BPPARAM, env)
   if (!(threshold > 0)) {
-    if (!is.null(cl)) {
-      abort(paste0("`cl` spreads the search for linked pairs over workers, which ",
-                   "needs `kappaThreshold` > 0, not %s."), describe(threshold),
+    if (!is.null(backend)) {
+      abort(paste0("%s spreads the search for linked pairs over workers, which ",
+                   "needs `kappaThreshold` > 0, not %s."), backend$arg, describe(threshold),
             env = env)
     }
     route <- "dense"
   }
-  if (!is.null(cl)) {
+  if (!is.null(backend)) {
     if (route == "dense") {
-      abort("`cl` serves the links route only: give `route = \"links\"` or \"auto\" with `cl`, or leave `cl` NULL.",
-            env = env)
+      abort("%s serves the links route only: give `route = \"links\"` or \"auto\" with %s, or leave %s NULL.",
+            backend$arg, backend$arg, backend$arg, env = env)
     }
     route <- "links"
   }
-  list(route = route, threads = threads, cl = cl, env = env)
+  list(route = route, threads = threads, backend = backend, env = env)
 }
 
 # The route for `n_sets` sets: "auto" takes the links route past 1,000 sets,
@@ -340,11 +351,11 @@ cluster_dense <- function(collection, minOverlap, settings, plan, want_edges) {
 
 # The links route: only the linked pairs, found and clustered in one compiled
 # call; or, when the edges are wanted or the pairs are found on the workers
-# of `plan$cl`, found first and then clustered.
+# of `plan$backend`, found first and then clustered.
 cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
   threshold <- settings$linkThreshold
   similarity <- settings$similarity %||% "kappa"
-  if (!want_edges && is.null(plan$cl) && similarity == "kappa") {
+  if (!want_edges && is.null(plan$backend) && similarity == "kappa") {
     items <- .Call(`_velloria_clusterSets`, collection, threshold, minOverlap,
                    settings$minSeedSize, settings$mergeThreshold, settings$mergeRule,
                    settings$seedRule, link_search_choice(), plan$threads, show_progress())
@@ -353,7 +364,7 @@ cluster_linked <- function(collection, minOverlap, settings, plan, want_edges) {
   }
   found <- find_similarity_links(collection, similarity, threshold,
                                  settings$combinedK %||% 0.5, minOverlap, plan$threads,
-                                 plan$cl, plan$env)
+                                 plan$backend, plan$env)
   items <- .Call(`_velloria_clusterLinks`, n_sets_of(collection), found$from,
                  found$to, settings$minSeedSize, settings$mergeThreshold,
                  settings$mergeRule, settings$seedRule, plan$threads, show_progress())

@@ -38,6 +38,12 @@
 #'   from `parallel::makePSOCKcluster()`) whose workers compute blocks of
 #'   the pairs; the workers must be able to load velloria. See the section
 #'   Beyond one machine.
+#' @param BPPARAM `NULL`, or a back-end of the \pkg{BiocParallel} package
+#'   (suggested) whose workers compute the blocks instead: `SerialParam()`,
+#'   `MulticoreParam()`, `SnowParam()`, or `BatchtoolsParam()`, whose jobs
+#'   go to a cluster scheduler (SLURM, SGE, LSF, ...; see
+#'   `vignette("performance", package = "velloria")`). Give `cl` or
+#'   `BPPARAM`, not both. The result does not depend on either.
 #' @return A data frame with one row per linked pair and the columns `from`
 #'   and `to` (character: the set names, `from` before `to` in the order of
 #'   the sets), `kappa` (double) and `overlap` (integer: the genes the two
@@ -53,6 +59,21 @@
 #' bytes each). Workers run one thread each: start as many workers per
 #' machine as it has cores.
 #'
+#' `BPPARAM` runs the same tasks through \pkg{BiocParallel}'s `bplapply()`,
+#' which takes them all at once: the caller builds every task first (the
+#' b-fold copy of the memberships above is then held at once). A back-end
+#' that is not running is started for the call and stopped after it (a
+#' `BatchtoolsParam` makes its registry for the call, which the option
+#' `BIOCPARALLEL_BATCHTOOLS_REMOVE_REGISTRY_WAIT`, 5 seconds by default,
+#' delays the removal of); one started with `BiocParallel::bpstart()` stays
+#' up for the next call. When a task fails, a worker dies, a job fails or
+#' expires on the scheduler, or the user interrupts, the call ends with an
+#' error that says which (the numbers of the failed tasks, or the lost
+#' jobs) and that the results of the call are lost, and the back-end is
+#' stopped, and started again when it was running before: workers still
+#' busy with the lost call, dead workers and jobs left on the scheduler do
+#' not reach the next call.
+#'
 #' Every call tags its tasks with a token of its own and ignores results
 #' that carry another: after a call on `cl` was interrupted (Ctrl-C), the
 #' results its workers still send are dropped, and the next call on the same
@@ -63,9 +84,10 @@
 #' The errors of [incidenceMatrix()]; an error naming the argument when
 #' `kappaThreshold` is not a single number from -1 to 1, `minOverlap` is not
 #' a whole number of at least 0, `threads` is not a whole number from 1 to 1024, or
-#' `cl` is not a cluster; an error when the sets have no names; and an
-#' error when the workers of `cl` cannot load velloria (install it on every
-#' machine of the cluster) or a worker fails.
+#' `cl` is not a cluster, `BPPARAM` not a back-end of BiocParallel, or
+#' both are given; an error when the sets have no names; and an error when
+#' the workers of `cl` or `BPPARAM` cannot load velloria (install it on
+#' every machine of the cluster) or a worker fails (see Beyond one machine).
 #' @inheritSection setKappa Interrupts and progress
 #' @seealso [clusterSets()], which clusters the sets on these links.
 #' @examples
@@ -81,16 +103,23 @@
 #' # the bundled enrichment example: a network of 200 GO terms
 #' links <- kappaLinks(goGenes, kappaThreshold = 0.5, threads = 1)
 #' head(links)
+#'
+#' # the same links from the workers of a BiocParallel back-end
+#' if (requireNamespace("BiocParallel", quietly = TRUE)) {
+#'   spread <- kappaLinks(goGenes, kappaThreshold = 0.5,
+#'                        BPPARAM = BiocParallel::SerialParam())
+#'   identical(spread, links)
+#' }
 #' @export
 kappaLinks <- function(sets, kappaThreshold = 0.35, minOverlap = 0L,
-                       universe = NULL, threads = NULL, cl = NULL) {
+                       universe = NULL, threads = NULL, cl = NULL, BPPARAM = NULL) {
   kappaThreshold <- check_threshold(kappaThreshold, "kappaThreshold", "kappa")
   minOverlap <- check_count(minOverlap, "minOverlap")
   threads <- check_threads(threads)
-  check_cluster(cl)
+  backend <- check_backend(cl, BPPARAM)
   collection <- sparse_sets(sets, universe)
   set_names <- collection_names(collection)
-  links_table(find_links(collection, kappaThreshold, minOverlap, threads, cl), set_names)
+  links_table(find_links(collection, kappaThreshold, minOverlap, threads, backend), set_names)
 }
 
 # The links list(from, to, <value>, overlap) as the data frame of the
@@ -105,15 +134,15 @@ links_table <- function(links, set_names) {
 
 # The linked pairs of a collection as list(from, to, kappa, overlap), set
 # numbers from 1, in order of (from, to): on this machine's threads, or in
-# blocks on the workers of `cl`.
-find_links <- function(collection, kappaThreshold, minOverlap, threads, cl = NULL,
+# blocks on the workers of `backend` (check_backend()).
+find_links <- function(collection, kappaThreshold, minOverlap, threads, backend = NULL,
                        env = parent.frame()) {
-  if (is.null(cl)) {
+  if (is.null(backend)) {
     return(.Call(`_velloria_kappaLinks`, collection, NULL, 0L, 0L,
                  kappaThreshold, minOverlap, link_search_choice(), threads,
                  show_progress()))
   }
-  links_on_cluster(collection, link_query("kappa", kappaThreshold, 0.5, minOverlap), cl, env)
+  links_on_workers(collection, link_query("kappa", kappaThreshold, 0.5, minOverlap), backend, env)
 }
 
 # How the core searches for kappa's links: the option velloria.linkSearch,
@@ -177,19 +206,6 @@ links_block <- function(task) {
         task$col_offset, query$measure, query$cutoff, query$combinedK,
         query$minOverlap, 1L, FALSE)
 }
-
-# What a worker runs for each task. Its environment is the base namespace,
-# so it reaches the worker even where velloria is not installed; there it
-# answers with a mark that the caller turns into a clear error (a function
-# of velloria's namespace would arrive with the global environment in its
-# place and fail on the name of a compiled routine).
-worker_links <- function(task) {
-  if (!requireNamespace("velloria", quietly = TRUE)) {
-    return(structure(list(), class = "velloria_worker_without_package"))
-  }
-  get("links_block", envir = asNamespace("velloria"))(task)
-}
-environment(worker_links) <- baseenv()
 
 # parallel's own message passing, on which clusterApplyLB() is built: a
 # call goes out to one worker with a tag that its result carries back.
@@ -286,9 +302,10 @@ drain <- function(cl, token, busy, node) {
   }
 }
 
-# The links of `query` (link_query()), their values named "kappa" for kappa
-# and "similarity" for the other measures.
-links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
+# The links of `query` (link_query()) found in blocks on the workers of
+# `backend`, their values named "kappa" for kappa and "similarity" for the
+# other measures.
+links_on_workers <- function(collection, query, backend, env = parent.frame()) {
   k <- n_sets_of(collection)
   value_name <- if (query$measure == "kappa") "kappa" else "similarity"
   columns <- stats::setNames(1:4, c("from", "to", value_name, "overlap"))
@@ -297,7 +314,7 @@ links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
                            names(columns)))
   }
   # About three tasks per worker, so that uneven blocks even out.
-  n_blocks <- min(k, max(1L, ceiling(sqrt(6 * length(cl)))))
+  n_blocks <- min(k, max(1L, ceiling(sqrt(6 * backend_workers(backend)))))
   starts <- block_starts(collection, n_blocks)
   ends <- c(starts[-1L] - 1L, k)
   pairs <- which(upper.tri(diag(length(starts)), diag = TRUE), arr.ind = TRUE)
@@ -308,7 +325,7 @@ links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
   task <- function(t) {
     a <- pairs[t, "row"]
     b <- pairs[t, "col"]
-    list(rows = slice_sets(collection, starts[[a]], ends[[a]]),
+    list(run = "links_block", rows = slice_sets(collection, starts[[a]], ends[[a]]),
          cols = if (a == b) NULL else slice_sets(collection, starts[[b]], ends[[b]]),
          row_offset = starts[[a]] - 1L, col_offset = starts[[b]] - 1L, query = query)
   }
@@ -317,7 +334,7 @@ links_on_cluster <- function(collection, query, cl, env = parent.frame()) {
       inform("velloria: finding linked pairs, %d of %s", done, count_of(nrow(pairs), "block"))
     }
   }
-  results <- run_on_cluster(cl, worker_links, nrow(pairs), task, progress, env)
+  results <- run_tasks(backend, nrow(pairs), task, progress, "block", "blocks of pairs", env)
   gathered <- lapply(columns, function(e) {
     unlist(lapply(results, `[[`, e), use.names = FALSE)
   })

@@ -108,8 +108,9 @@ setSimilarity <- function(sets, measure = similarity_measures,
 #' single number in the measure's range, `combinedK` is not a single number
 #' from 0 to 1,
 #' `minOverlap` is not a whole number of at least 0, `threads` is not a
-#' whole number from 1 to 1024, or `cl` is not a cluster; an error when the
-#' sets have no names; and an error when the workers of `cl` cannot load
+#' whole number from 1 to 1024, `cl` is not a cluster, `BPPARAM` not a
+#' back-end of BiocParallel, or both are given; an error when the sets have
+#' no names; and an error when the workers of `cl` or `BPPARAM` cannot load
 #' velloria or a worker fails. All are of class `"velloria_error"`, with the
 #' call of `similarityLinks()`.
 #' @inheritSection setKappa Interrupts and progress
@@ -134,36 +135,36 @@ setSimilarity <- function(sets, measure = similarity_measures,
 #' @export
 similarityLinks <- function(sets, measure = similarity_measures,
                             cutoff = NULL, combinedK = 0.5, minOverlap = 0L,
-                            universe = NULL, threads = NULL, cl = NULL) {
+                            universe = NULL, threads = NULL, cl = NULL, BPPARAM = NULL) {
   measure <- check_measure(measure)
   cutoff <- if (is.null(cutoff)) default_cutoff(measure)
             else check_threshold(cutoff, "cutoff", measure)
   combinedK <- check_weight(combinedK, "combinedK")
   minOverlap <- check_count(minOverlap, "minOverlap")
   threads <- check_threads(threads)
-  check_cluster(cl)
+  backend <- check_backend(cl, BPPARAM)
   collection <- sparse_sets(sets, universe)
   set_names <- collection_names(collection)
   links_table(find_similarity_links(collection, measure, cutoff, combinedK, minOverlap,
-                                    threads, cl), set_names)
+                                    threads, backend), set_names)
 }
 
 # The pairs of a collection whose similarity reaches `cutoff`, as
 # list(from, to, similarity, overlap), set numbers from 1, from < to, in
 # order of (from, to): on this machine's threads, or in blocks on the
-# workers of `cl` (as find_links()).
+# workers of `backend` (as find_links()).
 find_similarity_links <- function(collection, measure, cutoff, combinedK, minOverlap,
-                                  threads, cl = NULL, env = parent.frame()) {
+                                  threads, backend = NULL, env = parent.frame()) {
   if (measure == "kappa") {
-    links <- find_links(collection, cutoff, minOverlap, threads, cl, env)
+    links <- find_links(collection, cutoff, minOverlap, threads, backend, env)
     names(links)[[3L]] <- "similarity"
     return(links)
   }
-  if (is.null(cl)) {
+  if (is.null(backend)) {
     return(.Call(`_velloria_similarityLinks`, collection, NULL, 0L, 0L, measure, cutoff,
                  combinedK, minOverlap, threads, show_progress()))
   }
-  links_on_cluster(collection, link_query(measure, cutoff, combinedK, minOverlap), cl, env)
+  links_on_workers(collection, link_query(measure, cutoff, combinedK, minOverlap), backend, env)
 }
 
 # The similarity matrix of a collection (setKappa()'s for "kappa").

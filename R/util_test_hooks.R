@@ -27,3 +27,14 @@ average_linkage <- function(d, height) {
   n <- attr(d, "Size") %||% ((1 + sqrt(1 + 8 * length(d))) / 2)
   .Call(`_velloria_averageLinkage`, as.double(d), as.integer(n), height, FALSE)[1:2]
 }
+
+# A task for run_tasks() that does what `task$act` says on the worker:
+# "value" returns `task$value`, "stop" fails with an error, "die" ends the
+# worker's process at once (as a worker killed by the system, or a job by
+# its scheduler). For checking how a back-end's failures are reported.
+test_task <- function(task) {
+  switch(task$act,
+         value = task$value,
+         stop = stop("task ", task$value, " stopped on purpose"),
+         die = tools::pskill(Sys.getpid(), tools::SIGKILL))
+}

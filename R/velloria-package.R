@@ -55,8 +55,11 @@
 #' every human GO term (about 23,000 sets) clusters in a second or two
 #' within a few hundred MB, and a collection of 200,000 sets within minutes
 #' and a few GB. Past one machine, `clusterSets(cl = )` spreads the search
-#' for links over the workers of a \pkg{parallel} cluster ([kappaLinks()],
-#' section Beyond one machine).
+#' for links over the workers of a \pkg{parallel} cluster, and
+#' `clusterSets(BPPARAM = )` over those of a \pkg{BiocParallel} back-end,
+#' a cluster scheduler's jobs included ([kappaLinks()], section Beyond one
+#' machine); [clusterStability()] spreads its resamples and random lists
+#' the same way.
 #'
 #' @section Conditions:
 #' The errors that velloria's R functions raise about their arguments and

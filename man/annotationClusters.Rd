@@ -24,6 +24,7 @@ annotationClusters(
   threads = NULL,
   route = c("auto", "dense", "links"),
   cl = NULL,
+  BPPARAM = NULL,
   ...,
   method = c("david", "metascape"),
   similarity = c("kappa", "jaccard", "overlap", "combined", "dice"),
@@ -91,10 +92,12 @@ takes the option \code{velloria.threads} when it is set, else 2 (or 1 on a
 single core); the environment variable \code{OMP_THREAD_LIMIT}, when set,
 caps any count. The result does not depend on it.}
 
-\item{route, cl}{The route to the clusters and the \pkg{parallel} cluster
-that finds the linked pairs, as in \code{\link[=clusterSets]{clusterSets()}}: with \code{route = "auto"} a result of more than 1,000 terms (or one given \code{cl}) takes the
-links route, which never holds the whole kappa matrix. The clusters do
-not depend on them.}
+\item{route, cl, BPPARAM}{The route to the clusters, and the \pkg{parallel}
+cluster or the \pkg{BiocParallel} back-end that finds the linked pairs,
+as in \code{\link[=clusterSets]{clusterSets()}}: with \code{route = "auto"} a result of more than
+1,000 terms (or one given \code{cl} or \code{BPPARAM}) takes the links route,
+which never holds the whole kappa matrix. The clusters do not depend on
+them.}
 
 \item{...}{Passed to \code{\link[=readEnrichment]{readEnrichment()}} for every result: \code{layout}, \code{id},
 \code{pValue}, \code{genes}, \code{sep}, \code{description}, \code{pAdjust}, \code{split}, \code{sheet},
@@ -420,7 +423,7 @@ number from 0 to 15, when
 \code{direction = "split"} is asked of a result without NES, enrichmentScore
 or ES, when an argument is given that the method does not read with
 \code{similarity} (see the section Metascape's clustering), when \code{threads},
-\code{route} or \code{cl} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when \code{x} is a
+\code{route}, \code{cl} or \code{BPPARAM} is not valid (as in \code{\link[=clusterSets]{clusterSets()}}), when \code{x} is a
 vector of gene identifiers (a gene list: the message points to
 \code{\link[=functionalChart]{functionalChart()}}), when a list of results lacks unique names, when
 \code{...} holds other arguments than those of
@@ -476,7 +479,7 @@ by p-value, then decreasing fold enrichment, then id. \code{links} holds the
 pairs of clustered terms whose kappa is at least \code{kappaThreshold}.
 }
 
-Of the arguments that not every method reads, DAVID's functional annotation clustering (\code{method = "david"}) reads \code{minOverlap}, \code{minSeedSize}, \code{finalGroupMembership}, \code{mergeThreshold}, \code{mergeRule}, \code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route} and \code{cl} and, with EnrichmentMap's measures, \code{pValueCutoff} and \code{qValueCutoff} (see the section Other similarities); Metascape's clustering (\code{method = "metascape"}) reads \code{maxTerms}, \code{pValueCutoff}, \code{minCount} and \code{minEnrichment}. An argument that the chosen method does not
+Of the arguments that not every method reads, DAVID's functional annotation clustering (\code{method = "david"}) reads \code{minOverlap}, \code{minSeedSize}, \code{finalGroupMembership}, \code{mergeThreshold}, \code{mergeRule}, \code{representative}, \code{seedRule}, \code{kappaDigits}, \code{direction}, \code{route}, \code{cl} and \code{BPPARAM} and, with EnrichmentMap's measures, \code{pValueCutoff} and \code{qValueCutoff} (see the section Other similarities); Metascape's clustering (\code{method = "metascape"}) reads \code{maxTerms}, \code{pValueCutoff}, \code{minCount} and \code{minEnrichment}. An argument that the chosen method does not
 read is refused, with an error that names the methods that read it.
 }
 
@@ -517,6 +520,11 @@ print(annotationClusters(chart, method = "metascape"), clusters = 2, terms = 3)
 
 # EnrichmentMap's Jaccard similarity on its nodes: EASE <= 0.005, Benjamini <= 0.1
 print(annotationClusters(chart, similarity = "jaccard"), clusters = 2, terms = 3)
+
+# the linked pairs from the workers of a BiocParallel back-end
+if (requireNamespace("BiocParallel", quietly = TRUE)) {
+  identical(annotationClusters(res, BPPARAM = BiocParallel::SerialParam()), ac)
+}
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene

@@ -18,7 +18,8 @@ clusterSets(
   kappaDigits = NULL,
   route = c("auto", "dense", "links"),
   threads = NULL,
-  cl = NULL
+  cl = NULL,
+  BPPARAM = NULL
 )
 
 clusterKappa(
@@ -112,6 +113,10 @@ workers find the linked pairs in blocks (the links route); see
 \code{\link[=kappaLinks]{kappaLinks()}}. The clustering itself runs on the caller. \code{cl} serves
 only the links route: with \code{route = "dense"}, or with a \code{kappaThreshold}
 of 0 or less, giving it is an error.}
+
+\item{BPPARAM}{\code{NULL}, or a back-end of \pkg{BiocParallel} whose workers
+find the linked pairs instead of those of \code{cl} (see \code{\link[=kappaLinks]{kappaLinks()}}), on
+the same terms as \code{cl}; give one or the other.}
 
 \item{kappa}{A square numeric matrix of kappa values (or of any pairwise
 similarity) whose row or column names name the sets. \code{NA} cells never
@@ -222,7 +227,9 @@ not a single number from 0 to 1, when \code{minSeedSize} or
 1, 2, 3, 4 or 5, when \code{seedRule} is not \code{"pairs"} or \code{"members"}
 or \code{kappaDigits} not \code{NULL} or a whole number from 0 to 15, and, for \code{clusterSets()}, the errors of
 \code{\link[=setKappa]{setKappa()}}, an error when \code{route} is not one of its values, \code{cl} not
-a cluster, or \code{cl} given where the dense route is taken (\code{route = "dense"}, or \code{kappaThreshold <= 0}), and an error naming \code{sets} when a set has no name or two sets
+a cluster or \code{BPPARAM} not a back-end of BiocParallel (or both given),
+or either given where the dense route is taken (\code{route = "dense"}, or \code{kappaThreshold <= 0}), the errors of the workers (see
+\code{\link[=kappaLinks]{kappaLinks()}}), and an error naming \code{sets} when a set has no name or two sets
 have the same name. The arguments are checked before any kappa is
 computed.
 }
@@ -257,6 +264,11 @@ clusterSets(sets, kappaThreshold = 0.5, minOverlap = 3,
 # the bundled enrichment example
 cl <- clusterSets(goGenes)
 lengths(cl)
+
+# the linked pairs found by the workers of a BiocParallel back-end
+if (requireNamespace("BiocParallel", quietly = TRUE)) {
+  identical(clusterSets(goGenes, BPPARAM = BiocParallel::SerialParam()), cl)
+}
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene

@@ -10,7 +10,9 @@ clusterStability(
   seed = NULL,
   threads = NULL,
   nullLists = 1000,
-  ...
+  ...,
+  cl = NULL,
+  BPPARAM = NULL
 )
 }
 \arguments{
@@ -32,6 +34,12 @@ lists (see the section A null for the enrichment score); 0 draws none.}
 \item{...}{Must be empty: the clustering of the resamples takes the
 parameters of \code{x}; to change them, call \code{\link[=annotationClusters]{annotationClusters()}} with
 them first.}
+
+\item{cl, BPPARAM}{\code{NULL}, or a cluster of R's \pkg{parallel} package
+(\code{cl}) or a back-end of \pkg{BiocParallel} (\code{BPPARAM}, suggested)
+whose workers cluster the resamples and score the random lists (see
+the section Beyond one machine); give one or neither, by name (they
+follow \code{...}). The result does not depend on them.}
 }
 \value{
 \code{x} with, for each cluster in rank order,
@@ -133,6 +141,25 @@ shows how many resamples are done (unless the option \code{velloria.progress}
 is \code{FALSE}).
 }
 
+\section{Beyond one machine}{
+
+With \code{cl} (a cluster of R's \pkg{parallel} package) or \code{BPPARAM} (a
+back-end of \pkg{BiocParallel}: \code{SerialParam()}, \code{MulticoreParam()},
+\code{SnowParam()}, or \code{BatchtoolsParam()} for a cluster scheduler), the
+resamples and the random lists are computed on workers, in about three
+batches per worker, each worker clustering on \code{threads} threads. The
+random numbers are all drawn in the caller, batch after batch in the
+order of the resamples and of the random lists, and the workers draw
+none: the result is identical to the one without workers, for any
+back-end, number of workers and \code{seed}. Each batch carries the genes of
+the terms (and, for the null, the charts' collections) and its draws:
+the gene counts of its resamples, the genes of its random lists.
+The workers must be able to load velloria. A batch that fails, a worker
+that dies, a job that fails on the scheduler and an interrupt end the
+call with an error, as in \code{\link[=kappaLinks]{kappaLinks()}} (section Beyond one machine);
+the caller's random numbers are left as they were.
+}
+
 \section{A null for the enrichment score}{
 
 When the clusters come from gene lists and a collection (a chart of
@@ -181,7 +208,9 @@ An error of class \code{velloria_error} when \code{x} is not a result of
 at least 1, when \code{seed} is not \code{NULL} or a single whole number within the
 range of R's integers, when \code{threads} is not valid (as in
 \code{\link[=clusterSets]{clusterSets()}}), when \code{nullLists} is not a single whole number of at
-least 0, and when \code{...} is not empty.
+least 0, when \code{cl} is not a cluster or \code{BPPARAM} not a back-end of
+BiocParallel (or both are given), when \code{...} is not empty, and when the
+workers fail (see the section Beyond one machine).
 }
 
 \examples{
@@ -201,6 +230,13 @@ chart <- functionalChart(genes, sets)
 sure <- clusterStability(annotationClusters(chart), resamples = 50, nullLists = 200,
                          seed = 1)
 summary(sure)[, c("cluster", "score", "recovered", "scoreP", "scorePAdjusted")]
+
+# the same resamples and random lists on the workers of a BiocParallel back-end
+if (requireNamespace("BiocParallel", quietly = TRUE)) {
+  spread <- clusterStability(annotationClusters(chart), resamples = 50, nullLists = 200,
+                             seed = 1, BPPARAM = BiocParallel::SerialParam())
+  identical(spread, sure)
+}
 }
 \references{
 Hennig C (2007) Cluster-wise assessment of cluster stability.

@@ -10,7 +10,8 @@ kappaLinks(
   minOverlap = 0L,
   universe = NULL,
   threads = NULL,
-  cl = NULL
+  cl = NULL,
+  BPPARAM = NULL
 )
 }
 \arguments{
@@ -59,6 +60,13 @@ caps any count. The result does not depend on it.}
 from \code{parallel::makePSOCKcluster()}) whose workers compute blocks of
 the pairs; the workers must be able to load velloria. See the section
 Beyond one machine.}
+
+\item{BPPARAM}{\code{NULL}, or a back-end of the \pkg{BiocParallel} package
+(suggested) whose workers compute the blocks instead: \code{SerialParam()},
+\code{MulticoreParam()}, \code{SnowParam()}, or \code{BatchtoolsParam()}, whose jobs
+go to a cluster scheduler (SLURM, SGE, LSF, ...; see
+\code{vignette("performance", package = "velloria")}). Give \code{cl} or
+\code{BPPARAM}, not both. The result does not depend on either.}
 }
 \value{
 A data frame with one row per linked pair and the columns \code{from}
@@ -108,6 +116,21 @@ times the collection's memberships (4 bytes each) plus the links (20
 bytes each). Workers run one thread each: start as many workers per
 machine as it has cores.
 
+\code{BPPARAM} runs the same tasks through \pkg{BiocParallel}'s \code{bplapply()},
+which takes them all at once: the caller builds every task first (the
+b-fold copy of the memberships above is then held at once). A back-end
+that is not running is started for the call and stopped after it (a
+\code{BatchtoolsParam} makes its registry for the call, which the option
+\code{BIOCPARALLEL_BATCHTOOLS_REMOVE_REGISTRY_WAIT}, 5 seconds by default,
+delays the removal of); one started with \code{BiocParallel::bpstart()} stays
+up for the next call. When a task fails, a worker dies, a job fails or
+expires on the scheduler, or the user interrupts, the call ends with an
+error that says which (the numbers of the failed tasks, or the lost
+jobs) and that the results of the call are lost, and the back-end is
+stopped, and started again when it was running before: workers still
+busy with the lost call, dead workers and jobs left on the scheduler do
+not reach the next call.
+
 Every call tags its tasks with a token of its own and ignores results
 that carry another: after a call on \code{cl} was interrupted (Ctrl-C), the
 results its workers still send are dropped, and the next call on the same
@@ -121,9 +144,10 @@ saying so.
 The errors of \code{\link[=incidenceMatrix]{incidenceMatrix()}}; an error naming the argument when
 \code{kappaThreshold} is not a single number from -1 to 1, \code{minOverlap} is not
 a whole number of at least 0, \code{threads} is not a whole number from 1 to 1024, or
-\code{cl} is not a cluster; an error when the sets have no names; and an
-error when the workers of \code{cl} cannot load velloria (install it on every
-machine of the cluster) or a worker fails.
+\code{cl} is not a cluster, \code{BPPARAM} not a back-end of BiocParallel, or
+both are given; an error when the sets have no names; and an error when
+the workers of \code{cl} or \code{BPPARAM} cannot load velloria (install it on
+every machine of the cluster) or a worker fails (see Beyond one machine).
 }
 
 \section{Interrupts and progress}{
@@ -147,6 +171,13 @@ kappaLinks(sets)
 # the bundled enrichment example: a network of 200 GO terms
 links <- kappaLinks(goGenes, kappaThreshold = 0.5, threads = 1)
 head(links)
+
+# the same links from the workers of a BiocParallel back-end
+if (requireNamespace("BiocParallel", quietly = TRUE)) {
+  spread <- kappaLinks(goGenes, kappaThreshold = 0.5,
+                       BPPARAM = BiocParallel::SerialParam())
+  identical(spread, links)
+}
 }
 \seealso{
 \code{\link[=clusterSets]{clusterSets()}}, which clusters the sets on these links.

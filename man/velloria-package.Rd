@@ -68,8 +68,11 @@ from the genes the sets share, so their memory grows with the links:
 every human GO term (about 23,000 sets) clusters in a second or two
 within a few hundred MB, and a collection of 200,000 sets within minutes
 and a few GB. Past one machine, \code{clusterSets(cl = )} spreads the search
-for links over the workers of a \pkg{parallel} cluster (\code{\link[=kappaLinks]{kappaLinks()}},
-section Beyond one machine).
+for links over the workers of a \pkg{parallel} cluster, and
+\code{clusterSets(BPPARAM = )} over those of a \pkg{BiocParallel} back-end,
+a cluster scheduler's jobs included (\code{\link[=kappaLinks]{kappaLinks()}}, section Beyond one
+machine); \code{\link[=clusterStability]{clusterStability()}} spreads its resamples and random lists
+the same way.
 }
 
 \section{Conditions}{

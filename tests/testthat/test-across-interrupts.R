@@ -68,3 +68,24 @@ test_that("an interrupt while a task is being serialised leaves the cluster usab
     "cat(identical(kappaLinks(sets, 0, cl = cl), kappaLinks(sets, 0, threads = 1)), '\\n')"))
   expect_identical(trimws(utils::tail(out$output, 1)), "TRUE")
 })
+
+test_that("an interrupt on a BiocParallel back-end ends the call with an error, and the back-end is ready again", {
+  skip_on_os("windows")
+  skip_on_cran()
+  skip_if_not_installed("BiocParallel")
+  # as on a parallel cluster, the workers are busy with blocks of over a
+  # second when the interrupt comes; the back-end, started by the user,
+  # must be up after the call and give the next call its own results
+  setup <- c(
+    "p <- BiocParallel::bpstart(BiocParallel::SnowParam(2))",
+    "sets <- as.list(setNames(paste0('g', 1:1e5), paste0('s', 1:1e5)))",
+    "small <- list(a = c('x', 'y', 'z'), b = c('x', 'y'), c = c('y', 'z'), d = c('w', 'v'), e = c('w', 'v', 'x'))"
+  )
+  call <- paste("e <- tryCatch(kappaLinks(sets, 1e-300, BPPARAM = p), velloria_error = identity);",
+                "stopifnot(grepl('^Interrupted while `BPPARAM` \\\\(SnowParam\\\\) computed 10 blocks of pairs',",
+                "conditionMessage(e)))")
+  after <- paste("BiocParallel::bpisup(p) &&",
+                 "identical(kappaLinks(small, 0, BPPARAM = p), kappaLinks(small, 0, threads = 1)) &&",
+                 "identical(kappaLinks(sets[1:300], 0.5, BPPARAM = p), kappaLinks(sets[1:300], 0.5, threads = 1))")
+  expect_identical(interrupt_child(setup, call, patience = 60, after = after), "finished TRUE")
+})
