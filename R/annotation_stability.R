@@ -346,18 +346,8 @@ best_jaccard <- function(owners, sizes, found) {
 # rejection sampling), then puts back the caller's stream and kinds, also
 # after an error or an interrupt.
 with_seed <- function(seed, code, kind = "Mersenne-Twister") {
-  global <- globalenv()
-  had_seed <- exists(".Random.seed", envir = global, inherits = FALSE)
-  old_seed <- if (had_seed) get(".Random.seed", envir = global, inherits = FALSE)
-  old_kind <- RNGkind()
-  on.exit({
-    if (had_seed) {
-      assign(".Random.seed", old_seed, envir = global)
-    } else {
-      suppressWarnings(RNGkind(old_kind[[1L]], old_kind[[2L]], old_kind[[3L]]))
-      rm(".Random.seed", envir = global)
-    }
-  })
+  restore <- keep_random_state()
+  on.exit(restore())
   set.seed(seed, kind = kind, normal.kind = "Inversion", sample.kind = "Rejection")
   code
 }

@@ -84,15 +84,17 @@ run_on_bpparam <- function(param, n, make_task, progress, nouns, env) {
   tasks <- lapply(seq_len(n), make_task)
   # bplapply() may seed its own streams from the caller's generator: the
   # caller's random numbers stay as they were, as on the other back-ends
-  global <- globalenv()
-  if (exists(".Random.seed", envir = global, inherits = FALSE)) {
-    saved_seed <- get(".Random.seed", envir = global, inherits = FALSE)
-    on.exit(assign(".Random.seed", saved_seed, envir = global), add = TRUE)
-  }
+  restore <- keep_random_state()
+  on.exit(restore(), add = TRUE)
   was_up <- BiocParallel::bpisup(param)
   if (!was_up) {
-    BiocParallel::bpstart(param)
+    # stopped afterwards, also when it starts only in part
     on.exit(stop_backend(param), add = TRUE)
+    started <- tryCatch(BiocParallel::bpstart(param), error = identity)
+    if (inherits(started, "error")) {
+      abort("`BPPARAM` (%s) could not start its workers: %s", class(param)[[1L]],
+            trimws(conditionMessage(started)), env = env)
+    }
   }
   # the warnings of a failed call (connections and jobs that came to
   # nothing) say less than its error; those of a call that succeeds are
@@ -109,6 +111,11 @@ run_on_bpparam <- function(param, n, make_task, progress, nouns, env) {
     failure <- backend_failure(values, param, n, nouns)
     stop_backend(param)
     if (was_up) try(BiocParallel::bpstart(param), silent = TRUE)
+    if (was_up && !BiocParallel::bpisup(param)) {
+      failure <- sub("`BPPARAM` is ready for the next call.",
+                     "`BPPARAM` could not be started again: bpstart() it before the next call.",
+                     failure, fixed = TRUE)
+    }
     abort("%s", failure, env = env)
   }
   if (any(vapply(values, inherits, TRUE, "velloria_worker_without_package"))) {
@@ -163,8 +170,6 @@ batchtools_lost_jobs <- function(param) {
   sprintf("%s %s", by_count(length(ids), "Job", "Jobs"), or_list(sort(unique(ids)), "and"))
 }
 
-upper_first <- function(text) paste0(toupper(substring(text, 1L, 1L)), substring(text, 2L))
-
 # Stops a BiocParallel back-end whatever state a failure left it in: jobs
 # still on a scheduler are killed, and where bpstop() itself fails (a dead
 # worker's connection, a registry without its files), the connections are
@@ -181,8 +186,13 @@ stop_backend <- function(param) {
   }), error = function(e) FALSE)
   if (stopped && !BiocParallel::bpisup(param)) return(invisible())
   if (inherits(param, "BatchtoolsParam")) {
+    # a registry of the session's own temporary folder goes; one the user
+    # placed stays, with the logs of the jobs that failed
     directory <- tryCatch(param$registry$file.dir, error = function(e) NULL)
-    if (is.character(directory)) unlink(directory, recursive = TRUE)
+    if (is.character(directory) && startsWith(normalizePath(directory, mustWork = FALSE),
+                                              normalizePath(tempdir()))) {
+      unlink(directory, recursive = TRUE)
+    }
     param$registry <- structure(list(), class = c("NULLRegistry", "Registry"))
   } else if (inherits(param, "SnowParam")) {
     for (node in BiocParallel::bpbackend(param)) {

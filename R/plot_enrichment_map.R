@@ -293,10 +293,8 @@ nes_ramp <- function() grDevices::colorRampPalette(c("#2166AC", "#F7F7F7", "#B21
 map_layout <- function(n, from, to, similarity, seed) {
   if (n == 0L) return(matrix(0, 0L, 2L))
   if (n == 1L) return(matrix(0, 1L, 2L))
-  had_seed <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
-  if (had_seed) old_seed <- get(".Random.seed", envir = globalenv())
-  on.exit(if (had_seed) assign(".Random.seed", old_seed, envir = globalenv())
-          else rm(".Random.seed", envir = globalenv()))
+  restore <- keep_random_state()
+  on.exit(restore())
   set.seed(seed)
   graph <- igraph::make_empty_graph(n, directed = FALSE)
   graph <- igraph::add_edges(graph, as.vector(rbind(from, to)))

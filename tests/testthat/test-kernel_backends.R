@@ -56,6 +56,11 @@ test_that("every back-end gives the serial links, clusters and stability", {
     # the caller's random numbers are left as they were
     expect_identical(.Random.seed, stream, info = name)
   }
+  # in a session without a stream, none is left behind
+  rm(".Random.seed", envir = globalenv())
+  kappaLinks(sets, 0.2, minOverlap = 2, BPPARAM = backends$multicore)
+  expect_false(exists(".Random.seed", envir = globalenv(), inherits = FALSE))
+  assign(".Random.seed", stream, envir = globalenv())
   expect_false(BiocParallel::bpisup(backends$multicore))  # started and stopped by each call
   expect_true(BiocParallel::bpisup(backends$snow))        # started by the user: left up
   # batchtools' socket cluster functions, and a back-end of three workers
