@@ -23,8 +23,8 @@ binarycut_method <- list(
     reduction_annotation(input, clusters[ranked], representative[ranked], score[ranked], sim,
                          "binarycut",
                          list(similarity = args$similarity, combinedK = args$combinedK,
-                              simMatrix = !is.null(args$simMatrix), cutoff = cutoff,
-                              partition = partition), env)
+                              simMatrix = if (!is.null(args$simMatrix)) "given",
+                              cutoff = cutoff, partition = partition), env)
   },
   resample = function(x, resamples, threads, env) reduction_resample(x, resamples, threads, env),
   null = list(p = "fisher", score = function(strength, members, cluster_of, sizes) {

@@ -406,8 +406,8 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
   similarity <- if (semantic) similarity else check_measure(similarity, env, name = "similarity")
   method <- check_method(method, given, env, if (semantic) "semantic" else similarity)
   if (semantic && !method %in% c("binarycut", "rrvgo")) {
-    abort("`similarity = \"%s\"` applies to `method = \"binarycut\"` and `method = \"rrvgo\"` only.",
-          similarity, env = env)
+    abort("`similarity = \"%s\"` applies to `method = \"binarycut\"` and %s only.",
+          similarity, "`method = \"rrvgo\"`", env = env)
   }
   combinedK <- check_weight(combinedK, "combinedK", env)
   record <- annotation_method(method)

@@ -26,8 +26,9 @@
 #'   so **a higher threshold gives fewer, larger groups** (rrvgo's help
 #'   says the opposite). Every term is in a group, alone if need be.
 #' * **rrvgo's representative.** Each term's score is `-log10` of its
-#'   p-value (p-values of 0 raised as in the scores), or, when the result
-#'   has none, its uniqueness within its group. The terms are sorted by
+#'   p-value (p-values of 0 raised as in the scores), as rrvgo's help
+#'   recommends, rather than rrvgo's default, the uniqueness within the
+#'   group, which serves to break ties. The terms are sorted by
 #'   `rev(order(score, uniquenessWithinGroup, na.last = FALSE))`, so both
 #'   descend, missing scores come last and a tie left after both goes to
 #'   the later term, and each group's first term represents it. The terms
@@ -97,7 +98,7 @@ reduction_annotation <- function(input, clusters, representative, score, sim, me
 # The similarity's name in print(): a user's matrix, a semantic measure or
 # the measure of the genes.
 reduction_similarity_label <- function(p) {
-  if (isTRUE(p$simMatrix)) "a similarity matrix given"
+  if (identical(p$simMatrix, "given")) "a similarity matrix given"
   else if (p$similarity %in% semantic_measures) sprintf("semantic similarity \"%s\"", p$similarity)
   else measure_label(p$similarity, p$combinedK %||% 0.5)
 }

@@ -14,9 +14,9 @@ rrvgo_method <- list(
     input <- reduction_terms(x, args, options, env)
     terms <- input$terms
     sim <- round(reduction_similarity(terms, args, input$universe, env), 3)
-    p <- resolve_zero_p(terms$pValue, NULL, env, quiet = TRUE)
-    score <- if (all(is.na(p))) NULL else -log10(p)
-    found <- rrvgo_reduce(sim, threshold, score)
+    # every result read has p-values: rrvgo's recommended score
+    found <- rrvgo_reduce(sim, threshold, -log10(resolve_zero_p(terms$pValue, NULL, env,
+                                                                quiet = TRUE)))
     terms[c("uniqueness", "uniquenessWithinGroup", "dispensability")] <-
       found[c("uniqueness", "uniquenessWithinGroup", "dispensability")]
     input$terms <- terms
@@ -27,9 +27,8 @@ rrvgo_method <- list(
     reduction_annotation(input, clusters, representative, found$score[representative], sim,
                          "rrvgo",
                          list(similarity = args$similarity, combinedK = args$combinedK,
-                              simMatrix = !is.null(args$simMatrix), threshold = threshold,
-                              scoreBy = if (is.null(score)) "uniquenessWithinGroup" else "p"),
-                         env)
+                              simMatrix = if (!is.null(args$simMatrix)) "given",
+                              threshold = threshold), env)
   },
   resample = function(x, resamples, threads, env) reduction_resample(x, resamples, threads, env),
   null = list(p = "fisher", score = function(strength, members, cluster_of, sizes) {
@@ -39,9 +38,8 @@ rrvgo_method <- list(
     p <- x$parameters
     sprintf(paste0("(rrvgo's reduction of %s rounded to 3 decimals: complete linkage of ",
                    "1 - similarity cut at %s, the largest dissimilarity within a group; ",
-                   "representatives by %s)\n"),
-            reduction_similarity_label(p), format(p$threshold),
-            if (p$scoreBy == "p") "-log10 p" else "uniqueness within the group")
+                   "representatives by -log10 p)\n"),
+            reduction_similarity_label(p), format(p$threshold))
   }
 )
 
@@ -56,17 +54,17 @@ rrvgo_reduce <- function(sim, threshold, score = NULL) {
   group <- as.integer(group)
   off <- sim
   diag(off) <- 0
-  uniqueness <- 1 - rowSums(off, na.rm = TRUE) / n
+  uniqueness <- 1 - unname(rowSums(off, na.rm = TRUE)) / n
   within <- numeric(n)
   for (g in unique(group)) {
     rows <- which(group == g)
-    within[rows] <- 1 - rowSums(off[rows, rows, drop = FALSE], na.rm = TRUE) / length(rows)
+    within[rows] <- 1 - unname(rowSums(off[rows, rows, drop = FALSE], na.rm = TRUE)) / length(rows)
   }
   score <- score %||% within
   sorted <- rev(order(score, within, na.last = FALSE))
   first <- sorted[!duplicated(group[sorted])]
   representative <- first[match(group, group[first])]
-  dispensability <- sim[cbind(seq_len(n), representative)]
+  dispensability <- unname(sim[cbind(seq_len(n), representative)])
   dispensability[seq_len(n) == representative] <- 0
   list(group = group, uniqueness = uniqueness, uniquenessWithinGroup = within, score = score,
        dispensability = dispensability, order = sorted, representative = representative)

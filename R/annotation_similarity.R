@@ -78,7 +78,8 @@ reduction_similarity <- function(terms, args, universe, env) {
   blank <- !is.finite(sim)
   if (any(blank)) {
     inform("%s of the similarity %s no value: %s 0.", count_of(sum(blank), "cell"),
-           by_count(sum(blank), "has", "have"), by_count(sum(blank), "it counts as", "they count as"))
+           by_count(sum(blank), "has", "have"),
+           by_count(sum(blank), "it counts as", "they count as"))
     sim[blank] <- 0
   }
   sim

@@ -532,8 +532,9 @@ threshold is the largest dissimilarity between two terms of one group,
 so \strong{a higher threshold gives fewer, larger groups} (rrvgo's help
 says the opposite). Every term is in a group, alone if need be.
 \item \strong{rrvgo's representative.} Each term's score is \code{-log10} of its
-p-value (p-values of 0 raised as in the scores), or, when the result
-has none, its uniqueness within its group. The terms are sorted by
+p-value (p-values of 0 raised as in the scores), as rrvgo's help
+recommends, rather than rrvgo's default, the uniqueness within the
+group, which serves to break ties. The terms are sorted by
 \code{rev(order(score, uniquenessWithinGroup, na.last = FALSE))}, so both
 descend, missing scores come last and a tie left after both goes to
 the later term, and each group's first term represents it. The terms

@@ -94,3 +94,25 @@ block_similarity <- function(n, blocks = 3, noise = 0.3) {
   dimnames(s) <- list(paste0("t", seq_len(n)), paste0("t", seq_len(n)))
   s
 }
+
+# rrvgo's reduceSimMatrix() selection, step by step from its rules, on a
+# matrix already rounded: the group of each term, its uniqueness (overall
+# and within the group), its representative and dispensability.
+rrvgo_direct <- function(sim, threshold, score = NULL) {
+  n <- nrow(sim)
+  group <- if (n == 1) 1L else as.integer(cutree(hclust(as.dist(1 - sim), "complete"), h = threshold))
+  s0 <- sim
+  diag(s0) <- 0
+  uniqueness <- vapply(seq_len(n), function(i) 1 - sum(s0[i, ], na.rm = TRUE) / n, 0)
+  within <- vapply(seq_len(n), function(i) {
+    g <- which(group == group[i])
+    1 - sum(s0[i, g], na.rm = TRUE) / length(g)
+  }, 0)
+  if (is.null(score)) score <- within
+  o <- rev(order(score, within, na.last = FALSE))
+  representative <- vapply(seq_len(n), function(i) o[group[o] == group[i]][1], 0L)
+  dispensability <- vapply(seq_len(n), function(i)
+    if (representative[i] == i) 0 else sim[i, representative[i]], 0)
+  list(group = group, uniqueness = uniqueness, uniquenessWithinGroup = within,
+       representative = representative, dispensability = dispensability)
+}
