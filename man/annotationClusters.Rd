@@ -591,6 +591,11 @@ print(annotationClusters(chart, method = "metascape"), clusters = 2, terms = 3)
 
 # EnrichmentMap's Jaccard similarity on its nodes: EASE <= 0.005, Benjamini <= 0.1
 print(annotationClusters(chart, similarity = "jaccard"), clusters = 2, terms = 3)
+
+# simplifyEnrichment's binary cut and rrvgo's reduction of the Jaccard similarity
+summary(annotationClusters(res, method = "binarycut", similarity = "jaccard"))[1:3, 1:4]
+rr <- annotationClusters(res, method = "rrvgo", similarity = "jaccard", threshold = 0.9)
+head(as.data.frame(rr)[, c("cluster", "id", "uniquenessWithinGroup", "dispensability")])
 }
 \references{
 Huang DW, Sherman BT, Tan Q, et al. (2007) The DAVID Gene
