@@ -22,7 +22,8 @@ binarycut_method <- list(
     ranked <- order(-score, seq_along(clusters), method = "radix")
     reduction_annotation(input, clusters[ranked], representative[ranked], score[ranked], sim,
                          "binarycut",
-                         list(similarity = args$similarity, combinedK = args$combinedK,
+                         list(kappaThreshold = 0, similarity = args$similarity,
+                              combinedK = args$combinedK,
                               simMatrix = if (!is.null(args$simMatrix)) "given",
                               cutoff = cutoff, partition = partition), env)
   },

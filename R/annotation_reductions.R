@@ -43,7 +43,11 @@
 #'   stand by score, ties by their first term; within a cluster the terms
 #'   stand by p-value then id (binary cut) or in rrvgo's sort (the
 #'   representative first). `links` holds the pairs of one cluster with a
-#'   positive similarity. [clusterStability()] cannot resample these
+#'   positive similarity (for rrvgo, every pair of a group: at least `1 -
+#'   threshold`), and `parameters$kappaThreshold` their least value, 0 or
+#'   `1 - threshold`, which the pictures start their scale at. The
+#'   pictures that recompute the similarity (the heat map, the report's
+#'   sliders) need kappa or EnrichmentMap's measures. [clusterStability()] cannot resample these
 #'   methods yet and says so.
 #' @name annotationClusters
 NULL

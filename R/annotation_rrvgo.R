@@ -26,7 +26,8 @@ rrvgo_method <- list(
     representative <- vapply(clusters, function(rows) rows[[1L]], 0L)
     reduction_annotation(input, clusters, representative, found$score[representative], sim,
                          "rrvgo",
-                         list(similarity = args$similarity, combinedK = args$combinedK,
+                         list(kappaThreshold = 1 - threshold, similarity = args$similarity,
+                              combinedK = args$combinedK,
                               simMatrix = if (!is.null(args$simMatrix)) "given",
                               threshold = threshold), env)
   },

@@ -7,6 +7,11 @@
 # gives it, or one of EnrichmentMap's measures.
 term_similarity <- function(terms, rows, universe, similarity = "kappa", combinedK = 0.5,
                             minOverlap = 0L) {
+  if (similarity %in% semantic_measures) {
+    abort(paste("This picture recomputes the terms' similarity from their genes; a",
+                "semantic similarity (\"%s\") needs its ontology: draw it with kappa",
+                "or one of EnrichmentMap's measures."), similarity, env = parent.frame(2))
+  }
   if (similarity != "kappa") {
     collection <- sparse_sets(term_sets(terms, rows), universe)
     return(similarity_matrix(collection, similarity, combinedK, minOverlap, 1L))
@@ -36,6 +41,11 @@ link_values <- function(x) x$links$kappa %||% x$links$similarity
 # the label of a colour key ("combined").
 similarity_label <- function(x, short = FALSE) {
   p <- x$parameters
+  # a reduction's matrix given, or a semantic measure: no measure of genes
+  if (identical(p$simMatrix, "given")) return("similarity")
+  if ((p$similarity %||% "kappa") %in% semantic_measures) {
+    return(if (short) p$similarity else sprintf("semantic similarity (%s)", p$similarity))
+  }
   measure_label(p$similarity %||% "kappa", p$combinedK %||% 0.5, short)
 }
 

@@ -549,7 +549,10 @@ best p-value; an rrvgo group by its representative's score. Clusters
 stand by score, ties by their first term; within a cluster the terms
 stand by p-value then id (binary cut) or in rrvgo's sort (the
 representative first). \code{links} holds the pairs of one cluster with a
-positive similarity. \code{\link[=clusterStability]{clusterStability()}} cannot resample these
+positive similarity (for rrvgo, every pair of a group: at least \code{1 - threshold}), and \code{parameters$kappaThreshold} their least value, 0 or
+\code{1 - threshold}, which the pictures start their scale at. The
+pictures that recompute the similarity (the heat map, the report's
+sliders) need kappa or EnrichmentMap's measures. \code{\link[=clusterStability]{clusterStability()}} cannot resample these
 methods yet and says so.
 }
 }

@@ -43,6 +43,10 @@ test_that("a semantic similarity and a matrix given are cut as binaryCut() cuts 
   expected <- binary_cut_direct(sim)
   expect_setequal(cluster_ids(ac), lapply(split(names(expected), expected), sort))
   expect_output(print(ac, clusters = 0), "semantic similarity \"wang\"")
+  # the heat map cannot recompute a semantic similarity: it says so
+  expect_error(plotAnnotationHeatmap(ac), "needs its ontology", class = "velloria_error")
+  # the links' least value is no argument the user gave
+  expect_false("kappaThreshold" %in% names(ac$provenance$arguments))
   # the same matrix given, its rows in another order and one term more
   extra <- c("GO:other", rev(ids))
   given <- matrix(0, 9, 9, dimnames = list(extra, extra))
