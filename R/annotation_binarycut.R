@@ -27,7 +27,11 @@ binarycut_method <- list(
                               simMatrix = if (!is.null(args$simMatrix)) "given",
                               cutoff = cutoff, partition = partition), env)
   },
-  resample = function(x, resamples, threads, env) reduction_resample(x, resamples, threads, env),
+  resample = function(x, resamples, threads, env) {
+    reduction_resample(x, resamples, env, function(sim, p) {
+      as.vector(binaryCut(sim, p$cutoff, p$partition))
+    })
+  },
   null = list(p = "fisher", score = function(strength, members, cluster_of, sizes) {
     unname(vapply(split(strength[members], cluster_of), max, 0))
   }),

@@ -47,8 +47,11 @@
 #'   threshold`), and `parameters$kappaThreshold` their least value, 0 or
 #'   `1 - threshold`, which the pictures start their scale at. The
 #'   pictures that recompute the similarity (the heat map, the report's
-#'   sliders) need kappa or EnrichmentMap's measures. [clusterStability()] cannot resample these
-#'   methods yet and says so.
+#'   sliders) need kappa or EnrichmentMap's measures.
+#' * **Stability.** [clusterStability()] resamples the genes and cuts each
+#'   resample's similarity as the method cut the terms; a semantic
+#'   similarity or a matrix given does not rest on the genes, and is
+#'   refused there.
 #' @name annotationClusters
 NULL
 
@@ -107,9 +110,41 @@ reduction_similarity_label <- function(p) {
   else measure_label(p$similarity, p$combinedK %||% 0.5)
 }
 
-# clusterStability() for a reduction: not yet.
-reduction_resample <- function(x, resamples, threads, env) {
-  abort(paste("clusterStability() cannot resample `method = \"%s\"` yet: its clusters rest on",
-              "a similarity matrix that a resample of the genes does not redraw."),
-        x$parameters$method, env = env)
+# clusterStability() for a reduction: the best Jaccard similarity of each
+# cluster of `x` in each of `resamples` bootstrap resamples of its universe
+# (clusters x resamples), each resample's similarity of the terms' genes
+# (every gene copy a gene of its own) cut again by `recluster(sim, p)`, the
+# group of each term. A semantic similarity or a matrix given does not rest
+# on the genes: a resample would not change it.
+reduction_resample <- function(x, resamples, env, recluster) {
+  p <- x$parameters
+  if (identical(p$simMatrix, "given") || p$similarity %in% semantic_measures) {
+    abort(paste("clusterStability() resamples the genes, and the similarity of `method =",
+                "\"%s\"` here (%s) does not rest on them: a resample would give the",
+                "same clusters."), p$method, reduction_similarity_label(p), env = env)
+  }
+  terms <- x$terms
+  n_genes <- length(x$universe)
+  positions <- lapply(terms$genes, match, table = x$universe)
+  owners <- cluster_owners(x$clusters, nrow(terms))
+  jaccard <- matrix(0, length(x$clusters), resamples)
+  progress <- progress_line("clustering resamples", resamples, show_progress())
+  on.exit(progress$close(), add = TRUE)
+  for (r in seq_len(resamples)) {
+    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+    start <- cumsum(c(0L, counts))
+    copies <- terms
+    copies$genes <- lapply(positions, function(g) {
+      as.character(unlist(lapply(g, function(i) start[[i]] + seq_len(counts[[i]])),
+                          use.names = FALSE))
+    })
+    sim <- term_similarity(copies, seq_len(nrow(terms)), as.character(seq_len(n_genes)),
+                           p$similarity, p$combinedK %||% 0.5)
+    sim[!is.finite(sim)] <- 0
+    group <- recluster(sim, p)
+    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters),
+                                 unname(split(seq_len(nrow(terms)), group)))
+    progress$update(r)
+  }
+  jaccard
 }

@@ -31,7 +31,12 @@ rrvgo_method <- list(
                               simMatrix = if (!is.null(args$simMatrix)) "given",
                               threshold = threshold), env)
   },
-  resample = function(x, resamples, threads, env) reduction_resample(x, resamples, threads, env),
+  resample = function(x, resamples, threads, env) {
+    score <- -log10(resolve_zero_p(x$terms$pValue, NULL, env, quiet = TRUE))
+    reduction_resample(x, resamples, env, function(sim, p) {
+      rrvgo_reduce(round(sim, 3), p$threshold, score)$group
+    })
+  },
   null = list(p = "fisher", score = function(strength, members, cluster_of, sizes) {
     unname(vapply(split(strength[members], cluster_of), max, 0))
   }),

@@ -552,8 +552,11 @@ representative first). \code{links} holds the pairs of one cluster with a
 positive similarity (for rrvgo, every pair of a group: at least \code{1 - threshold}), and \code{parameters$kappaThreshold} their least value, 0 or
 \code{1 - threshold}, which the pictures start their scale at. The
 pictures that recompute the similarity (the heat map, the report's
-sliders) need kappa or EnrichmentMap's measures. \code{\link[=clusterStability]{clusterStability()}} cannot resample these
-methods yet and says so.
+sliders) need kappa or EnrichmentMap's measures.
+\item \strong{Stability.} \code{\link[=clusterStability]{clusterStability()}} resamples the genes and cuts each
+resample's similarity as the method cut the terms; a semantic
+similarity or a matrix given does not rest on the genes, and is
+refused there.
 }
 }
 

@@ -105,6 +105,30 @@ test_that("rrvgo's arguments are checked", {
                class = "velloria_error", fixed = TRUE)
   expect_error(annotationClusters(res, threshold = 0.5), "`threshold` applies to",
                class = "velloria_error", fixed = TRUE)
-  ac <- annotationClusters(res, method = "rrvgo")
-  expect_error(clusterStability(ac, resamples = 2), "cannot resample", class = "velloria_error")
+  given <- annotationClusters(res, method = "rrvgo",
+                              simMatrix = `dimnames<-`(diag(5), list(res$id, res$id)))
+  expect_error(clusterStability(given, resamples = 2), "does not rest on them",
+               class = "velloria_error")
+})
+
+test_that("clusterStability() cuts each resample's similarity as the method cuts the terms", {
+  res <- example_result()[1:60, ]
+  ac <- annotationClusters(res, method = "rrvgo", similarity = "jaccard", threshold = 0.8)
+  seed <- 7L
+  stable <- clusterStability(ac, resamples = 1, seed = seed, nullLists = 0)
+  # one bootstrap of the universe: each gene counts as often as it was drawn
+  set.seed(seed, kind = "Mersenne-Twister", sample.kind = "Rejection")
+  n <- length(ac$universe)
+  counts <- tabulate(sample.int(n, n, replace = TRUE), n)
+  genes <- lapply(ac$terms$genes, match, table = ac$universe)
+  sim <- outer(seq_along(genes), seq_along(genes), Vectorize(function(a, b) {
+    union <- sum(counts[union(genes[[a]], genes[[b]])])
+    if (union == 0) 0 else sum(counts[intersect(genes[[a]], genes[[b]])]) / union
+  }))
+  groups <- rrvgo_direct(round(sim, 3), 0.8, -log10(ac$terms$pValue))$group
+  best <- vapply(ac$clusters, function(rows) {
+    max(vapply(split(seq_along(groups), groups), function(g)
+      length(intersect(rows, g)) / length(union(rows, g)), 0))
+  }, 0)
+  expect_equal(stable$stability, best)
 })
