@@ -253,19 +253,10 @@ metascape_resample <- function(x, resamples, threads, env) {
   rows <- unlist(x$clusters, use.names = FALSE)
   rows <- rows[order(terms$pValue[rows], terms$id[rows], method = "radix")]
   collection <- sparse_sets(term_sets(terms, rows), x$universe, env)
-  n_genes <- collection$n_genes
-  owners <- cluster_owners(x$clusters, nrow(terms))
-  jaccard <- matrix(0, length(x$clusters), resamples)
-  progress <- progress_line("clustering resamples", resamples, show_progress())
-  on.exit(progress$close(), add = TRUE)
-  for (r in seq_len(resamples)) {
-    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+  resample_jaccard(x, resamples, collection$n_genes, function(counts) {
     found <- .Call(`_velloria_agreementClusters`, bootstrap_sets(collection, counts),
                    x$parameters$similarity %||% "kappa", x$parameters$combinedK %||% 0.5,
                    x$parameters$kappaThreshold, threads, FALSE)
-    found <- split(rows, found$cluster)
-    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found)
-    progress$update(r)
-  }
-  jaccard
+    split(rows, found$cluster)
+  })
 }

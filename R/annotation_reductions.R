@@ -126,12 +126,7 @@ reduction_resample <- function(x, resamples, env, recluster) {
   terms <- x$terms
   n_genes <- length(x$universe)
   positions <- lapply(terms$genes, match, table = x$universe)
-  owners <- cluster_owners(x$clusters, nrow(terms))
-  jaccard <- matrix(0, length(x$clusters), resamples)
-  progress <- progress_line("clustering resamples", resamples, show_progress())
-  on.exit(progress$close(), add = TRUE)
-  for (r in seq_len(resamples)) {
-    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+  resample_jaccard(x, resamples, n_genes, function(counts) {
     start <- cumsum(c(0L, counts))
     copies <- terms
     copies$genes <- lapply(positions, function(g) {
@@ -141,10 +136,6 @@ reduction_resample <- function(x, resamples, env, recluster) {
     sim <- term_similarity(copies, seq_len(nrow(terms)), as.character(seq_len(n_genes)),
                            p$similarity, p$combinedK %||% 0.5)
     sim[!is.finite(sim)] <- 0
-    group <- recluster(sim, p)
-    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters),
-                                 unname(split(seq_len(nrow(terms)), group)))
-    progress$update(r)
-  }
-  jaccard
+    unname(split(seq_len(nrow(terms)), recluster(sim, p)))
+  })
 }
