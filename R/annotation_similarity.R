@@ -44,7 +44,8 @@ similarity_label <- function(x, short = FALSE) {
   # a reduction's matrix given, or a semantic measure: no measure of genes
   if (identical(p$simMatrix, "given")) return("similarity")
   if ((p$similarity %||% "kappa") %in% semantic_measures) {
-    return(if (short) p$similarity else sprintf("semantic similarity (%s)", p$similarity))
+    name <- c(rel = "Rel", resnik = "Resnik", lin = "Lin", jiang = "Jiang", wang = "Wang")
+    return(if (short) name[[p$similarity]] else sprintf("%s similarity", name[[p$similarity]]))
   }
   measure_label(p$similarity %||% "kappa", p$combinedK %||% 0.5, short)
 }
