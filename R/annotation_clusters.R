@@ -230,14 +230,33 @@
 #'   which never holds the whole kappa matrix. The clusters do not depend on
 #'   them.
 #' @param method `"david"` (the default) for DAVID's functional annotation
-#'   clustering, or `"metascape"` for Metascape's (see the section
-#'   Metascape's clustering).
+#'   clustering, `"metascape"` for Metascape's (see the section
+#'   Metascape's clustering), `"binarycut"` for simplifyEnrichment's binary
+#'   cut or `"rrvgo"` for rrvgo's reduction (see the section Reductions of
+#'   a similarity matrix).
 #' @param similarity How terms are compared: `"kappa"` (the default, the
 #'   method's own kappa), or one of EnrichmentMap's similarities of their
 #'   list genes, `r measure_names_doc(other_measures())` (see
-#'   [setSimilarity()]). Either method clusters on any of them, with the
-#'   measure's threshold in `kappaThreshold`; see the section Other
-#'   similarities.
+#'   [setSimilarity()]). Every method clusters on any of them, DAVID's and
+#'   Metascape's with the measure's threshold in `kappaThreshold`; see the
+#'   section Other similarities. `method = "binarycut"` and `"rrvgo"` also
+#'   take a semantic similarity, `"rel"`, `"resnik"`, `"lin"`, `"jiang"` or
+#'   `"wang"`, with `ontology` and `ic`.
+#' @param cutoff,partition For `method = "binarycut"`: the binary cut's
+#'   cut-off (a number from 0 to 1, default 0.85) and how it splits a node
+#'   (`"pam"` or `"hclust"`), as in [binaryCut()].
+#' @param threshold For `method = "rrvgo"`: a number from 0 to 1 (default
+#'   0.7), the height at which the complete-linkage tree of `1 -
+#'   similarity` is cut, that is the largest dissimilarity between two terms
+#'   of one group. A higher threshold gives fewer groups.
+#' @param ontology,ic For `method = "binarycut"` or `"rrvgo"` with a
+#'   semantic `similarity` (`"rel"`, `"resnik"`, `"lin"`, `"jiang"` or
+#'   `"wang"`): the ontology and the information content, as
+#'   [termSimilarity()] takes them.
+#' @param simMatrix For `method = "binarycut"` or `"rrvgo"`: `NULL` (the
+#'   default), or a square similarity matrix of your own with rows and
+#'   columns named by term id, holding every term of the result; it takes
+#'   the place of `similarity`.
 #' @param combinedK A number from 0 to 1: the weight of the overlap
 #'   coefficient in the combined similarity (EnrichmentMap's default 0.5).
 #' @param maxTerms,minCount,minEnrichment For `method = "metascape"`: at
@@ -372,6 +391,10 @@
 #' if (requireNamespace("BiocParallel", quietly = TRUE)) {
 #'   identical(annotationClusters(res, BPPARAM = BiocParallel::SerialParam()), ac)
 #' }
+#' # simplifyEnrichment's binary cut and rrvgo's reduction of the Jaccard similarity
+#' summary(annotationClusters(res, method = "binarycut", similarity = "jaccard"))[1:3, 1:4]
+#' rr <- annotationClusters(res, method = "rrvgo", similarity = "jaccard", threshold = 0.9)
+#' head(as.data.frame(rr)[, c("cluster", "id", "uniquenessWithinGroup", "dispensability")])
 #' @export
 annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                minSeedSize = 3, finalGroupMembership = 3,
@@ -383,16 +406,25 @@ annotationClusters <- function(x, minOverlap = 3, kappaThreshold = NULL,
                                cl = NULL, BPPARAM = NULL, ..., method = names(annotation_methods()),
                                similarity = similarity_measures,
                                combinedK = 0.5, maxTerms = 2000, pValueCutoff = NULL,
-                               qValueCutoff = 0.1, minCount = 3, minEnrichment = 1.5) {
+                               qValueCutoff = 0.1, minCount = 3, minEnrichment = 1.5,
+                               cutoff = 0.85, partition = c("pam", "hclust"), threshold = 0.7,
+                               ontology = NULL, ic = NULL, simMatrix = NULL) {
   env <- environment()
   given <- names(match.call())[-1L]
-  similarity <- check_measure(similarity, env, name = "similarity")
-  method <- check_method(method, given, env, similarity)
+  semantic <- is.character(similarity) && length(similarity) == 1L &&
+    similarity %in% semantic_measures
+  similarity <- if (semantic) similarity else check_measure(similarity, env, name = "similarity")
+  method <- check_method(method, given, env, if (semantic) "semantic" else similarity)
+  if (semantic && !method %in% c("binarycut", "rrvgo")) {
+    abort("`similarity = \"%s\"` applies to `method = \"binarycut\"` and %s only.",
+          similarity, "`method = \"rrvgo\"`", env = env)
+  }
   combinedK <- check_weight(combinedK, "combinedK", env)
   record <- annotation_method(method)
   # each method's threshold for kappa, EnrichmentMap's for its measures
   kappaThreshold <- kappaThreshold %||%
-    if (similarity != "kappa") default_cutoff(similarity) else record$threshold
+    if (semantic) NA_real_ else if (similarity != "kappa") default_cutoff(similarity)
+    else record$threshold
   # the method checks and reads the arguments it takes
   args <- mget(setdiff(names(formals(sys.function())), c("x", "...", "method")), envir = env)
   args$given <- given

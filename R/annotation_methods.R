@@ -1,8 +1,9 @@
 # The clustering methods of annotationClusters(), one record per method,
 # each defined in a file of its own (annotation_david.R,
-# annotation_metascape.R). Nothing outside a method's file and this table
-# branches on a method's name: the front door, clusterStability(), the null
-# of the scores and print() ask the record.
+# annotation_metascape.R, annotation_binarycut.R, annotation_rrvgo.R).
+# Nothing outside a method's file and this table branches on a method's
+# name: the front door, clusterStability(), the null of the scores and
+# print() ask the record.
 #
 # Fields of a record:
 # - label: the method's name in words;
@@ -27,7 +28,8 @@
 #   the -log10 p-values of its members;
 # - report(x): the lines of print() that say how the clusters were made.
 annotation_methods <- function() {
-  list(david = david_method, metascape = metascape_method)
+  list(david = david_method, metascape = metascape_method, binarycut = binarycut_method,
+       rrvgo = rrvgo_method)
 }
 
 # The record of the method `name` (a result made before methods were named

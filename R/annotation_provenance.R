@@ -99,7 +99,9 @@ input_sources <- function(results) {
 # method), as the clustering took them.
 new_provenance <- function(parameters, inputs) {
   record <- annotation_method(parameters$method)
-  read <- c("kappaThreshold", if (identical(parameters$similarity, "combined")) "combinedK",
+  # a reduction sets kappaThreshold to the least value of its links
+  read <- c(if (!is.na(record$threshold)) "kappaThreshold",
+            if (identical(parameters$similarity, "combined")) "combinedK",
             record$arguments, record$measure_arguments)
   arguments <- parameters[intersect(names(parameters), read)]
   structure(list(

@@ -313,6 +313,23 @@ cluster_resample <- function(sets, positions, minOverlap, settings, plan) {
   found
 }
 
+# The best Jaccard similarity of each cluster of `x` in each of `resamples`
+# bootstrap resamples of its `n_genes` genes (clusters x resamples):
+# `found_of(counts)` clusters the terms with each gene counted as often as
+# the resample drew it, and returns its clusters as vectors of rows.
+resample_jaccard <- function(x, resamples, n_genes, found_of) {
+  owners <- cluster_owners(x$clusters, nrow(x$terms))
+  jaccard <- matrix(0, length(x$clusters), resamples)
+  progress <- progress_line("clustering resamples", resamples, show_progress())
+  on.exit(progress$close(), add = TRUE)
+  for (r in seq_len(resamples)) {
+    counts <- tabulate(sample.int(n_genes, n_genes, replace = TRUE), n_genes)
+    jaccard[, r] <- best_jaccard(owners, lengths(x$clusters), found_of(counts))
+    progress$update(r)
+  }
+  jaccard
+}
+
 # For each term (row), the clusters that hold it.
 cluster_owners <- function(clusters, n_terms) {
   split(rep.int(seq_along(clusters), lengths(clusters)),

@@ -130,6 +130,13 @@ plotAnnotationHeatmap <- function(x, file = NULL, clusters = 20,
   n <- length(rows)
   terms <- x$terms
   p <- x$parameters
+  # the matrix a user gave is not kept in the result: the genes would give
+  # another one, so the picture would not show what was clustered
+  if (identical(p$simMatrix, "given")) {
+    abort(paste("`x` was clustered on a similarity matrix you gave (`simMatrix`), which the",
+                "result does not hold: draw it with plotKappaClusters(simMatrix, clusters),",
+                "the clusters as lists of term ids."), env = env)
+  }
   similarity <- term_similarity(terms, rows, x$universe, p$similarity %||% "kappa",
                                 p$combinedK %||% 0.5, p$minOverlap %||% 0L)
   cells <- similarity_cells(similarity, terms$id[rows], owner)
