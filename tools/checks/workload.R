@@ -20,11 +20,31 @@ con <- gzfile(gz_file, "wb"); writeLines("set1\tfirst set\tg1\tg2", con); close(
 gz_bytes <- readBin(gz_file, "raw", file.size(gz_file))
 gene_sets <- list(a = c("g1", "g2"), b = c("g2", "g3"), c = c("g1", "g2", "g3"),
                   d = character(0), e = c("g3", "g4", "g4"))
+tiny_edges <- data.frame(child = c("b", "c", "d", "d", "e"), parent = c("a", "a", "b", "c", "c"),
+                         relation = c("is_a", "is_a", "is_a", "part_of", "is_a"))
+tiny_genes <- data.frame(gene = paste0("g", 1:6), term = c("b", "c", "d", "d", "e", "e"))
 
 # The calls, grouped by the registered routine that they reach.  Every
 # routine of the table must have calls here: the workload stops, naming it,
 # when one has none.
 calls <- list(
+  `_velloria_ontologyCycle` = list(
+    makeOntology = quote(makeOntology(tiny_edges)),
+    makeOntology_cycle = quote(makeOntology(data.frame(child = c("a", "b"), parent = c("b", "a"))))
+  ),
+  `_velloria_ontologyCounts` = list(
+    informationContent = quote(informationContent(makeOntology(tiny_edges), tiny_genes)),
+    informationContent_genes = quote(informationContent(makeOntology(tiny_edges), tiny_genes,
+                                                        icCounts = "genes"))
+  ),
+  `_velloria_semanticMatrix` = list(
+    termSimilarity_lin = quote(termSimilarity(c("b", "c", "d", "e", "x"), makeOntology(tiny_edges), "lin", ic = tiny_genes)),
+    termSimilarity_wang = quote(termSimilarity(c("b", "c", "d", "e"), makeOntology(tiny_edges), "wang"))
+  ),
+  `_velloria_semanticLinks` = list(
+    termSimilarityLinks = quote(termSimilarityLinks(c("b", "c", "d", "e"), makeOntology(tiny_edges), "wang", threshold = 0.3)),
+    termSimilarityLinks_rel = quote(termSimilarityLinks(c("b", "c", "d", "e"), makeOntology(tiny_edges), "rel", ic = tiny_genes, threshold = 0))
+  ),
   `_velloria_kappaMatrix` = list(
     colKappa_threads = quote(colKappa(inc, 1L, threads = 2)),
     colKappa = quote(colKappa(inc, 1L)),
