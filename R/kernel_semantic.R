@@ -29,7 +29,10 @@
 #'   object (its GO annotations of the ontology's namespace, or of all three
 #'   when the ontology is not from [goOntology()]); a data frame with
 #'   columns `gene` and `term` (else its first two columns), such as
-#'   [readGAF()] returns, one row per annotation; or a gene-set collection
+#'   [readGAF()] returns, one annotation per distinct gene, term and
+#'   `evidence` code (repeated rows, such as a GAF file's lines for each
+#'   reference, count once; without an `evidence` column, one per distinct
+#'   gene and term); or a gene-set collection
 #'   (a named list of gene vectors, named by term, as [goSets()] and
 #'   [readGMT()] return). Annotations to alternative ids count for their
 #'   terms; those to ids that are no term of the ontology are left out, with
@@ -122,10 +125,13 @@ annotation_rows <- function(annotations, ontology, what, env) {
       abort("`annotations` must have a gene and a term column, not %s.",
             count_of(ncol(annotations), "column"), env = env)
     }
-    gene <- if ("gene" %in% colnames(annotations)) annotations$gene else annotations[[1L]]
-    term <- if ("term" %in% colnames(annotations)) annotations$term else annotations[[2L]]
-    keep <- !is.na(gene) & !is.na(term)
-    return(list(gene = as.character(gene[keep]), term = as.character(term[keep])))
+    gene <- as.character(if ("gene" %in% colnames(annotations)) annotations$gene else annotations[[1L]])
+    term <- as.character(if ("term" %in% colnames(annotations)) annotations$term else annotations[[2L]])
+    # a GAF file repeats a (gene, term, evidence) line per reference: one
+    # annotation, as an organism package counts it
+    evidence <- if ("evidence" %in% colnames(annotations)) annotations$evidence else ""
+    keep <- !is.na(gene) & !is.na(term) & !duplicated(paste(gene, term, evidence, sep = "\r"))
+    return(list(gene = gene[keep], term = term[keep]))
   }
   if (is.list(annotations) && !is.null(names(annotations)) &&
       all(vapply(annotations, function(g) is.atomic(g) && !is.matrix(g), NA))) {

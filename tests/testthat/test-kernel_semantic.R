@@ -25,8 +25,13 @@ test_that("information content counts rows or genes over descendants", {
   by_gene <- informationContent(tiny, genes, icCounts = "genes")
   expect_identical(attr(by_gene, "total"), 6L)
   expect_equal(by_gene$count[by_gene$term == "d"], 2)
-  rows <- informationContent(tiny, genes)
-  expect_equal(rows$count[rows$term == "a"], 7)  # by rows, the root holds all 7
+  # by rows, one per gene, term and evidence code: a GAF line repeated (for
+  # another reference) counts once, another code again; without codes, one
+  # per gene and term
+  gaf <- cbind(rbind(tiny_rows, tiny_rows[1:2, ]), evidence = c(rep("IDA", 7), "IEA"))
+  by_code <- informationContent(tiny, gaf)
+  expect_equal(by_code$count[match(c("a", "d"), by_code$term)], c(7, 3))
+  expect_equal(informationContent(tiny, genes)$count[ic$term == "a"], 6)
   # only the terms asked for get an IC; annotations outside the ontology are named
   some <- informationContent(tiny, tiny_rows, icTerms = c("a", "d"))
   expect_identical(is.na(some$ic), !(some$term %in% c("a", "d")))
