@@ -310,7 +310,8 @@ readOntology <- function(path, namespace = NULL,
   }
   # alternative ids name their term wherever an id is looked up
   alt_id <- stats::setNames(obo$alt$term, obo$alt$alt)
-  alt_id <- alt_id[alt_id %in% terms$id[!obsolete] & !(names(alt_id) %in% terms$id)]
+  # (an obsolete stanza's id may live on as another term's alternative id)
+  alt_id <- alt_id[alt_id %in% terms$id[!obsolete] & !(names(alt_id) %in% terms$id[!terms$obsolete])]
   mapped <- match(edges$parent, names(alt_id))
   edges$parent[!is.na(mapped)] <- alt_id[mapped[!is.na(mapped)]]
   other <- !(edges$relation %in% kept)

@@ -31,6 +31,13 @@ test_that("OBO terms, edges by relation, alternative ids and obsolete terms", {
   # alternative ids are read as their terms
   m <- termSimilarity(c("X:20", "X:2", "X:3"), o, "wang")
   expect_identical(unname(m[1, 2]), 1)
+  # an obsolete term's id kept as a live term's alternative id maps to it
+  merged <- write_obo(c("[Term]", "id: X:1", "alt_id: X:4", "", "[Term]", "id: X:2", "is_a: X:4",
+                        "", "[Term]", "id: X:4", "is_obsolete: true"))
+  on.exit(unlink(merged), add = TRUE)
+  live <- suppressMessages(readOntology(merged))
+  expect_identical(live$alt_id, c("X:4" = "X:1"))
+  expect_identical(live$terms[live$parent + 1L], "X:1")
   # a namespace alone
   only <- suppressMessages(readOntology(file, namespace = "demo"))
   expect_identical(only$terms, c("X:1", "X:2"))
