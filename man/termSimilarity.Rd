@@ -81,7 +81,8 @@ With IC from \code{\link[=informationContent]{informationContent()}}, the normal
 IC over the largest finite IC, the ontology's roots (terms without
 parents) set to 0. MICA(a, b) is the largest ic among the common
 ancestors of a and b (each term its own ancestor, over every relation),
-0 when none has an ic. Then
+among those with a finite ic (a term never annotated, IC Inf, is no
+MICA), 0 when none has one. Then
 \itemize{
 \item \code{"resnik"}: MICA;
 \item \code{"lin"}: 2 MICA / (ic_a + ic_b);
