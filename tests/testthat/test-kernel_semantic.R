@@ -188,6 +188,21 @@ test_that("wrong arguments are refused in words", {
   ))
 })
 
+test_that("counts that run out of memory fail as an R error, the session intact", {
+  skip_on_cran()
+  skip_on_os("windows")
+  # in 3 GB of address space, counting by genes for 2^31 - 1 genes cannot
+  # allocate: the error must be thrown outside R's unwind protection
+  run <- run_in_fresh_r(c(
+    "o <- makeOntology(data.frame(child = \"b\", parent = \"a\"))",
+    "count <- function() .Call(velloria:::`_velloria_ontologyCounts`, o$parent_start, o$parent,",
+    "                          1L, 1L, .Machine$integer.max, TRUE)",
+    "for (i in 1:2) print(tryCatch(count(), error = function(e) \"an error\"))",
+    "cat(\"session intact\\n\")"), address_space = 3000000L)
+  expect_identical(run$status, 0L)
+  expect_identical(run$output, c("[1] \"an error\"", "[1] \"an error\"", "session intact"))
+})
+
 test_that("results are identical on any thread count", {
   skip_if_not_installed("GO.db")
   skip_if_not_installed("org.Hs.eg.db")
