@@ -40,7 +40,7 @@
 #' @param icTerms The terms that get an information content: `NULL` (the
 #'   default) for all of the ontology's, `"GOSemSim"` for those of
 #'   \pkg{GOSemSim}'s table of the ontology's GO namespace, or a character
-#'   vector of ids.
+#'   vector of ids (alternative ids read as their terms).
 #' @param icCounts `"rows"` (the default) to count annotation rows, as
 #'   \pkg{GOSemSim} does, or `"genes"` to count distinct genes.
 #' @return A data frame with one row per term of the ontology: `term`,
@@ -87,7 +87,7 @@ informationContent <- function(ontology, annotations, icTerms = NULL,
                  match(gene, genes), length(genes), by_gene)
   total <- if (by_gene) length(genes) else length(term)
   ic <- -log(count / total)
-  if (!is.null(ic_terms)) ic[!(ontology$terms %in% ic_terms)] <- NA_real_
+  if (!is.null(ic_terms)) ic[!(seq_along(ic) %in% ontology_positions(ontology, ic_terms))] <- NA_real_
   structure(data.frame(term = ontology$terms, name = ontology$name, count = count, ic = ic,
                        stringsAsFactors = FALSE),
             total = total, icCounts = icCounts)
@@ -207,7 +207,9 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' @param measure The measure: `"rel"` (the default), `"resnik"`, `"lin"`,
 #'   `"jiang"` or `"wang"`.
 #' @param ic For the information-content measures: the result of
-#'   [informationContent()], a numeric vector of IC named by term, or the
+#'   [informationContent()], a numeric vector of IC named by term
+#'   (alternative ids read as their terms; names that are no term are left
+#'   out, and a term named twice keeps its first value, with a message), or the
 #'   annotations to compute it from (anything [informationContent()] takes
 #'   as `annotations`). Not read by Wang's measure.
 #' @param wangWeights The weights of Wang's measure: `NULL` for the
@@ -229,7 +231,8 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' @section Errors:
 #' The functions stop with an error of class `"velloria_error"` when `terms`
 #' is not a character vector of ids, `ontology` is no ontology, `measure` is
-#' not one of the five, an information-content measure has no `ic`,
+#' not one of the five, an information-content measure has no `ic` (or an
+#' `ic` none of whose names is a term of the ontology),
 #' `wangWeights` leaves a relation of the ontology without a weight or
 #' holds a number outside 0 to 1, `threshold` is not a number from 0 to 1,
 #' or `threads` is not a whole number from 1 to 1024.
@@ -341,9 +344,27 @@ ic_values <- function(ic, ontology, env) {
     abort("`ic` must be informationContent()'s result, a numeric vector named by term or annotations, not %s.",
           describe(ic), env = env)
   }
-  values <- rep(NA_real_, length(ontology$terms))
   at <- ontology_positions(ontology, names(ic))
-  values[at[!is.na(at)]] <- as.double(ic[!is.na(at)])
+  unmatched <- unique(names(ic)[is.na(at)])
+  if (all(is.na(at))) {
+    abort("No name of `ic` is a term of the ontology (such as %s): `ic` must be named by its terms.",
+          name_list(utils::head(unmatched, 3L)), env = env)
+  }
+  if (length(unmatched)) {
+    inform("%s of `ic` %s no term of the ontology, left out: %s.",
+           count_of(length(unmatched), "name"), by_count(length(unmatched), "is", "are"),
+           name_list(unmatched))
+  }
+  # a term named twice (or by an alternative id too) keeps its first value
+  again <- !is.na(at) & duplicated(at)
+  if (any(again)) {
+    inform("%s of `ic` %s a term named before, left out (the first value kept): %s.",
+           count_of(sum(again), "name"), by_count(sum(again), "names", "name"),
+           name_list(names(ic)[again]))
+  }
+  values <- rep(NA_real_, length(ontology$terms))
+  keep <- !is.na(at) & !again
+  values[at[keep]] <- as.double(ic[keep])
   values
 }
 

@@ -32,7 +32,7 @@ a message.}
 \item{icTerms}{The terms that get an information content: \code{NULL} (the
 default) for all of the ontology's, \code{"GOSemSim"} for those of
 \pkg{GOSemSim}'s table of the ontology's GO namespace, or a character
-vector of ids.}
+vector of ids (alternative ids read as their terms).}
 
 \item{icCounts}{\code{"rows"} (the default) to count annotation rows, as
 \pkg{GOSemSim} does, or \code{"genes"} to count distinct genes.}

@@ -78,6 +78,27 @@ test_that("the information-content measures follow their definitions on the smal
   expect_identical(termSimilarity(terms, tiny, "rel", ic = tiny_rows), value("rel"))
 })
 
+test_that("a named ic: alternative ids read, unknown and repeated names in words", {
+  tiny <- makeOntology(tiny_edges)
+  tiny$alt_id <- c(c2 = "c")
+  ic <- informationContent(tiny, tiny_rows)
+  values <- stats::setNames(ic$ic, ic$term)
+  resnik <- function(ic) termSimilarity(c("d", "e"), tiny, "resnik", ic = ic)
+  want <- resnik(values)  # d and e share c
+  by_alt <- values
+  names(by_alt)[names(by_alt) == "c"] <- "c2"
+  expect_identical(resnik(by_alt), want)
+  expect_message(got <- resnik(c(values, zz = 1, yy = 2)),
+                 "2 names of `ic` are no term of the ontology, left out: \"zz\", \"yy\"")
+  expect_identical(got, want)
+  expect_message(got <- resnik(c(values, c2 = 0.1)),
+                 "1 name of `ic` names a term named before, left out \\(the first value kept\\): \"c2\"")
+  expect_identical(got, want)
+  # icTerms by alternative id
+  expect_identical(informationContent(tiny, tiny_rows, icTerms = c("a", "c2"))$ic,
+                   informationContent(tiny, tiny_rows, icTerms = c("a", "c"))$ic)
+})
+
 test_that("Wang's S takes the largest product of the weights, regulates settable", {
   tiny <- makeOntology(tiny_edges)
   terms <- c("b", "d", "e", "f", "g")
@@ -176,6 +197,8 @@ test_that("wrong arguments are refused in words", {
     list(quote(termSimilarity("d", list())), "^`ontology` must be an ontology"),
     list(quote(termSimilarity("d", tiny, "cosine")), "^`measure` must be one of \"rel\""),
     list(quote(termSimilarity("d", tiny, "lin")), "need `ic`"),
+    list(quote(termSimilarity("d", tiny, "lin", ic = c(x = 1, y = 2))),
+         "^No name of `ic` is a term of the ontology \\(such as \"x\", \"y\"\\)"),
     list(quote(termSimilarity("d", tiny, "wang", wangWeights = c(is_a = 2))), "each from 0 to 1"),
     list(quote(termSimilarity("b", makeOntology(data.frame(child = "b", parent = "a", relation = "occurs_in")), "wang")),
          "no weight for the relation \"occurs_in\""),
