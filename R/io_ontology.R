@@ -76,10 +76,10 @@ goOntology <- function(ont = "BP", source = c("GO.db", "GOSemSim")) {
   ont <- check_choice(ont, "ont", go_ontologies, env)
   source <- check_choice(source, "source", c("GO.db", "GOSemSim"), env)
   need_package("GO.db", "goOntology()", env)
-  named <- suppressMessages(AnnotationDbi::select(GO.db::GO.db, AnnotationDbi::keys(GO.db::GO.db),
-                                                  c("TERM", "ONTOLOGY"), "GOID"))
-  named <- named[named$ONTOLOGY %in% ont, , drop = FALSE]
   if (source == "GO.db") {
+    named <- suppressMessages(AnnotationDbi::select(GO.db::GO.db, AnnotationDbi::keys(GO.db::GO.db),
+                                                    c("TERM", "ONTOLOGY"), "GOID"))
+    named <- named[named$ONTOLOGY %in% ont, , drop = FALSE]
     parents_map <- switch(ont, BP = GO.db::GOBPPARENTS, MF = GO.db::GOMFPARENTS,
                           CC = GO.db::GOCCPARENTS)
     edges <- AnnotationDbi::toTable(parents_map)

@@ -135,4 +135,9 @@ test_that("goOntology() reads GO.db's terms and relations", {
   set.seed(3)
   terms <- sample(cc$terms, 200)
   expect_identical(termSimilarity(terms, back, "wang"), termSimilarity(terms, cc, "wang"))
+  # GOSemSim's table names its terms: GO.db's are not read
+  skip_if_not_installed("GOSemSim")
+  local_replaced_binding("select", function(...) stop("GO.db read"), "AnnotationDbi")
+  table <- goOntology("CC", source = "GOSemSim")
+  expect_true(all(c("GO:0005575", "GO:0005634") %in% table$terms))
 })
