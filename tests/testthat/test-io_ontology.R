@@ -89,6 +89,11 @@ test_that("hostile OBO files are refused in words, with the line", {
   write_obo(c("[Term]", "id: X:1", "is_a: X:9"), file)
   expect_message(o <- readOntology(file), "1 edge to terms not in the file left out \\(such as X:9 on line 3\\)")
   expect_length(o$parent, 0)
+  # the terms whose parents all went (not in the file, obsolete) are named as roots now
+  write_obo(c("[Term]", "id: X:1", "", "[Term]", "id: X:2", "is_a: X:9", "", "[Term]", "id: X:3",
+              "is_a: X:4", "", "[Term]", "id: X:4", "is_obsolete: true", "", "[Term]", "id: X:5",
+              "is_a: X:1", "is_a: X:9"), file)
+  expect_message(readOntology(file), "2 terms left without parents, now roots: \"X:2\", \"X:3\"\\.")
 })
 
 test_that("edge tables make ontologies; cycles and empty ids are refused", {
