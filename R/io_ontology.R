@@ -27,7 +27,8 @@
 #' (`is_obsolete: true`) are left out, with a message, and so are the
 #' relations not in `relations` (such as `has_part`, which points from the
 #' whole to its part, the other way round) and edges to terms the file does
-#' not hold. The file is read as [readGMT()] reads its files: gzip-compressed
+#' not hold; the message names the terms this leaves without parents (roots
+#' now, which have no information content). The file is read as [readGMT()] reads its files: gzip-compressed
 #' or not, checked whole, in UTF-8, UTF-16 or Latin-1.
 #'
 #' @param ont The GO namespace: `"BP"` (biological process), `"MF"`
@@ -76,10 +77,10 @@ goOntology <- function(ont = "BP", source = c("GO.db", "GOSemSim")) {
   ont <- check_choice(ont, "ont", go_ontologies, env)
   source <- check_choice(source, "source", c("GO.db", "GOSemSim"), env)
   need_package("GO.db", "goOntology()", env)
-  named <- suppressMessages(AnnotationDbi::select(GO.db::GO.db, AnnotationDbi::keys(GO.db::GO.db),
-                                                  c("TERM", "ONTOLOGY"), "GOID"))
-  named <- named[named$ONTOLOGY %in% ont, , drop = FALSE]
   if (source == "GO.db") {
+    named <- suppressMessages(AnnotationDbi::select(GO.db::GO.db, AnnotationDbi::keys(GO.db::GO.db),
+                                                    c("TERM", "ONTOLOGY"), "GOID"))
+    named <- named[named$ONTOLOGY %in% ont, , drop = FALSE]
     parents_map <- switch(ont, BP = GO.db::GOBPPARENTS, MF = GO.db::GOMFPARENTS,
                           CC = GO.db::GOCCPARENTS)
     edges <- AnnotationDbi::toTable(parents_map)
@@ -310,7 +311,8 @@ readOntology <- function(path, namespace = NULL,
   }
   # alternative ids name their term wherever an id is looked up
   alt_id <- stats::setNames(obo$alt$term, obo$alt$alt)
-  alt_id <- alt_id[alt_id %in% terms$id[!obsolete] & !(names(alt_id) %in% terms$id)]
+  # (an obsolete stanza's id may live on as another term's alternative id)
+  alt_id <- alt_id[alt_id %in% terms$id[!obsolete] & !(names(alt_id) %in% terms$id[!terms$obsolete])]
   mapped <- match(edges$parent, names(alt_id))
   edges$parent[!is.na(mapped)] <- alt_id[mapped[!is.na(mapped)]]
   other <- !(edges$relation %in% kept)
@@ -327,6 +329,13 @@ readOntology <- function(path, namespace = NULL,
                                     count_of(sum(missing_parent), "edge"),
                                     if (!is.null(namespace) || any(terms$obsolete)) ", obsolete or of other namespaces," else "",
                                     edges$parent[missing_parent][[1L]], edges$line[missing_parent][[1L]]))
+    # a root has no information content: name the terms that became one
+    orphans <- setdiff(edges$child, edges$child[!missing_parent])
+    if (length(orphans)) {
+      messages <- c(messages, sprintf("%s left without parents, now %s: %s",
+                                      count_of(length(orphans), "term"),
+                                      by_count(length(orphans), "a root", "roots"), name_list(orphans)))
+    }
     edges <- edges[!missing_parent, , drop = FALSE]
   }
   if (length(messages)) inform("readOntology(): %s: %s.", path, paste(messages, collapse = "; "))

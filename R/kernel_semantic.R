@@ -29,7 +29,10 @@
 #'   object (its GO annotations of the ontology's namespace, or of all three
 #'   when the ontology is not from [goOntology()]); a data frame with
 #'   columns `gene` and `term` (else its first two columns), such as
-#'   [readGAF()] returns, one row per annotation; or a gene-set collection
+#'   [readGAF()] returns, one annotation per distinct gene, term and
+#'   `evidence` code (repeated rows, such as a GAF file's lines for each
+#'   reference, count once; without an `evidence` column, one per distinct
+#'   gene and term); or a gene-set collection
 #'   (a named list of gene vectors, named by term, as [goSets()] and
 #'   [readGMT()] return). Annotations to alternative ids count for their
 #'   terms; those to ids that are no term of the ontology are left out, with
@@ -37,7 +40,7 @@
 #' @param icTerms The terms that get an information content: `NULL` (the
 #'   default) for all of the ontology's, `"GOSemSim"` for those of
 #'   \pkg{GOSemSim}'s table of the ontology's GO namespace, or a character
-#'   vector of ids.
+#'   vector of ids (alternative ids read as their terms).
 #' @param icCounts `"rows"` (the default) to count annotation rows, as
 #'   \pkg{GOSemSim} does, or `"genes"` to count distinct genes.
 #' @return A data frame with one row per term of the ontology: `term`,
@@ -84,7 +87,7 @@ informationContent <- function(ontology, annotations, icTerms = NULL,
                  match(gene, genes), length(genes), by_gene)
   total <- if (by_gene) length(genes) else length(term)
   ic <- -log(count / total)
-  if (!is.null(ic_terms)) ic[!(ontology$terms %in% ic_terms)] <- NA_real_
+  if (!is.null(ic_terms)) ic[!(seq_along(ic) %in% ontology_positions(ontology, ic_terms))] <- NA_real_
   structure(data.frame(term = ontology$terms, name = ontology$name, count = count, ic = ic,
                        stringsAsFactors = FALSE),
             total = total, icCounts = icCounts)
@@ -122,10 +125,13 @@ annotation_rows <- function(annotations, ontology, what, env) {
       abort("`annotations` must have a gene and a term column, not %s.",
             count_of(ncol(annotations), "column"), env = env)
     }
-    gene <- if ("gene" %in% colnames(annotations)) annotations$gene else annotations[[1L]]
-    term <- if ("term" %in% colnames(annotations)) annotations$term else annotations[[2L]]
-    keep <- !is.na(gene) & !is.na(term)
-    return(list(gene = as.character(gene[keep]), term = as.character(term[keep])))
+    gene <- as.character(if ("gene" %in% colnames(annotations)) annotations$gene else annotations[[1L]])
+    term <- as.character(if ("term" %in% colnames(annotations)) annotations$term else annotations[[2L]])
+    # a GAF file repeats a (gene, term, evidence) line per reference: one
+    # annotation, as an organism package counts it
+    evidence <- if ("evidence" %in% colnames(annotations)) annotations$evidence else ""
+    keep <- !is.na(gene) & !is.na(term) & !duplicated(paste(gene, term, evidence, sep = "\r"))
+    return(list(gene = gene[keep], term = term[keep]))
   }
   if (is.list(annotations) && !is.null(names(annotations)) &&
       all(vapply(annotations, function(g) is.atomic(g) && !is.matrix(g), NA))) {
@@ -155,7 +161,8 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' IC over the largest finite IC, the ontology's roots (terms without
 #' parents) set to 0. MICA(a, b) is the largest ic among the common
 #' ancestors of a and b (each term its own ancestor, over every relation),
-#' 0 when none has an ic. Then
+#' among those with a finite ic (a term never annotated, IC Inf, is no
+#' MICA), 0 when none has one. Then
 #' * `"resnik"`: MICA;
 #' * `"lin"`: 2 MICA / (ic_a + ic_b);
 #' * `"jiang"`: max(0, 1 - (ic_a + ic_b - 2 MICA));
@@ -200,7 +207,9 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' @param measure The measure: `"rel"` (the default), `"resnik"`, `"lin"`,
 #'   `"jiang"` or `"wang"`.
 #' @param ic For the information-content measures: the result of
-#'   [informationContent()], a numeric vector of IC named by term, or the
+#'   [informationContent()], a numeric vector of IC named by term
+#'   (alternative ids read as their terms; names that are no term are left
+#'   out, and a term named twice keeps its first value, with a message), or the
 #'   annotations to compute it from (anything [informationContent()] takes
 #'   as `annotations`). Not read by Wang's measure.
 #' @param wangWeights The weights of Wang's measure: `NULL` for the
@@ -222,7 +231,8 @@ annotation_rows <- function(annotations, ontology, what, env) {
 #' @section Errors:
 #' The functions stop with an error of class `"velloria_error"` when `terms`
 #' is not a character vector of ids, `ontology` is no ontology, `measure` is
-#' not one of the five, an information-content measure has no `ic`,
+#' not one of the five, an information-content measure has no `ic` (or an
+#' `ic` none of whose names is a term of the ontology),
 #' `wangWeights` leaves a relation of the ontology without a weight or
 #' holds a number outside 0 to 1, `threshold` is not a number from 0 to 1,
 #' or `threads` is not a whole number from 1 to 1024.
@@ -334,9 +344,27 @@ ic_values <- function(ic, ontology, env) {
     abort("`ic` must be informationContent()'s result, a numeric vector named by term or annotations, not %s.",
           describe(ic), env = env)
   }
-  values <- rep(NA_real_, length(ontology$terms))
   at <- ontology_positions(ontology, names(ic))
-  values[at[!is.na(at)]] <- as.double(ic[!is.na(at)])
+  unmatched <- unique(names(ic)[is.na(at)])
+  if (all(is.na(at))) {
+    abort("No name of `ic` is a term of the ontology (such as %s): `ic` must be named by its terms.",
+          name_list(utils::head(unmatched, 3L)), env = env)
+  }
+  if (length(unmatched)) {
+    inform("%s of `ic` %s no term of the ontology, left out: %s.",
+           count_of(length(unmatched), "name"), by_count(length(unmatched), "is", "are"),
+           name_list(unmatched))
+  }
+  # a term named twice (or by an alternative id too) keeps its first value
+  again <- !is.na(at) & duplicated(at)
+  if (any(again)) {
+    inform("%s of `ic` %s a term named before, left out (the first value kept): %s.",
+           count_of(sum(again), "name"), by_count(sum(again), "names", "name"),
+           name_list(names(ic)[again]))
+  }
+  values <- rep(NA_real_, length(ontology$terms))
+  keep <- !is.na(at) & !again
+  values[at[keep]] <- as.double(ic[keep])
   values
 }
 

@@ -85,7 +85,8 @@ looked up); other stanzas and tags are skipped. Obsolete terms
 (\code{is_obsolete: true}) are left out, with a message, and so are the
 relations not in \code{relations} (such as \code{has_part}, which points from the
 whole to its part, the other way round) and edges to terms the file does
-not hold. The file is read as \code{\link[=readGMT]{readGMT()}} reads its files: gzip-compressed
+not hold; the message names the terms this leaves without parents (roots
+now, which have no information content). The file is read as \code{\link[=readGMT]{readGMT()}} reads its files: gzip-compressed
 or not, checked whole, in UTF-8, UTF-16 or Latin-1.
 }
 \section{Errors}{

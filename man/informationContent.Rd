@@ -20,7 +20,10 @@ organism annotation package such as \code{"org.Hs.eg.db"} or its \code{OrgDb}
 object (its GO annotations of the ontology's namespace, or of all three
 when the ontology is not from \code{\link[=goOntology]{goOntology()}}); a data frame with
 columns \code{gene} and \code{term} (else its first two columns), such as
-\code{\link[=readGAF]{readGAF()}} returns, one row per annotation; or a gene-set collection
+\code{\link[=readGAF]{readGAF()}} returns, one annotation per distinct gene, term and
+\code{evidence} code (repeated rows, such as a GAF file's lines for each
+reference, count once; without an \code{evidence} column, one per distinct
+gene and term); or a gene-set collection
 (a named list of gene vectors, named by term, as \code{\link[=goSets]{goSets()}} and
 \code{\link[=readGMT]{readGMT()}} return). Annotations to alternative ids count for their
 terms; those to ids that are no term of the ontology are left out, with
@@ -29,7 +32,7 @@ a message.}
 \item{icTerms}{The terms that get an information content: \code{NULL} (the
 default) for all of the ontology's, \code{"GOSemSim"} for those of
 \pkg{GOSemSim}'s table of the ontology's GO namespace, or a character
-vector of ids.}
+vector of ids (alternative ids read as their terms).}
 
 \item{icCounts}{\code{"rows"} (the default) to count annotation rows, as
 \pkg{GOSemSim} does, or \code{"genes"} to count distinct genes.}

@@ -37,7 +37,9 @@ terms); repeated ids are compared again.}
 \code{"jiang"} or \code{"wang"}.}
 
 \item{ic}{For the information-content measures: the result of
-\code{\link[=informationContent]{informationContent()}}, a numeric vector of IC named by term, or the
+\code{\link[=informationContent]{informationContent()}}, a numeric vector of IC named by term
+(alternative ids read as their terms; names that are no term are left
+out, and a term named twice keeps its first value, with a message), or the
 annotations to compute it from (anything \code{\link[=informationContent]{informationContent()}} takes
 as \code{annotations}). Not read by Wang's measure.}
 
@@ -81,7 +83,8 @@ With IC from \code{\link[=informationContent]{informationContent()}}, the normal
 IC over the largest finite IC, the ontology's roots (terms without
 parents) set to 0. MICA(a, b) is the largest ic among the common
 ancestors of a and b (each term its own ancestor, over every relation),
-0 when none has an ic. Then
+among those with a finite ic (a term never annotated, IC Inf, is no
+MICA), 0 when none has one. Then
 \itemize{
 \item \code{"resnik"}: MICA;
 \item \code{"lin"}: 2 MICA / (ic_a + ic_b);
@@ -127,7 +130,8 @@ the session.
 
 The functions stop with an error of class \code{"velloria_error"} when \code{terms}
 is not a character vector of ids, \code{ontology} is no ontology, \code{measure} is
-not one of the five, an information-content measure has no \code{ic},
+not one of the five, an information-content measure has no \code{ic} (or an
+\code{ic} none of whose names is a term of the ontology),
 \code{wangWeights} leaves a relation of the ontology without a weight or
 holds a number outside 0 to 1, \code{threshold} is not a number from 0 to 1,
 or \code{threads} is not a whole number from 1 to 1024.

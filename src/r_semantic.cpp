@@ -151,10 +151,11 @@ extern "C" SEXP _velloria_ontologyCounts(SEXP parentStart, SEXP parents, SEXP ro
       }
     }
     velloria::ranks_of(o);  // refuses a cycle
-    return Rcpp::unwindProtect([&] {
-      return velloria::r_double_vector(
-          velloria::annotation_counts(o.view, terms, genes, n_genes, by_gene));
-    });
+    // counted before the unwind protection: a C++ exception (bad_alloc)
+    // must not cross R's C frames inside it
+    const std::vector<double> counts =
+        velloria::annotation_counts(o.view, terms, genes, n_genes, by_gene);
+    return Rcpp::unwindProtect([&counts] { return velloria::r_double_vector(counts); });
   });
 }
 

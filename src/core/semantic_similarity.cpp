@@ -213,7 +213,7 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
       size = closure.size(k);
     } else {
       for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) {
-        if (!std::isnan(query.ic[*a])) ++size;
+        if (std::isfinite(query.ic[*a])) ++size;
       }
     }
     start_[k + 1] = start_[k] + size;
@@ -264,11 +264,12 @@ SemanticProfiles::SemanticProfiles(const OntologyView& ontology,
         own_[k] = sum;
         valid_[k] = 1;
       } else {
-        // by decreasing ic, ties by term: the first shared one is the MICA
+        // by decreasing ic, ties by term: the first shared one is the MICA;
+        // an Inf (a term never annotated) is no MICA
         std::vector<std::pair<double, std::int32_t>> order;
         order.reserve(static_cast<std::size_t>(start_[k + 1] - start_[k]));
         for (const std::int32_t* a = closure.begin(k); a != closure.end(k); ++a) {
-          if (!std::isnan(query.ic[*a])) order.emplace_back(-query.ic[*a], *a);
+          if (std::isfinite(query.ic[*a])) order.emplace_back(-query.ic[*a], *a);
         }
         std::sort(order.begin(), order.end());
         for (const auto& entry : order) {

@@ -37,14 +37,14 @@ enum class SemanticMeasure { resnik, lin, jiang, rel, wang };
 
 struct SemanticQuery {
   SemanticMeasure measure = SemanticMeasure::rel;
-  const double* ic = nullptr;       // normalised, one per term (not for Wang)
+  const double* ic = nullptr;       // normalised, one per term, NaN or Inf for none (not for Wang)
   double max_ic = 0;                // the largest finite information content
   const double* weights = nullptr;  // one per relation (Wang)
   const std::int32_t* edge_order = nullptr;  // one per edge: GOSemSim's walk (Wang)
 };
 
-// What each compared term brings to its pairs: its ancestors (with an ic,
-// by decreasing ic, for the information-content measures; all, with S, for
+// What each compared term brings to its pairs: its ancestors (with a finite
+// ic, by decreasing ic, for the information-content measures; all, with S, for
 // Wang).
 class SemanticProfiles {
 public:

@@ -101,7 +101,7 @@ double direct_value(const OntologyView& o, const std::vector<std::set<std::int32
   if (!(std::isfinite(ic[a]) && ic[a] > 0 && std::isfinite(ic[b]) && ic[b] > 0)) return na_real();
   double mica = 0;
   for (const std::int32_t t : up_a) {
-    if (up_b.count(t) && !std::isnan(ic[t])) mica = std::max(mica, ic[t]);
+    if (up_b.count(t) && std::isfinite(ic[t])) mica = std::max(mica, ic[t]);
   }
   const double lin = 2 * mica / (ic[a] + ic[b]);
   switch (m) {
@@ -198,7 +198,10 @@ CORE_TEST("the five measures equal a direct computation, matrix and links, on ev
   const std::vector<std::set<std::int32_t>> up = all_ancestors(view);
   std::vector<double> ic(120);
   for (std::int32_t t = 0; t < 120; ++t) {
-    ic[t] = draws.chance(0.1) ? std::nan("") : draws.chance(0.05) ? 0.0 : static_cast<double>(draws.below(1000)) / 1000;
+    ic[t] = draws.chance(0.1)    ? std::nan("")
+            : draws.chance(0.05) ? 0.0
+            : draws.chance(0.05) ? HUGE_VAL
+                                 : static_cast<double>(draws.below(1000)) / 1000;
   }
   const double weights[] = {0.8, 0.6, 0.7};
   std::vector<std::int32_t> terms;

@@ -20,14 +20,22 @@ damaged_matrix <- function(dim, storage = "double") {
 # Runs `code` (a character vector of R lines) in a fresh R process that sees
 # the same libraries, so that a crash shows as a non-zero exit status instead
 # of ending the test run.  Returns the status and the printed lines.
-run_in_fresh_r <- function(code) {
+# `address_space` (kB, through the shell's ulimit) makes large allocations
+# fail.
+run_in_fresh_r <- function(code, address_space = NULL) {
   script <- tempfile(fileext = ".R")
   on.exit(unlink(script))
   writeLines(c("suppressPackageStartupMessages(library(velloria))", code), script)
   libs <- paste(.libPaths(), collapse = .Platform$path.sep)
+  program <- file.path(R.home("bin"), "Rscript")
+  args <- c("--vanilla", shQuote(script))
+  if (!is.null(address_space)) {
+    args <- c("-c", shQuote(sprintf("ulimit -v %d && exec %s %s", address_space,
+                                    shQuote(program), paste(args, collapse = " "))))
+    program <- "sh"
+  }
   output <- suppressWarnings(system2(
-    file.path(R.home("bin"), "Rscript"), c("--vanilla", shQuote(script)),
-    stdout = TRUE, stderr = TRUE, env = paste0("R_LIBS=", shQuote(libs))
+    program, args, stdout = TRUE, stderr = TRUE, env = paste0("R_LIBS=", shQuote(libs))
   ))
   list(status = attr(output, "status") %||% 0L, output = as.character(output))
 }

@@ -255,14 +255,7 @@ test_that("Excel workbooks are read with readxl, the first sheet unless `sheet` 
 })
 
 test_that("an Excel workbook without readxl says what is missing", {
-  ns <- asNamespace("velloria")
-  original <- get("readxl_available", ns)
-  unlockBinding("readxl_available", ns)
-  assign("readxl_available", function() FALSE, ns)
-  on.exit({
-    assign("readxl_available", original, ns)
-    lockBinding("readxl_available", ns)
-  })
+  local_replaced_binding("readxl_available", function() FALSE, "velloria")
   e <- tryCatch(readEnrichment(fixture("goatools_results.xlsx")), error = identity)
   expect_s3_class(e, "velloria_error")
   expect_match(conditionMessage(e), "is an Excel workbook, and reading one needs the package readxl, which is not installed",

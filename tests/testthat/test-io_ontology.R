@@ -31,6 +31,13 @@ test_that("OBO terms, edges by relation, alternative ids and obsolete terms", {
   # alternative ids are read as their terms
   m <- termSimilarity(c("X:20", "X:2", "X:3"), o, "wang")
   expect_identical(unname(m[1, 2]), 1)
+  # an obsolete term's id kept as a live term's alternative id maps to it
+  merged <- write_obo(c("[Term]", "id: X:1", "alt_id: X:4", "", "[Term]", "id: X:2", "is_a: X:4",
+                        "", "[Term]", "id: X:4", "is_obsolete: true"))
+  on.exit(unlink(merged), add = TRUE)
+  live <- suppressMessages(readOntology(merged))
+  expect_identical(live$alt_id, c("X:4" = "X:1"))
+  expect_identical(live$terms[live$parent + 1L], "X:1")
   # a namespace alone
   only <- suppressMessages(readOntology(file, namespace = "demo"))
   expect_identical(only$terms, c("X:1", "X:2"))
@@ -82,6 +89,11 @@ test_that("hostile OBO files are refused in words, with the line", {
   write_obo(c("[Term]", "id: X:1", "is_a: X:9"), file)
   expect_message(o <- readOntology(file), "1 edge to terms not in the file left out \\(such as X:9 on line 3\\)")
   expect_length(o$parent, 0)
+  # the terms whose parents all went (not in the file, obsolete) are named as roots now
+  write_obo(c("[Term]", "id: X:1", "", "[Term]", "id: X:2", "is_a: X:9", "", "[Term]", "id: X:3",
+              "is_a: X:4", "", "[Term]", "id: X:4", "is_obsolete: true", "", "[Term]", "id: X:5",
+              "is_a: X:1", "is_a: X:9"), file)
+  expect_message(readOntology(file), "2 terms left without parents, now roots: \"X:2\", \"X:3\"\\.")
 })
 
 test_that("edge tables make ontologies; cycles and empty ids are refused", {
@@ -128,4 +140,9 @@ test_that("goOntology() reads GO.db's terms and relations", {
   set.seed(3)
   terms <- sample(cc$terms, 200)
   expect_identical(termSimilarity(terms, back, "wang"), termSimilarity(terms, cc, "wang"))
+  # GOSemSim's table names its terms: GO.db's are not read
+  skip_if_not_installed("GOSemSim")
+  local_replaced_binding("select", function(...) stop("GO.db read"), "AnnotationDbi")
+  table <- goOntology("CC", source = "GOSemSim")
+  expect_true(all(c("GO:0005575", "GO:0005634") %in% table$terms))
 })

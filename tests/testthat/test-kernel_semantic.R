@@ -25,8 +25,13 @@ test_that("information content counts rows or genes over descendants", {
   by_gene <- informationContent(tiny, genes, icCounts = "genes")
   expect_identical(attr(by_gene, "total"), 6L)
   expect_equal(by_gene$count[by_gene$term == "d"], 2)
-  rows <- informationContent(tiny, genes)
-  expect_equal(rows$count[rows$term == "a"], 7)  # by rows, the root holds all 7
+  # by rows, one per gene, term and evidence code: a GAF line repeated (for
+  # another reference) counts once, another code again; without codes, one
+  # per gene and term
+  gaf <- cbind(rbind(tiny_rows, tiny_rows[1:2, ]), evidence = c(rep("IDA", 7), "IEA"))
+  by_code <- informationContent(tiny, gaf)
+  expect_equal(by_code$count[match(c("a", "d"), by_code$term)], c(7, 3))
+  expect_equal(informationContent(tiny, genes)$count[ic$term == "a"], 6)
   # only the terms asked for get an IC; annotations outside the ontology are named
   some <- informationContent(tiny, tiny_rows, icTerms = c("a", "d"))
   expect_identical(is.na(some$ic), !(some$term %in% c("a", "d")))
@@ -71,6 +76,27 @@ test_that("the information-content measures follow their definitions on the smal
   expect_true(is.na(termSimilarity(c("f", "d"), tiny, "lin", ic = ic)[1, 2]))
   # the annotations themselves may stand for the IC
   expect_identical(termSimilarity(terms, tiny, "rel", ic = tiny_rows), value("rel"))
+})
+
+test_that("a named ic: alternative ids read, unknown and repeated names in words", {
+  tiny <- makeOntology(tiny_edges)
+  tiny$alt_id <- c(c2 = "c")
+  ic <- informationContent(tiny, tiny_rows)
+  values <- stats::setNames(ic$ic, ic$term)
+  resnik <- function(ic) termSimilarity(c("d", "e"), tiny, "resnik", ic = ic)
+  want <- resnik(values)  # d and e share c
+  by_alt <- values
+  names(by_alt)[names(by_alt) == "c"] <- "c2"
+  expect_identical(resnik(by_alt), want)
+  expect_message(got <- resnik(c(values, zz = 1, yy = 2)),
+                 "2 names of `ic` are no term of the ontology, left out: \"zz\", \"yy\"")
+  expect_identical(got, want)
+  expect_message(got <- resnik(c(values, c2 = 0.1)),
+                 "1 name of `ic` names a term named before, left out \\(the first value kept\\): \"c2\"")
+  expect_identical(got, want)
+  # icTerms by alternative id
+  expect_identical(informationContent(tiny, tiny_rows, icTerms = c("a", "c2"))$ic,
+                   informationContent(tiny, tiny_rows, icTerms = c("a", "c"))$ic)
 })
 
 test_that("Wang's S takes the largest product of the weights, regulates settable", {
@@ -171,6 +197,8 @@ test_that("wrong arguments are refused in words", {
     list(quote(termSimilarity("d", list())), "^`ontology` must be an ontology"),
     list(quote(termSimilarity("d", tiny, "cosine")), "^`measure` must be one of \"rel\""),
     list(quote(termSimilarity("d", tiny, "lin")), "need `ic`"),
+    list(quote(termSimilarity("d", tiny, "lin", ic = c(x = 1, y = 2))),
+         "^No name of `ic` is a term of the ontology \\(such as \"x\", \"y\"\\)"),
     list(quote(termSimilarity("d", tiny, "wang", wangWeights = c(is_a = 2))), "each from 0 to 1"),
     list(quote(termSimilarity("b", makeOntology(data.frame(child = "b", parent = "a", relation = "occurs_in")), "wang")),
          "no weight for the relation \"occurs_in\""),
@@ -181,6 +209,21 @@ test_that("wrong arguments are refused in words", {
     list(quote(informationContent(tiny, tiny_rows, icTerms = "GOSemSim")), "must come from goOntology"),
     list(quote(informationContent(tiny, tiny_rows, icCounts = "terms")), "^`icCounts` must be one of")
   ))
+})
+
+test_that("counts that run out of memory fail as an R error, the session intact", {
+  skip_on_cran()
+  skip_on_os("windows")
+  # in 3 GB of address space, counting by genes for 2^31 - 1 genes cannot
+  # allocate: the error must be thrown outside R's unwind protection
+  run <- run_in_fresh_r(c(
+    "o <- makeOntology(data.frame(child = \"b\", parent = \"a\"))",
+    "count <- function() .Call(velloria:::`_velloria_ontologyCounts`, o$parent_start, o$parent,",
+    "                          1L, 1L, .Machine$integer.max, TRUE)",
+    "for (i in 1:2) print(tryCatch(count(), error = function(e) \"an error\"))",
+    "cat(\"session intact\\n\")"), address_space = 3000000L)
+  expect_identical(run$status, 0L)
+  expect_identical(run$output, c("[1] \"an error\"", "[1] \"an error\"", "session intact"))
 })
 
 test_that("results are identical on any thread count", {
