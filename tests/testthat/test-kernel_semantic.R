@@ -214,6 +214,9 @@ test_that("wrong arguments are refused in words", {
 test_that("counts that run out of memory fail as an R error, the session intact", {
   skip_on_cran()
   skip_on_os("windows")
+  # the address sanitizer's shadow memory needs more address space than that
+  skip_if(grepl("libasan", Sys.getenv("LD_PRELOAD"), fixed = TRUE),
+          "a limit on the address space leaves the address sanitizer no room")
   # in 3 GB of address space, counting by genes for 2^31 - 1 genes cannot
   # allocate: the error must be thrown outside R's unwind protection
   run <- run_in_fresh_r(c(
