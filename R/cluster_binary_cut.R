@@ -75,6 +75,7 @@
 #' c(binaryCut(sim))   # c() drops the tree, keeps the names
 #' c(binaryCut(sim, partition = "hclust"))
 #' attr(binaryCut(sim), "tree")[1:3, ]
+#' @importFrom cluster pam
 #' @export
 binaryCut <- function(sim, cutoff = 0.85, partition = c("pam", "hclust")) {
   env <- environment()
